@@ -1,0 +1,8 @@
+#include "platform/sdl_main.h"
+
+#include <cstdlib>
+
+int kvx_process_entry(int argc, char** argv) {
+  SDL_main(argc, argv);
+  std::exit(0);
+}

@@ -1,0 +1,29 @@
+# Sourced by tools/run and tools/test: makes sure the Debian packages of
+# tools/packages.txt are there, installing what is missing when run as root.
+kvx_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+kvx_missing=()
+while read -r pkg; do
+  case "$pkg" in ''|'#'*) continue ;; esac
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    kvx_missing+=("$pkg")
+  fi
+done < "$kvx_root/tools/packages.txt"
+if [ ${#kvx_missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "Installing: ${kvx_missing[*]}"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${kvx_missing[@]}"
+  else
+    echo "kvx needs these Debian packages; install them with:"
+    echo "  sudo apt-get install ${kvx_missing[*]}"
+    exit 1
+  fi
+fi
+kvx_jobs="$(nproc 2>/dev/null || echo 4)"
+
+# kvx_build DIR [cmake options...]: configure and build one tree.
+kvx_build() {
+  local dir="$1"; shift
+  cmake -S "$kvx_root" -B "$dir" "$@" >/dev/null || return 1
+  cmake --build "$dir" -j "$kvx_jobs" || return 1
+}
