@@ -75,33 +75,21 @@ void BM_int_sqrt(benchmark::State& state)
 }
 BENCHMARK(BM_int_sqrt);
 
-void BM_vec_normalize(benchmark::State& state)
+template <fix (*normalize)(vector*)>
+void BM_normalize(benchmark::State& state)
 {
     const auto v = values(3 * 1024, 0x1000000);
     size_t i = 0;
     for (auto _ : state) {
         const size_t k = 3 * (i & 1023);
         vector t = {v[k], v[k + 1], v[k + 2]};
-        benchmark::DoNotOptimize(vec_normalize(&t));
+        benchmark::DoNotOptimize(normalize(&t));
         benchmark::DoNotOptimize(t);
         i++;
     }
 }
-BENCHMARK(BM_vec_normalize);
-
-void BM_vec_normalize_quick(benchmark::State& state)
-{
-    const auto v = values(3 * 1024, 0x1000000);
-    size_t i = 0;
-    for (auto _ : state) {
-        const size_t k = 3 * (i & 1023);
-        vector t = {v[k], v[k + 1], v[k + 2]};
-        benchmark::DoNotOptimize(vec_normalize_quick(&t));
-        benchmark::DoNotOptimize(t);
-        i++;
-    }
-}
-BENCHMARK(BM_vec_normalize_quick);
+BENCHMARK(BM_normalize<vec_normalize>)->Name("BM_vec_normalize");
+BENCHMARK(BM_normalize<vec_normalize_quick>)->Name("BM_vec_normalize_quick");
 
 void BM_vec_rotate(benchmark::State& state)
 {

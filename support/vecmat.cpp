@@ -32,6 +32,14 @@ fix normalize_by(vector* dest, const vector* v, fix m)
     return m;
 }
 
+matrix* set_rows(matrix* dest, const vector& right, const vector& up, const vector& forward)
+{
+    dest->right = right;
+    dest->up = up;
+    dest->forward = forward;
+    return dest;
+}
+
 } // namespace
 
 vector* vec_make(vector* dest, fix x, fix y, fix z)
@@ -295,10 +303,7 @@ matrix* vector_to_matrix(matrix* dest, const vector* forward, const vector* up, 
             vec_cross(&r, &u, &f);
             if (vec_normalize(&r) > 0) {
                 vec_cross(&u, &f, &r);
-                dest->forward = f;
-                dest->up = u;
-                dest->right = r;
-                return dest;
+                return set_rows(dest, r, u, f);
             }
         }
     } else if (right) {
@@ -306,10 +311,7 @@ matrix* vector_to_matrix(matrix* dest, const vector* forward, const vector* up, 
             vec_cross(&u, &f, &r);
             if (vec_normalize(&u) > 0) {
                 vec_cross(&r, &u, &f);
-                dest->forward = f;
-                dest->up = u;
-                dest->right = r;
-                return dest;
+                return set_rows(dest, r, u, f);
             }
         }
     }
@@ -321,10 +323,7 @@ matrix* vector_to_matrix(matrix* dest, const vector* forward, const vector* up, 
         vec_normalize(&r);
         vec_cross(&u, &f, &r);
     }
-    dest->forward = f;
-    dest->up = u;
-    dest->right = r;
-    return dest;
+    return set_rows(dest, r, u, f);
 }
 
 vector* vec_rotate(vector* dest, const vector* v, const matrix* m)
