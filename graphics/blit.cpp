@@ -27,7 +27,9 @@ void blit_generic(int w, int h, int dx, int dy, int sx, int sy, const bitmap* sr
                   bool masked) {
   for (int row = 0; row < h; row++)
     for (int col = 0; col < w; col++) {
-      int c = bitmap_get_pixel(src, sx + col, sy + row);
+      const int u = sx + col, v = sy + row;
+      if (u < 0 || v < 0 || u >= src->w || v >= src->h) continue;  // outside the source
+      int c = bitmap_get_pixel(src, u, v);
       if (masked && c == 255) continue;
       bitmap_put_pixel(dst, dx + col, dy + row, c);
     }

@@ -125,7 +125,8 @@ void bitmap_draw_scaled(const bitmap* bm, const fix* corners) {
   const long long sv = (vb - vt) / (Y1 - Y0);
   const int du = static_cast<int>((ur >> 16) - (ul >> 16));
   const int dx = X1 - X0;
-  const bool magnify = du > 1 && du < dx;
+  // Two source pixels (du = 1) magnify as a first and a last run alone.
+  const bool magnify = du > 0 && du < dx;
   const long long su = (ur - ul) / dx;
   int last_row = -1;
   const uint8_t* row = nullptr;
