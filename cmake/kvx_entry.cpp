@@ -1,4 +1,4 @@
 // The executable's entry point: hands over to the start-up shim.
-int kvx_process_entry(int argc, char** argv);
+#include "platform/sdl_main.h"
 
-int main(int argc, char** argv) { return kvx_process_entry(argc, argv); }
+int main(int argc, char** argv) { kvx_process_entry(argc, argv); }

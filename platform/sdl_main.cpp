@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-int kvx_process_entry(int argc, char** argv) {
+void kvx_process_entry(int argc, char** argv) {
   SDL_main(argc, argv);
   std::exit(0);
 }

@@ -1,0 +1,132 @@
+#pragma once
+// The archive file layer: every data file is opened through it, either as a
+// plain file in the data directory or as an entry of a hog archive ("KHF",
+// then entries of a 13-byte name, a little-endian 32-bit length and the
+// data). Positions, sizes and end tests are those of the entry.
+//
+// Up to three hogs are searched, in this order, after the disk: the
+// mission's hog, the main hog and the alternate hog (the first game's). Names
+// are compared ignoring case.
+#include <cstdint>
+#include <cstdio>
+
+#include "support/fix.h"
+#include "support/vecmat.h"
+
+inline constexpr int HOG_MAX_FILES = 300;
+inline constexpr int HOG_NAME_SIZE = 13;
+// Longest data directory, hog file name and built path (terminator included).
+inline constexpr int CFILE_DIR_SIZE = 1024;
+inline constexpr int CFILE_PATH_SIZE = 2048;
+
+struct hog_entry {
+  char name[HOG_NAME_SIZE];
+  int32_t offset;  // of the entry's data from the start of the hog file
+  int32_t length;
+};
+
+struct hog_directory {
+  hog_entry entries[HOG_MAX_FILES];
+  int count;
+  char filename[CFILE_DIR_SIZE];
+  int in_use;
+};
+
+struct cfile {
+  FILE* file;
+  int32_t size;        // of the plain file or of the hog entry
+  int32_t lib_offset;  // of the entry's data in its hog (0 for a plain file)
+  int32_t raw_position;  // relative to lib_offset
+};
+
+// The data directory put in front of every plain-file and hog name.
+extern char Cfile_hog_dir[CFILE_DIR_SIZE];
+extern int Cfile_hog_dir_set;
+
+extern hog_directory Mission_hog;
+extern hog_directory Main_hog;
+extern hog_directory Alternate_hog;
+
+// Set-up and archives.
+// Copies the directory into Cfile_hog_dir and sets Cfile_hog_dir_set; null
+// clears only the flag. A directory too long for Cfile_hog_dir is fatal.
+void cfile_set_hog_dir(const char* dir);
+void cfile_set_fail_flag(int* flag);
+// 1 when the hog was read (its name is then kept), else 0.
+int cfile_init_main_hog(const char* hogname);
+// Null stops using it (1). Else 1 when the hog has at least one entry.
+int cfile_use_mission_hog(const char* hogname);
+int cfile_use_alternate_hog(const char* hogname);
+// Reads a hog's directory into table (HOG_MAX_FILES entries): 1 for a valid
+// hog (also one with no entries), 0 when missing or not a valid hog (other
+// signature, a cut or negative length, an entry past the file's end). More
+// than HOG_MAX_FILES entries is fatal.
+int cfile_read_hog_directory(const char* hogname, hog_entry* table, int* count);
+
+// Opening and closing.
+// Opens Cfile_hog_dir + "/" + name (a device path, see platform/wince.h).
+FILE* cfile_open_plain(const char* name, const char* mode);
+// The stream of the hog holding the name, at the entry's data; its length.
+FILE* cfile_find_in_hogs(const char* name, int* length);
+// A name whose first byte is 1 skips the disk. Null when not found.
+cfile* cfile_open(const char* name, const char* mode);
+int cfile_close(cfile* fp);
+// 1 on disk, 2 in a hog, 0 neither.
+int cfile_exist(const char* name);
+// The size of the file or entry that cfile_open finds, -1 when none.
+int cfile_size_by_name(const char* name);
+int stream_length(FILE* stream);
+
+// Reading; positions are relative to the entry. Nothing reads past the
+// entry's end.
+int cfile_length(cfile* fp);
+int cfile_tell(cfile* fp);
+int cfile_eof(cfile* fp);
+int cfile_error(cfile* fp);
+// Whole elements read.
+int cfile_read(void* buf, int elsize, int nelem, cfile* fp);
+// The next byte (0..255), -1 at the entry's end.
+int cfile_getc(cfile* fp);
+// One line of at most size - 1 characters; CR LF and a lone CR come back as
+// LF. Null once the entry is used up (the unfinished last line then stands in
+// the buffer).
+char* cfile_gets(char* buf, int size, cfile* fp);
+// A new 256-byte buffer holding the next line (cfile_gets); the caller frees
+// it with free().
+char* cfile_read_line_alloc(cfile* fp);
+// whence 0 from the start, 1 from the position, 2 from the end; 0 on success.
+// A target outside the entry fails (1) and leaves the position.
+int cfile_seek(cfile* fp, int offset, int whence);
+
+// Typed little-endian readers; a short read is fatal.
+int32_t cfile_read_int(cfile* fp);
+int16_t cfile_read_short(cfile* fp);
+int8_t cfile_read_byte(cfile* fp);
+fix cfile_read_fix(cfile* fp);
+fixang cfile_read_fixang(cfile* fp);
+void cfile_read_vector(vector* v, cfile* fp);
+void cfile_read_angles(angles* a, cfile* fp);
+void cfile_read_matrix(matrix* m, cfile* fp);
+// Reads up to and including a NUL; stores at most size - 1 bytes and always
+// terminates (the rest of a longer string is read and dropped).
+void cfile_read_string(char* buf, int size, cfile* fp);
+
+// Writing (plain files only).
+int cfile_write(const void* buf, int elsize, int nelem, cfile* fp);
+int cfile_putc(int c, cfile* fp);
+int cfile_puts(const char* str, cfile* fp);
+int cfile_write_int(int32_t value, cfile* fp);
+int cfile_write_short(int16_t value, cfile* fp);
+int cfile_write_byte(int8_t value, cfile* fp);
+int cfile_write_string(const char* str, cfile* fp);
+
+// File system; names resolve as cfile_open resolves plain files. 0 on
+// success, 1 on failure.
+int cfile_delete(const char* filename);
+int cfile_rename(const char* oldname, const char* newname);
+int cfile_mkdir(const char* dirname);
+int disk_free_space();
+
+// The built path of a plain file (Cfile_hog_dir + "/" + name); 0 when it
+// does not fit in size. For code that builds paths of its own.
+int cfile_build_path(char* out, int size, const char* name);
