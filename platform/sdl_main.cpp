@@ -1,8 +1,82 @@
 #include "platform/sdl_main.h"
 
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/wince.h"
+#include "support/error.h"
+
+namespace {
+int Redirect = -1;  // -1: from the environment
+
+struct redirected_stream {
+  FILE* stream;
+  int fd;
+  const char* device_name;
+  std::string host_path;
+  bool active;
+};
+
+redirected_stream Outputs[2] = {
+    {nullptr, 1, "\\stdout.txt", {}, false},
+    {nullptr, 2, "\\stderr.txt", {}, false},
+};
+
+bool redirect_stream(redirected_stream* r) {
+  r->host_path = wince_host_path(r->device_name);
+  int fd = open(r->host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  std::fflush(r->stream);
+  bool ok = dup2(fd, r->fd) >= 0;
+  close(fd);
+  r->active = ok;
+  return ok;
+}
+
+// At exit, after every other handler: flushes and closes each redirected
+// stream (so nothing buffered is lost), then deletes its file when empty.
+void remove_empty_outputs() {
+  for (redirected_stream& r : Outputs) {
+    if (!r.active) continue;
+    r.active = false;
+    std::fflush(r.stream);
+    struct stat st;
+    bool empty = fstat(r.fd, &st) == 0 && st.st_size == 0;
+    std::fclose(r.stream);
+    if (empty) unlink(r.host_path.c_str());
+  }
+}
+}  // namespace
+
+void sdl_main_set_redirect(int on) { Redirect = on ? 1 : 0; }
+
+int sdl_main_redirect() {
+  if (Redirect >= 0) return Redirect;
+  const char* env = std::getenv("KVX_NO_REDIRECT");
+  return (env && *env && std::strcmp(env, "0") != 0) ? 0 : 1;
+}
 
 void kvx_process_entry(int argc, char** argv) {
+  Outputs[0].stream = stdout;
+  Outputs[1].stream = stderr;
+  if (sdl_main_redirect()) {
+    for (redirected_stream& r : Outputs)
+      if (!redirect_stream(&r))
+        std::fprintf(stderr, "Cannot write %s; the stream is not redirected\n", r.host_path.c_str());
+  }
+  std::atexit(remove_empty_outputs);
+  if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) {
+    std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+    error_exit(1);
+  }
+  std::atexit(SDL_Quit);
   SDL_main(argc, argv);
-  std::exit(0);
+  error_exit(0);
 }

@@ -1,0 +1,481 @@
+#include "support/cfile.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/wince.h"
+#include "support/error.h"
+#include "support/strutil.h"
+
+char Cfile_hog_dir[CFILE_DIR_SIZE];
+int Cfile_hog_dir_set = 0;
+
+hog_directory Mission_hog;
+hog_directory Main_hog;
+hog_directory Alternate_hog;
+
+namespace {
+int Internal_fail_flag = 0;
+int* Fail_flag = &Internal_fail_flag;
+
+// Little-endian values of the bytes read.
+uint32_t le32(const unsigned char* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+// The stream position relative to the entry, after a read or write.
+void update_position(cfile* fp) {
+  long pos = std::ftell(fp->file);
+  if (pos < 0) return;
+  long rel = pos - fp->lib_offset;
+  fp->raw_position = rel > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rel);
+}
+
+// Remembers a hog's file name; 0 (with a warning) when it does not fit.
+int set_hog_name(hog_directory* dir, const char* hogname) {
+  if (!str_copy(dir->filename, sizeof dir->filename, hogname)) {
+    warning("Hog file name too long (len=%d, max=%d)", static_cast<int>(std::strlen(hogname)),
+            static_cast<int>(sizeof dir->filename) - 1);
+    dir->filename[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
+const hog_entry* find_entry(const hog_directory& dir, const char* name) {
+  for (int i = 0; i < dir.count; i++)
+    if (str_icmp(dir.entries[i].name, name) == 0) return &dir.entries[i];
+  return nullptr;
+}
+
+// Reads the hog into dir (name and entries); in_use is left to the caller.
+int load_hog(hog_directory* dir, const char* hogname) {
+  dir->count = 0;
+  if (!set_hog_name(dir, hogname)) return 0;
+  return cfile_read_hog_directory(dir->filename, dir->entries, &dir->count);
+}
+
+// The stream mode without the text flag (streams here have no text mode).
+void plain_mode(char* out, size_t size, const char* mode) {
+  size_t n = 0;
+  for (const char* p = mode; *p && n + 1 < size; p++)
+    if (*p != 't') out[n++] = *p;
+  out[n] = 0;
+}
+
+int file_call(const char* name, BOOL (*call)(const WCHAR*)) {
+  char path[CFILE_PATH_SIZE];
+  if (!name || !cfile_build_path(path, sizeof path, name)) return 1;
+  std::u16string wide = wince_widen(path);
+  return call(wide.c_str()) ? 0 : 1;
+}
+}  // namespace
+
+void cfile_set_hog_dir(const char* dir) {
+  if (!dir) {
+    Cfile_hog_dir_set = 0;
+    return;
+  }
+  if (!str_copy(Cfile_hog_dir, sizeof Cfile_hog_dir, dir))
+    error_fatal("Data directory name too long (len=%d, max=%d)", static_cast<int>(std::strlen(dir)),
+                CFILE_DIR_SIZE - 1);
+  Cfile_hog_dir_set = 1;
+}
+
+void cfile_set_fail_flag(int* flag) { Fail_flag = flag ? flag : &Internal_fail_flag; }
+
+int cfile_build_path(char* out, int size, const char* name) {
+  if (!out || size <= 0 || !name) return 0;
+  int n = std::snprintf(out, static_cast<size_t>(size), "%s/%s", Cfile_hog_dir, name);
+  if (n < 0 || n >= size) {
+    out[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int cfile_read_hog_directory(const char* hogname, hog_entry* table, int* count) {
+  *count = 0;
+  FILE* f = cfile_open_plain(hogname, "rb");
+  if (!f) return 0;
+  int file_size = stream_length(f);
+  char signature[3];
+  if (file_size < 0 || std::fread(signature, 1, 3, f) != 3 || std::memcmp(signature, "KHF", 3) != 0) {
+    std::fclose(f);
+    return 0;
+  }
+  int n = 0;
+  int valid = 0;
+  for (;;) {
+    char name[HOG_NAME_SIZE];
+    size_t got = std::fread(name, 1, HOG_NAME_SIZE, f);
+    if (got == 0) {  // the end of the file ends the directory
+      valid = 1;
+      break;
+    }
+    if (got != HOG_NAME_SIZE) break;  // cut inside a name
+    if (n == HOG_MAX_FILES) {
+      std::fclose(f);
+      error_fatal("HOGFILE is limited to %d files.\n", HOG_MAX_FILES);
+    }
+    unsigned char len_bytes[4];
+    if (std::fread(len_bytes, 1, 4, f) != 4) break;  // cut inside the length
+    int32_t length = static_cast<int32_t>(le32(len_bytes));
+    long offset = std::ftell(f);
+    if (length < 0 || offset < 0 || offset + static_cast<long>(length) > file_size) break;
+    hog_entry* e = &table[n];
+    std::memcpy(e->name, name, HOG_NAME_SIZE);
+    e->name[HOG_NAME_SIZE - 1] = 0;
+    e->offset = static_cast<int32_t>(offset);
+    e->length = length;
+    n++;
+    if (std::fseek(f, length, SEEK_CUR) != 0) break;
+  }
+  std::fclose(f);
+  *count = valid ? n : 0;
+  return valid;
+}
+
+int cfile_init_main_hog(const char* hogname) {
+  static hog_directory candidate;
+  if (!hogname || !load_hog(&candidate, hogname)) return 0;
+  Main_hog = candidate;
+  Main_hog.in_use = 1;
+  return 1;
+}
+
+int cfile_use_mission_hog(const char* hogname) {
+  if (!hogname) {
+    Mission_hog.in_use = 0;
+    return 1;
+  }
+  load_hog(&Mission_hog, hogname);
+  Mission_hog.in_use = 1;
+  return Mission_hog.count > 0 ? 1 : 0;
+}
+
+int cfile_use_alternate_hog(const char* hogname) {
+  if (!hogname) {
+    Alternate_hog.in_use = 0;
+    return 1;
+  }
+  load_hog(&Alternate_hog, hogname);
+  Alternate_hog.in_use = 1;
+  return Alternate_hog.count > 0 ? 1 : 0;
+}
+
+FILE* cfile_open_plain(const char* name, const char* mode) {
+  char path[CFILE_PATH_SIZE];
+  if (!name || !mode) return nullptr;
+  if (!cfile_build_path(path, sizeof path, name)) {
+    warning("File name too long (len=%d, max=%d)",
+            static_cast<int>(std::strlen(Cfile_hog_dir) + 1 + std::strlen(name)), CFILE_PATH_SIZE - 1);
+    return nullptr;
+  }
+  char m[16];
+  plain_mode(m, sizeof m, mode);
+  *Fail_flag = 0;
+  FILE* f = wince_fopen(path, m);
+  if (f && *Fail_flag) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+FILE* cfile_find_in_hogs(const char* name, int* length) {
+  const hog_directory* dir = nullptr;
+  const hog_entry* e = nullptr;
+  if (Mission_hog.in_use && (e = find_entry(Mission_hog, name))) dir = &Mission_hog;
+  if (!e && (e = find_entry(Main_hog, name))) dir = &Main_hog;
+  if (!e && Alternate_hog.in_use && (e = find_entry(Alternate_hog, name))) dir = &Alternate_hog;
+  if (!e) return nullptr;
+  FILE* f = cfile_open_plain(dir->filename, "rb");
+  if (!f) return nullptr;
+  if (std::fseek(f, e->offset, SEEK_SET) != 0) {
+    std::fclose(f);
+    return nullptr;
+  }
+  if (length) *length = e->length;
+  return f;
+}
+
+cfile* cfile_open(const char* name, const char* mode) {
+  if (!name || !mode) return nullptr;
+  bool skip_disk = name[0] == 1;
+  if (skip_disk) name++;
+  if (!skip_disk) {
+    if (FILE* f = cfile_open_plain(name, mode)) {
+      cfile* fp = new (std::nothrow) cfile;
+      if (!fp) {
+        std::fclose(f);
+        return nullptr;
+      }
+      int size = stream_length(f);
+      *fp = {f, size < 0 ? 0 : size, 0, 0};
+      return fp;
+    }
+  }
+  int length = 0;
+  FILE* f = cfile_find_in_hogs(name, &length);
+  if (!f) return nullptr;
+  if (str_icmp(mode, "rb") != 0) {
+    std::fclose(f);
+    error_fatal("mode must be rb for files in hog.\n");
+  }
+  cfile* fp = new (std::nothrow) cfile;
+  if (!fp) {
+    std::fclose(f);
+    return nullptr;
+  }
+  long start = std::ftell(f);
+  *fp = {f, length, static_cast<int32_t>(start < 0 ? 0 : start), 0};
+  return fp;
+}
+
+int cfile_close(cfile* fp) {
+  if (!fp) return 0;
+  int result = fp->file ? std::fclose(fp->file) : 0;
+  delete fp;
+  return result;
+}
+
+int cfile_exist(const char* name) {
+  if (!name) return 0;
+  bool skip_disk = name[0] == 1;
+  if (skip_disk) name++;
+  if (!skip_disk) {
+    if (FILE* f = cfile_open_plain(name, "rb")) {
+      std::fclose(f);
+      return 1;
+    }
+  }
+  int length;
+  if (FILE* f = cfile_find_in_hogs(name, &length)) {
+    std::fclose(f);
+    return 2;
+  }
+  return 0;
+}
+
+int cfile_size_by_name(const char* name) {
+  cfile* fp = cfile_open(name, "rb");
+  if (!fp) return -1;
+  int size = cfile_length(fp);
+  cfile_close(fp);
+  return size;
+}
+
+int stream_length(FILE* stream) {
+  if (!stream) return -1;
+  long pos = std::ftell(stream);
+  if (pos < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+  long end = std::ftell(stream);
+  if (std::fseek(stream, pos, SEEK_SET) != 0 || end < 0 || end > INT_MAX) return -1;
+  return static_cast<int>(end);
+}
+
+int cfile_length(cfile* fp) { return fp->size; }
+int cfile_tell(cfile* fp) { return fp->raw_position; }
+int cfile_eof(cfile* fp) { return fp->raw_position >= fp->size ? 1 : 0; }
+int cfile_error(cfile* fp) { return std::ferror(fp->file); }
+
+int cfile_read(void* buf, int elsize, int nelem, cfile* fp) {
+  if (elsize <= 0 || nelem <= 0) return 0;
+  int64_t wanted = static_cast<int64_t>(elsize) * nelem;
+  int64_t left = static_cast<int64_t>(fp->size) - fp->raw_position;
+  if (left <= 0) return 0;
+  size_t n = static_cast<size_t>(wanted < left ? wanted : left);
+  size_t got = std::fread(buf, 1, n, fp->file);
+  fp->raw_position += static_cast<int32_t>(got);
+  return static_cast<int>(got / static_cast<size_t>(elsize));
+}
+
+int cfile_getc(cfile* fp) {
+  if (fp->raw_position >= fp->size) return -1;
+  int c = std::fgetc(fp->file);
+  if (c == EOF) return -1;
+  fp->raw_position++;
+  return c;
+}
+
+char* cfile_gets(char* buf, int size, cfile* fp) {
+  if (!buf || size <= 0) return nullptr;
+  if (size == 1) {
+    buf[0] = 0;
+    return buf;
+  }
+  int n = 0;
+  for (;;) {
+    if (fp->raw_position >= fp->size) {
+      buf[n] = 0;
+      return nullptr;
+    }
+    int c = cfile_getc(fp);
+    if (c == -1) {  // the stream ended early
+      buf[n] = 0;
+      return nullptr;
+    }
+    if (c == '\r') {
+      int next = cfile_getc(fp);
+      if (next != -1) cfile_seek(fp, -1, SEEK_CUR);
+      if (next == '\n') continue;  // the LF is read next
+      c = '\n';
+    }
+    buf[n++] = static_cast<char>(c);
+    if (c == '\n' || n == size - 1) {
+      buf[n] = 0;
+      return buf;
+    }
+  }
+}
+
+char* cfile_read_line_alloc(cfile* fp) {
+  constexpr int size = 256;
+  char* buf = static_cast<char*>(std::malloc(size));
+  if (!buf) return nullptr;
+  cfile_gets(buf, size, fp);
+  return buf;
+}
+
+int cfile_seek(cfile* fp, int offset, int whence) {
+  int64_t target;
+  switch (whence) {
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = static_cast<int64_t>(fp->raw_position) + offset; break;
+    case SEEK_END: target = static_cast<int64_t>(fp->size) + offset; break;
+    default: return 1;
+  }
+  if (target < 0 || target > fp->size) return 1;
+  int result = std::fseek(fp->file, static_cast<long>(fp->lib_offset + target), SEEK_SET);
+  update_position(fp);
+  return result;
+}
+
+namespace {
+void read_exact(void* buf, int n, cfile* fp, const char* message) {
+  if (cfile_read(buf, 1, n, fp) != n) error_fatal("%s", message);
+}
+}  // namespace
+
+int32_t cfile_read_int(cfile* fp) {
+  unsigned char b[4];
+  read_exact(b, 4, fp, "Error reading int in cfile_read_int()");
+  return static_cast<int32_t>(le32(b));
+}
+
+int16_t cfile_read_short(cfile* fp) {
+  unsigned char b[2];
+  read_exact(b, 2, fp, "Error reading short in cfile_read_short()");
+  return static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
+}
+
+int8_t cfile_read_byte(cfile* fp) {
+  unsigned char b;
+  read_exact(&b, 1, fp, "Error reading byte in cfile_read_byte()");
+  return static_cast<int8_t>(b);
+}
+
+fix cfile_read_fix(cfile* fp) {
+  unsigned char b[4];
+  read_exact(b, 4, fp, "Error reading fix in cfile_read_fix()");
+  return static_cast<fix>(le32(b));
+}
+
+fixang cfile_read_fixang(cfile* fp) {
+  unsigned char b[2];
+  read_exact(b, 2, fp, "Error reading fixang in cfile_read_fixang()");
+  return static_cast<fixang>(static_cast<uint16_t>(b[0] | b[1] << 8));
+}
+
+void cfile_read_vector(vector* v, cfile* fp) {
+  v->x = cfile_read_fix(fp);
+  v->y = cfile_read_fix(fp);
+  v->z = cfile_read_fix(fp);
+}
+
+void cfile_read_angles(angles* a, cfile* fp) {
+  a->pitch = cfile_read_fixang(fp);
+  a->bank = cfile_read_fixang(fp);
+  a->heading = cfile_read_fixang(fp);
+}
+
+void cfile_read_matrix(matrix* m, cfile* fp) {
+  cfile_read_vector(&m->right, fp);
+  cfile_read_vector(&m->up, fp);
+  cfile_read_vector(&m->forward, fp);
+}
+
+void cfile_read_string(char* buf, int size, cfile* fp) {
+  int n = 0;
+  for (;;) {
+    char c = static_cast<char>(cfile_read_byte(fp));
+    if (n < size - 1) buf[n++] = c;
+    if (c == 0) break;
+  }
+  if (size > 0) buf[n < size ? n : size - 1] = 0;
+}
+
+int cfile_write(const void* buf, int elsize, int nelem, cfile* fp) {
+  if (elsize <= 0 || nelem <= 0) return 0;
+  size_t n = std::fwrite(buf, static_cast<size_t>(elsize), static_cast<size_t>(nelem), fp->file);
+  update_position(fp);
+  if (fp->raw_position > fp->size) fp->size = fp->raw_position;
+  return static_cast<int>(n);
+}
+
+int cfile_putc(int c, cfile* fp) {
+  int r = std::fputc(c, fp->file);
+  update_position(fp);
+  if (fp->raw_position > fp->size) fp->size = fp->raw_position;
+  return r;
+}
+
+int cfile_puts(const char* str, cfile* fp) {
+  int r = std::fputs(str, fp->file);
+  update_position(fp);
+  if (fp->raw_position > fp->size) fp->size = fp->raw_position;
+  return r;
+}
+
+int cfile_write_int(int32_t value, cfile* fp) {
+  uint32_t v = static_cast<uint32_t>(value);
+  unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  return cfile_write(b, 4, 1, fp);
+}
+
+int cfile_write_short(int16_t value, cfile* fp) {
+  uint16_t v = static_cast<uint16_t>(value);
+  unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+  return cfile_write(b, 2, 1, fp);
+}
+
+int cfile_write_byte(int8_t value, cfile* fp) {
+  unsigned char b = static_cast<unsigned char>(value);
+  return cfile_write(&b, 1, 1, fp);
+}
+
+int cfile_write_string(const char* str, cfile* fp) {
+  if (str && *str && cfile_write(str, static_cast<int>(std::strlen(str)), 1, fp) != 1) return 0;
+  return cfile_write("", 1, 1, fp);
+}
+
+int cfile_delete(const char* filename) { return file_call(filename, DeleteFileW); }
+
+int cfile_rename(const char* oldname, const char* newname) {
+  char from[CFILE_PATH_SIZE], to[CFILE_PATH_SIZE];
+  if (!oldname || !newname || !cfile_build_path(from, sizeof from, oldname) ||
+      !cfile_build_path(to, sizeof to, newname))
+    return 1;
+  return MoveFileW(wince_widen(from).c_str(), wince_widen(to).c_str()) ? 0 : 1;
+}
+
+int cfile_mkdir(const char* dirname) {
+  return file_call(dirname, [](const WCHAR* name) { return CreateDirectoryW(name, nullptr); });
+}
+
+int disk_free_space() { return 999999999; }
