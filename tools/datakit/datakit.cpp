@@ -1,8 +1,13 @@
 // kvx-datakit OUTDIR: writes the original demo data set of kvx.
+// kvx-datakit --pack-sounds OUT NAME=RAWFILE...: packs raw sounds.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "kit.h"
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--pack-sounds") == 0) return kit::pack_sounds(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: kvx-datakit OUTDIR\n");
     return 2;
@@ -13,5 +18,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvx-datakit: cannot create %s: %s\n", argv[1], ec.message().c_str());
     return 1;
   }
+  const std::string dir = argv[1];
+  // Writers that define colours come first: the bitmaps are quantised to
+  // the level palette found in the output directory.
+  kit::palette_use(dir);
+  if (!kit::write_game_text(dir)) return 1;
+  if (!kit::write_bitmap_archive(dir)) return 1;
+  if (!kit::write_game_data(dir)) return 1;
+  if (!kit::write_sound_files(dir)) return 1;
   return 0;
 }

@@ -1,0 +1,557 @@
+// The pictures of the bitmap archive, drawn from code: wall textures with
+// their animation frames, object (model) textures, animation sprites,
+// powerups, weapon-box pictures, gauges and cockpits. Every picture is drawn
+// in 6-bit colours and quantised to the level palette.
+#include <cmath>
+#include <map>
+
+#include "kit.h"
+
+namespace kit {
+namespace {
+
+constexpr int F_TRANSPARENT = 1, F_SUPER = 2, F_NO_LIGHT = 4, F_RLE = 8;
+
+// Deterministic value noise in 0..1.
+double hash01(int x, int y, int seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+               static_cast<uint32_t>(seed) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  h ^= h >> 16;
+  return (h & 0xffff) / 65535.0;
+}
+double smooth_noise(double x, double y, int seed) {
+  int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+  double fx = x - xi, fy = y - yi;
+  auto at = [&](int a, int b) { return hash01(a & 63, b & 63, seed); };  // tiles at 64
+  double a = at(xi, yi), b = at(xi + 1, yi), c = at(xi, yi + 1), d = at(xi + 1, yi + 1);
+  double u = fx * fx * (3 - 2 * fx), v = fy * fy * (3 - 2 * fy);
+  return a + (b - a) * u + (c - a) * v + (a - b - c + d) * u * v;
+}
+double fractal(double x, double y, int seed) {
+  double s = 0, amp = 0.5, f = 1.0 / 8;
+  for (int o = 0; o < 4; o++, amp *= 0.5, f *= 2) s += amp * smooth_noise(x * f * 8 / 8, y * f, seed + o);
+  return s / 0.9375;
+}
+
+Rgb scale(Rgb c, double k) {
+  return {static_cast<int>(c.r * k + 0.5), static_cast<int>(c.g * k + 0.5), static_cast<int>(c.b * k + 0.5)};
+}
+Rgb mix(Rgb a, Rgb b, double t) {
+  return {static_cast<int>(a.r + (b.r - a.r) * t + 0.5), static_cast<int>(a.g + (b.g - a.g) * t + 0.5),
+          static_cast<int>(a.b + (b.b - a.b) * t + 0.5)};
+}
+
+struct Canvas {
+  int w, h;
+  std::vector<uint8_t> px;
+  Canvas(int w_, int h_, uint8_t fill = TRANSPARENT) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, fill) {}
+  void set(int x, int y, uint8_t c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
+  }
+  void put(int x, int y, Rgb c) { set(x, y, quantise(c)); }
+  uint8_t get(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+  void rect(int x0, int y0, int x1, int y1, Rgb c) {
+    uint8_t q = quantise(c);
+    for (int y = y0; y <= y1; y++)
+      for (int x = x0; x <= x1; x++) set(x, y, q);
+  }
+  void clear_rect(int x0, int y0, int x1, int y1, uint8_t v) {
+    for (int y = y0; y <= y1; y++)
+      for (int x = x0; x <= x1; x++) set(x, y, v);
+  }
+  void frame(int x0, int y0, int x1, int y1, Rgb light, Rgb dark) {
+    for (int x = x0; x <= x1; x++) { put(x, y0, light); put(x, y1, dark); }
+    for (int y = y0; y <= y1; y++) { put(x0, y, light); put(x1, y, dark); }
+  }
+  void disc(double cx, double cy, double r, Rgb c, double shade = 0.0) {
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
+        if (d <= r) put(x, y, scale(c, 1.0 - shade * d / r));
+      }
+  }
+};
+
+std::vector<KitBitmap> Catalogue;
+std::map<std::string, int> Index;
+
+void add(const std::string& name, int frame, const Canvas& c, int flags) {
+  if (name.size() > 8) die("bitmap name too long: " + name);
+  KitBitmap b{name, frame, c.w, c.h, flags, c.px};
+  bool has_t = false;
+  for (uint8_t p : b.pixels) has_t |= p == TRANSPARENT;
+  if (has_t) b.flags |= F_TRANSPARENT;
+  Catalogue.push_back(std::move(b));
+  std::string key = frame >= 0 ? name + "#" + std::to_string(frame) : name;
+  if (Index.count(key)) die("bitmap name twice: " + key);
+  Index[key] = static_cast<int>(Catalogue.size());  // bitmap_ref: entry 0 is the game's placeholder
+}
+
+// ---- wall textures -------------------------------------------------------
+
+Canvas metal_plate(Rgb base, int seed, bool rivets) {
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      double n = 0.85 + 0.15 * fractal(x, y, seed);
+      bool seam = (x % 32 == 0) || (y % 32 == 0);
+      bool edge = (x % 32 == 1) || (y % 32 == 1);
+      double k = seam ? 0.45 : edge ? 1.1 : n;
+      if (rivets) {
+        int rx = x % 32, ry = y % 32;
+        if ((rx == 4 || rx == 28) && (ry == 4 || ry == 28)) k = 1.25;
+      }
+      c.put(x, y, scale(base, k));
+    }
+  return c;
+}
+
+Canvas rock(Rgb a, Rgb b, int seed) {
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      double n = fractal(x * 1.0, y * 1.0, seed);
+      double crack = std::fabs(smooth_noise(x / 6.0, y / 6.0, seed + 9) - 0.5) < 0.03 ? 0.5 : 1.0;
+      c.put(x, y, scale(mix(a, b, n), crack));
+    }
+  return c;
+}
+
+Canvas grate(Rgb bar) {
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      bool on = (x % 16 < 4) || (y % 16 < 4) || x < 2 || y < 2 || x > 61 || y > 61;
+      if (on) c.put(x, y, scale(bar, 0.7 + 0.3 * ((x + y) % 16) / 16.0));
+    }
+  return c;
+}
+
+Canvas light_panel(Rgb glow, int style) {
+  Canvas c = metal_plate({28, 28, 30}, 31 + style, false);
+  int x0 = style ? 8 : 20, x1 = style ? 55 : 43, y0 = style ? 24 : 8, y1 = style ? 39 : 55;
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      double dx = (x - (x0 + x1) / 2.0) / ((x1 - x0) / 2.0), dy = (y - (y0 + y1) / 2.0) / ((y1 - y0) / 2.0);
+      double k = 1.0 - 0.35 * (dx * dx + dy * dy) / 2;
+      c.put(x, y, scale(glow, k));
+    }
+  c.frame(x0 - 1, y0 - 1, x1 + 1, y1 + 1, {40, 40, 44}, {12, 12, 14});
+  return c;
+}
+
+// A door as an overlay: its two wings slide apart over the frames; what is
+// open is transparent.
+Canvas door(Rgb body, Rgb stripe, int frame, int frames) {
+  Canvas c(64, 64);
+  int open = frame * 32 / (frames - 1);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      bool frame_px = x < 3 || x > 60 || y < 3 || y > 60;
+      int half = x < 32 ? x : 63 - x;            // distance from the outer edge
+      bool wing = half < 32 - open;
+      if (frame_px) c.put(x, y, {30, 30, 32});
+      else if (wing) {
+        bool st = ((x + y) / 6) % 2 == 0 && y > 26 && y < 38;
+        bool edge = half == 31 - open;
+        c.put(x, y, edge ? scale(body, 0.5) : st ? stripe : scale(body, 0.8 + 0.2 * hash01(x, y, 5)));
+      }
+    }
+  return c;
+}
+
+Canvas force_field(int frame) {
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      double w = std::sin((x + frame * 16) * 0.19635) * std::sin((y - frame * 16) * 0.19635);
+      c.put(x, y, {10 + static_cast<int>(20 * (w + 1)), 20 + static_cast<int>(20 * (w + 1)), 63});
+    }
+  return c;
+}
+
+Canvas lava(int frame) {
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      double n = fractal(x + frame * 16.0, y + frame * 8.0, 77);
+      c.put(x, y, mix({40, 4, 0}, {63, 58, 10}, n * n));
+    }
+  return c;
+}
+
+Canvas water(int frame) {
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      double n = fractal(x + frame * 16.0, y, 55) * 0.6 + 0.4 * std::sin((y + frame * 16) * 0.19635);
+      c.put(x, y, mix({2, 10, 30}, {20, 40, 60}, 0.5 + 0.5 * n));
+    }
+  return c;
+}
+
+Canvas monitor(int frame, bool broken) {
+  Canvas c = metal_plate({24, 24, 26}, 61, false);
+  c.rect(10, 12, 53, 47, {2, 6, 2});
+  for (int y = 14; y <= 45; y++)
+    for (int x = 12; x <= 51; x++) {
+      if (broken) {
+        if (hash01(x, y, 3) > 0.7) c.put(x, y, {20, 20, 20});
+      } else if ((y + frame * 2) % 6 < 2 && hash01(x / 4, y, frame) > 0.3) {
+        c.put(x, y, {8, 50, 12});
+      }
+    }
+  return c;
+}
+
+// ---- sprites -------------------------------------------------------------
+
+Canvas explosion(int size, int frame, int frames, Rgb hot, Rgb cool, int seed) {
+  Canvas c(size, size);
+  double t = (frame + 1.0) / frames, r = size / 2.0 * (0.35 + 0.65 * t);
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0, d = std::sqrt(dx * dx + dy * dy) / r;
+      double n = hash01(x, y, seed + frame);
+      if (d < 1.0 && n > t * 0.6 * d) c.put(x, y, mix(hot, cool, std::min(1.0, d * 0.6 + t * 0.6)));
+    }
+  return c;
+}
+
+// A powerup: a glowing body whose highlight turns over the frames.
+Canvas powerup(Rgb colour, int shape, int frame) {
+  Canvas c(24, 24);
+  double a = frame * 1.5708;
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 24; x++) {
+      double dx = x + 0.5 - 12, dy = y + 0.5 - 12;
+      bool in = false;
+      switch (shape) {
+        case 0: in = dx * dx + dy * dy < 100; break;                           // orb
+        case 1: in = std::fabs(dx) + std::fabs(dy) < 11; break;                  // diamond
+        case 2: in = std::fabs(dx) < 10 && std::fabs(dy) < 6; break;             // bar (weapon)
+        case 3: in = (std::fabs(dx) < 3 && std::fabs(dy) < 10) || (dx * dx + (dy + 6) * (dy + 6) < 30); break;  // key
+        default: in = std::fabs(dx) < 4 && std::fabs(dy) < 10; break;            // missile
+      }
+      if (!in) continue;
+      double hl = 0.6 + 0.4 * std::cos(std::atan2(dy, dx) - a);
+      c.put(x, y, scale(colour, hl));
+    }
+  return c;
+}
+
+Canvas hostage(int frame) {
+  Canvas c(32, 32);
+  c.disc(16, 9, 6, {50, 40, 30}, 0.3);
+  c.rect(10, 15, 21, 28, {20, 30, 50});
+  int arm = frame % 2 ? 2 : 6;
+  c.rect(5, 15 + arm - 2, 9, 17 + arm, {20, 30, 50});
+  c.rect(22, 15 + 6 - arm, 26, 23 - arm, {20, 30, 50});
+  return c;
+}
+
+Canvas blob(int size, Rgb colour) {
+  Canvas c(size, size);
+  c.disc(size / 2.0, size / 2.0, size / 2.0, colour, 0.6);
+  return c;
+}
+
+Canvas weapon_picture(int w, int h, Rgb colour, int kind) {
+  Canvas c(w, h, 0);
+  c.rect(0, 0, w - 1, h - 1, {2, 2, 4});
+  double cx = w / 2.0, cy = h / 2.0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      double dx = (x - cx) / w, dy = (y - cy) / h;
+      bool in = kind == 0 ? (std::fabs(dy) < 0.12 && std::fabs(dx) < 0.4) || (std::fabs(dx + 0.25) < 0.1 && std::fabs(dy) < 0.3)
+                          : (std::fabs(dy) < 0.18 && std::fabs(dx) < 0.38) || (dx > 0.3 && std::fabs(dy) < 0.3 * (0.5 - dx) / 0.2);
+      if (in) c.put(x, y, scale(colour, 0.7 + 0.3 * (1 - std::fabs(dy) * 3)));
+    }
+  return c;
+}
+
+// ---- gauges and cockpits -------------------------------------------------
+
+Canvas gauge_bar(int w, int h, Rgb colour) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) c.put(x, y, scale(colour, 0.5 + 0.5 * x / w));
+  return c;
+}
+
+Canvas shield_picture(int size, int level) {  // level 0 strongest .. 9 weakest
+  Canvas c(size, size);
+  double r = size / 2.0 - 1;
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0, d = std::sqrt(dx * dx + dy * dy);
+      if (d <= r && d >= r * (0.55 + 0.04 * level)) c.put(x, y, scale({20, 40, 63}, 1.0 - level * 0.07));
+      else if (d < r * 0.5) c.put(x, y, {30, 30, 34});
+    }
+  return c;
+}
+
+Canvas ship_icon(int size, Rgb colour) {
+  Canvas c(size, size);
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      double dx = (x + 0.5) / size - 0.5, dy = (y + 0.5) / size;
+      if (std::fabs(dx) < dy * 0.5 && dy < 0.9) c.put(x, y, scale(colour, 0.6 + 0.4 * dy));
+    }
+  return c;
+}
+
+Canvas reticle_part(int size, int kind, bool ready) {
+  Canvas c(size, size);
+  Rgb col = ready ? Rgb{10, 60, 10} : Rgb{30, 30, 30};
+  int m = size / 2;
+  for (int i = 0; i < size; i++) {
+    if (kind == 0) { if (i < m - 1 || i > m + 1) { c.put(i, m, col); c.put(m, i, col); } }
+    else if (kind == 1) { c.put(i, size - 1 - i / 3, col); c.put(i, i / 3, col); }
+    else { c.put(i, size - 1, col); c.put(i, 0, col); }
+  }
+  return c;
+}
+
+Canvas cockpit(int w, int h, int kind, bool hires) {
+  // kind 0 full cockpit, 1 rear view, 2 status bar
+  Canvas c(w, h);
+  int k = hires ? 2 : 1;
+  if (kind == 2) {
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) c.put(x, y, scale({26, 26, 30}, 0.75 + 0.25 * hash01(x / 4, y / 4, 8)));
+    c.frame(0, 0, w - 1, h - 1, {40, 40, 44}, {10, 10, 12});
+    // weapon boxes are cut out transparent (drawn by the weapon gauges)
+    c.clear_rect(34 * k, 3 * k, 89 * k, 46 * k, TRANSPARENT);
+    c.clear_rect(169 * k, 3 * k, 224 * k, 46 * k, TRANSPARENT);
+    return c;
+  }
+  int panel_top = kind == 0 ? 140 * k : 160 * k;
+  for (int y = panel_top; y < h; y++)
+    for (int x = 0; x < w; x++) c.put(x, y, scale({24, 24, 28}, 0.7 + 0.3 * hash01(x / 4, y / 4, 9 + kind)));
+  // window frame struts
+  for (int y = 0; y < panel_top; y++)
+    for (int s = 0; s < 6 * k; s++) {
+      c.put(s, y, {30, 30, 34});
+      c.put(w - 1 - s, y, {30, 30, 34});
+    }
+  for (int x = 0; x < w; x++)
+    for (int s = 0; s < 4 * k; s++) c.put(x, panel_top - 1 - s, {34, 34, 38});
+  if (kind == 0) {
+    c.clear_rect(63 * k, 151 * k, 121 * k, 193 * k, TRANSPARENT);
+    c.clear_rect(202 * k, 151 * k, 263 * k, 193 * k, TRANSPARENT);
+  }
+  return c;
+}
+
+// ---- the catalogue -------------------------------------------------------
+
+void build() {
+  // Wall textures (64 x 64).
+  add("metl01", -1, metal_plate({40, 40, 44}, 1, true), 0);
+  add("metl02", -1, metal_plate({24, 30, 46}, 2, true), 0);
+  add("metl03", -1, metal_plate({44, 34, 22}, 3, false), 0);
+  add("metl04", -1, metal_plate({26, 40, 26}, 4, true), 0);
+  add("rock01", -1, rock({24, 18, 12}, {46, 38, 28}, 11), 0);
+  add("rock02", -1, rock({16, 16, 18}, {38, 38, 42}, 12), 0);
+  add("rock03", -1, rock({30, 14, 8}, {54, 34, 20}, 13), F_RLE);
+  add("floor01", -1, metal_plate({30, 28, 26}, 5, false), 0);
+  add("ceil01", -1, rock({20, 22, 26}, {34, 36, 40}, 14), 0);
+  add("grate01", -1, grate({36, 36, 40}), F_RLE);
+  add("light01", -1, light_panel({63, 63, 50}, 0), 0);
+  add("light02", -1, light_panel({50, 60, 63}, 1), 0);
+  add("lightd", -1, light_panel({8, 8, 8}, 1), 0);
+  for (int f = 0; f < 5; f++) add("door01", f, door({34, 34, 40}, {60, 50, 0}, f, 5), F_RLE);
+  for (int f = 0; f < 5; f++) add("door02", f, door({30, 20, 16}, {60, 60, 60}, f, 5), F_RLE);
+  for (int f = 0; f < 5; f++) add("doorb", f, door({14, 20, 50}, {30, 40, 63}, f, 5), F_RLE);
+  for (int f = 0; f < 5; f++) add("doorr", f, door({50, 12, 10}, {63, 30, 30}, f, 5), F_RLE);
+  for (int f = 0; f < 5; f++) add("doory", f, door({50, 44, 10}, {63, 63, 30}, f, 5), F_RLE);
+  for (int f = 0; f < 4; f++) add("ffield", f, force_field(f), F_NO_LIGHT);
+  for (int f = 0; f < 4; f++) add("lava", f, lava(f), F_NO_LIGHT);
+  for (int f = 0; f < 4; f++) add("water", f, water(f), 0);
+  for (int f = 0; f < 4; f++) add("screen", f, monitor(f, false), 0);
+  add("screenx", -1, monitor(0, true), 0);
+
+  // Model textures (64 x 64, raw).
+  add("shipskin", -1, metal_plate({36, 38, 46}, 21, true), 0);
+  add("robskin1", -1, metal_plate({46, 22, 16}, 22, true), 0);
+  add("robskin2", -1, metal_plate({22, 40, 20}, 23, false), 0);
+  add("robskin3", -1, metal_plate({40, 34, 12}, 24, true), 0);
+  add("reactsk", -1, metal_plate({40, 14, 40}, 25, true), 0);
+  add("missilsk", -1, metal_plate({50, 50, 50}, 26, false), 0);
+  add("glowsk", -1, light_panel({63, 40, 10}, 0), F_NO_LIGHT);
+
+  // Animations.
+  for (int f = 0; f < 8; f++) add("exp01", f, explosion(32, f, 8, {63, 63, 40}, {50, 10, 0}, 100), F_RLE);
+  for (int f = 0; f < 8; f++) add("exp02", f, explosion(64, f, 8, {63, 60, 30}, {40, 6, 0}, 200), F_RLE);
+  for (int f = 0; f < 6; f++) add("exp03", f, explosion(48, f, 6, {40, 63, 63}, {0, 16, 50}, 300), F_RLE);
+  for (int f = 0; f < 4; f++) add("flash", f, explosion(16, f, 4, {63, 63, 63}, {63, 40, 0}, 400), F_RLE);
+  for (int f = 0; f < 4; f++) add("spark", f, explosion(12, f, 4, {63, 63, 20}, {50, 30, 0}, 500), F_RLE);
+  for (int f = 0; f < 6; f++) add("warp", f, explosion(48, f, 6, {50, 50, 63}, {20, 0, 40}, 600), F_RLE);
+  for (int f = 0; f < 4; f++) add("plasma", f, explosion(16, 3 - f / 2, 4, {30, 63, 30}, {0, 40, 0}, 700), F_RLE);
+  for (int f = 0; f < 4; f++) add("fusion", f, explosion(20, 3 - f / 2, 4, {50, 40, 63}, {30, 0, 50}, 800), F_RLE);
+  for (int f = 0; f < 4; f++) add("hostage", f, hostage(f), F_RLE);
+  add("laser1", -1, blob(12, {63, 10, 10}), F_RLE);
+  add("laser2", -1, blob(12, {63, 40, 10}), F_RLE);
+  add("laser3", -1, blob(12, {10, 63, 20}), F_RLE);
+  add("laser4", -1, blob(12, {30, 40, 63}), F_RLE);
+  add("laser5", -1, blob(14, {63, 63, 63}), F_RLE);
+  add("flare", -1, blob(10, {63, 63, 50}), F_RLE | F_NO_LIGHT);
+  add("vulcan", -1, blob(6, {63, 60, 30}), F_RLE);
+  add("robshot", -1, blob(12, {63, 20, 63}), F_RLE);
+
+  // Powerups: name, colour, shape.
+  struct P { const char* name; Rgb c; int shape; };
+  static const P pw[] = {
+      {"pwlife", {63, 63, 63}, 1}, {"pwnrg", {63, 56, 10}, 0},  {"pwshld", {16, 30, 63}, 0},
+      {"pwlasr", {63, 16, 16}, 2}, {"keyblue", {16, 24, 63}, 3}, {"keyred", {63, 12, 12}, 3},
+      {"keygold", {63, 52, 8}, 3}, {"pwmsl1", {50, 50, 50}, 4}, {"pwmsl4", {40, 40, 50}, 4},
+      {"pwquad", {63, 30, 30}, 2}, {"pwvulc", {60, 50, 30}, 2}, {"pwsctr", {63, 30, 63}, 2},
+      {"pwplas", {20, 63, 20}, 2}, {"pwchrg", {40, 30, 63}, 2}, {"pwprox", {63, 20, 10}, 1},
+      {"pwhmng", {40, 50, 63}, 4}, {"pwsmrt", {50, 63, 30}, 4}, {"pwmega", {63, 40, 20}, 4},
+      {"pwammo", {50, 40, 20}, 1}, {"pwcloak", {20, 20, 30}, 0}, {"pwinvul", {63, 63, 20}, 0},
+      {"pwall", {63, 63, 63}, 0}, {"pwrail", {40, 63, 63}, 2}, {"pwhelx", {63, 40, 63}, 2},
+      {"pwembr", {63, 30, 0}, 2}, {"pwomga", {20, 50, 63}, 2}, {"pwslas", {63, 63, 40}, 2},
+      {"pwmap", {30, 63, 30}, 1}, {"pwconv", {63, 50, 30}, 1}, {"pwrack", {50, 30, 20}, 1},
+      {"pwburn", {63, 20, 0}, 1}, {"pwhead", {63, 63, 50}, 1}, {"pwflsh", {63, 63, 63}, 4},
+      {"pwguid", {30, 63, 40}, 4}, {"pwsmin", {63, 40, 40}, 1}, {"pwmerc", {40, 40, 63}, 4},
+      {"pwshkr", {63, 30, 20}, 4}};
+  for (const P& p : pw)
+    for (int f = 0; f < 4; f++) add(p.name, f, powerup(p.c, p.shape, f), F_RLE);
+
+  // Weapon-box pictures (low and high resolution), one per weapon slot.
+  static const Rgb wc[20] = {{63, 16, 16}, {60, 50, 30}, {63, 30, 63}, {20, 63, 20}, {40, 30, 63},
+                             {63, 63, 40}, {40, 63, 63}, {63, 40, 63}, {63, 30, 0},  {20, 50, 63},
+                             {50, 50, 50}, {40, 50, 63}, {63, 20, 10}, {50, 63, 30}, {63, 40, 20},
+                             {63, 63, 63}, {30, 63, 40}, {63, 40, 40}, {40, 40, 63}, {63, 30, 20}};
+  for (int s = 0; s < 20; s++) {
+    std::string n = (s < 10 ? "wpri" : "wsec") + std::to_string(s % 10);
+    add(n, -1, weapon_picture(56, 42, wc[s], s < 10 ? 0 : 1), F_RLE);
+    add(n + "h", -1, weapon_picture(112, 84, wc[s], s < 10 ? 0 : 1), F_RLE);
+  }
+
+  // Gauges 0..71, each in a low and a high-resolution picture.
+  for (int hi = 0; hi < 2; hi++) {
+    int k = hi + 1;
+    std::string sfx = hi ? "h" : "";
+    auto g = [&](int n, const Canvas& c) {
+      char name[16];
+      std::snprintf(name, sizeof name, "gau%02d%s", n, sfx.c_str());
+      add(name, -1, c, F_RLE);
+    };
+    for (int i = 0; i < 10; i++) g(i, shield_picture(32 * k, i));
+    for (int i = 0; i < 10; i++) {
+      Canvas c = shield_picture(32 * k, 0);
+      for (auto& p : c.px)
+        if (p != TRANSPARENT && (&p - c.px.data()) % 10 == i) p = quantise({63, 63, 40});
+      g(10 + i, c);
+    }
+    g(20, gauge_bar(hi ? 21 : 12, hi ? 65 : 32, {63, 30, 0}));
+    g(21, gauge_bar(hi ? 133 : 64, hi ? 21 : 8, {63, 56, 10}));
+    g(22, gauge_bar(hi ? 133 : 64, hi ? 21 : 8, {63, 56, 10}));
+    {
+      Canvas c(hi ? 38 : 19, hi ? 55 : 22, 0);
+      c.frame(0, 0, c.w - 1, c.h - 1, {30, 30, 34}, {8, 8, 10});
+      g(23, c);
+    }
+    static const Rgb key[3] = {{16, 24, 63}, {63, 52, 8}, {63, 12, 12}};
+    for (int i = 0; i < 3; i++) {
+      Canvas on(11 * k, 8 * k, 0), off(11 * k, 8 * k, 0);
+      on.rect(1, 1, on.w - 2, on.h - 2, key[i]);
+      off.rect(1, 1, off.w - 2, off.h - 2, scale(key[i], 0.25));
+      g(24 + i, on);
+      g(27 + i, off);
+      g(30 + i, on);
+      g(33 + i, off);
+      Canvas icon(8 * k, 8 * k);
+      icon.disc(icon.w / 2.0, icon.h / 2.0, icon.w / 2.0, key[i], 0.3);
+      g(68 + i, icon);
+    }
+    g(36, gauge_bar(16 * k, hi ? 60 : 29, {63, 56, 10}));
+    g(37, ship_icon(8 * k, {50, 50, 60}));
+    static const Rgb players[8] = {{20, 30, 63}, {63, 16, 16}, {20, 63, 20}, {63, 30, 63},
+                                   {63, 40, 10}, {40, 30, 20}, {60, 60, 63}, {63, 63, 20}};
+    for (int i = 0; i < 8; i++) g(38 + i, ship_icon(24 * k, players[i]));
+    int big = 32 * k, small = 16 * k;
+    g(46, reticle_part(big, 0, false));
+    g(47, reticle_part(big, 0, true));
+    g(48, reticle_part(big, 1, false));
+    g(49, reticle_part(big, 1, true));
+    g(50, reticle_part(big, 1, true));
+    for (int i = 0; i < 5; i++) g(51 + i, reticle_part(big, 2, i > 0));
+    {
+      Canvas on(12 * k, 12 * k), off(12 * k, 12 * k);
+      on.disc(on.w / 2.0, on.h / 2.0, on.w / 2.0, {63, 10, 10}, 0.3);
+      off.disc(off.w / 2.0, off.h / 2.0, off.w / 2.0, {16, 4, 4}, 0.3);
+      g(56, on);
+      g(57, off);
+    }
+    g(58, reticle_part(small, 0, false));
+    g(59, reticle_part(small, 0, true));
+    g(60, reticle_part(small, 1, false));
+    g(61, reticle_part(small, 1, true));
+    g(62, reticle_part(small, 1, true));
+    for (int i = 0; i < 5; i++) g(63 + i, reticle_part(small, 2, i > 0));
+    g(71, gauge_bar(hi ? 33 : 16, hi ? 29 : 13, {63, 30, 0}));
+  }
+
+  // Cockpits: full, rear view, status bar; low then high resolution.
+  add("cockpit", -1, cockpit(320, 200, 0, false), F_RLE);
+  add("rearview", -1, cockpit(320, 200, 1, false), F_RLE);
+  add("status", -1, cockpit(320, 50, 2, false), F_RLE);
+  add("cockpith", -1, cockpit(640, 480, 0, true), F_RLE);
+  add("rearvieh", -1, cockpit(640, 480, 1, true), F_RLE);
+  add("statush", -1, cockpit(640, 104, 2, true), F_RLE);
+}
+
+}  // namespace
+
+const std::vector<KitBitmap>& bitmaps() {
+  if (Catalogue.empty()) build();
+  return Catalogue;
+}
+
+int bitmap_ref(const std::string& name) {
+  bitmaps();
+  auto it = Index.find(name);
+  if (it == Index.end()) die("no bitmap named " + name);
+  return it->second;
+}
+
+// Run-length encoding, line by line: 0x00..0xDF one pixel, 0xE0 end of line,
+// 0xE1..0xFF a run of 1..31 pixels of the colour in the next byte.
+bool rle_encode(const KitBitmap& bm, std::vector<uint8_t>& out, bool& big) {
+  std::vector<std::vector<uint8_t>> lines(bm.h);
+  big = false;
+  for (int y = 0; y < bm.h; y++) {
+    std::vector<uint8_t>& l = lines[y];
+    const uint8_t* p = &bm.pixels[static_cast<size_t>(y) * bm.w];
+    int x = 0;
+    while (x < bm.w) {
+      int n = 1;
+      while (x + n < bm.w && p[x + n] == p[x] && n < 31) n++;
+      if (n == 1 && p[x] < 0xE0) l.push_back(p[x]);
+      else { l.push_back(static_cast<uint8_t>(0xE0 | n)); l.push_back(p[x]); }
+      x += n;
+    }
+    l.push_back(0xE0);
+    if (l.size() > 255) big = true;
+  }
+  size_t total = 4 + (big ? 2 : 1) * static_cast<size_t>(bm.h);
+  for (auto& l : lines) {
+    if (l.size() > 32767) return false;
+    total += l.size();
+  }
+  if (total > static_cast<size_t>(bm.w) * bm.h) return false;
+  out.clear();
+  for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>((total >> (8 * i)) & 0xff));
+  for (auto& l : lines) {
+    out.push_back(static_cast<uint8_t>(l.size() & 0xff));
+    if (big) out.push_back(static_cast<uint8_t>(l.size() >> 8));
+  }
+  for (auto& l : lines) out.insert(out.end(), l.begin(), l.end());
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,95 @@
+// Shared pieces of the data kit: a little-endian byte writer, file output,
+// the colour quantiser and the catalogue that ties bitmap names to archive
+// indices. Every writer of the kit is one function declared here and called
+// in turn by datakit.cpp.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// Growing little-endian byte buffer.
+struct Bytes {
+  std::vector<uint8_t> b;
+  void u8(int v) { b.push_back(static_cast<uint8_t>(v & 0xff)); }
+  void i8(int v) { u8(v); }
+  void u16(int v) { u8(v); u8(v >> 8); }
+  void i16(int v) { u16(v); }
+  void i32(int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; i++) u8(static_cast<int>((u >> (8 * i)) & 0xff));
+  }
+  void fix(double v) { i32(static_cast<int32_t>(v * 65536.0 + (v < 0 ? -0.5 : 0.5))); }
+  void fixraw(int32_t v) { i32(v); }
+  void vec(double x, double y, double z) { fix(x); fix(y); fix(z); }
+  void bytes(const void* p, size_t n) {
+    const uint8_t* s = static_cast<const uint8_t*>(p);
+    b.insert(b.end(), s, s + n);
+  }
+  void append(const Bytes& o) { b.insert(b.end(), o.b.begin(), o.b.end()); }
+  // A fixed-size NUL-padded name field.
+  void name(std::string_view s, size_t n) {
+    for (size_t i = 0; i < n; i++) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+  }
+  void zeros(size_t n) { b.insert(b.end(), n, 0); }
+  size_t size() const { return b.size(); }
+  void put_i32_at(size_t at, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>((u >> (8 * i)) & 0xff);
+  }
+  void put_i16_at(size_t at, int v) {
+    b[at] = static_cast<uint8_t>(v & 0xff);
+    b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xff);
+  }
+};
+
+// Writes the buffer to dir/name; prints a message and returns false on failure.
+bool write_file(const std::string& dir, const std::string& name, const std::vector<uint8_t>& data);
+// Ends the kit with a message (a kit table that contradicts itself).
+[[noreturn]] void die(const std::string& msg);
+
+// The fixed byte of the text scrambler.
+constexpr uint8_t TEXT_SCRAMBLE_BYTE = 0xD3;
+uint8_t text_scramble_byte(uint8_t c);
+
+// Colour: 6-bit red, green, blue. Art is drawn in colours and quantised to the
+// level palette ("durozi.256" in the output directory when another writer has
+// put it there, else the kit's own ramp palette). Index 255 is transparent,
+// 254 the hole colour; neither is ever the answer of the quantiser.
+struct Rgb { int r, g, b; };
+void palette_use(const std::string& dir);
+uint8_t quantise(Rgb c);
+constexpr uint8_t TRANSPARENT = 255;
+constexpr uint8_t HOLE = 254;
+
+// Game text: 649 entries.
+constexpr int GAME_TEXT_COUNT = 649;
+const std::vector<std::string>& game_texts();
+
+// Bitmap catalogue of the archive (index in the archive + 1 = bitmap_ref).
+struct KitBitmap {
+  std::string name;   // at most 8 characters
+  int frame;          // -1, or the frame number of an animation
+  int w, h;
+  int flags;          // 1 transparent, 2 super transparent, 4 no lighting, 8 RLE
+  std::vector<uint8_t> pixels;  // w * h palette indices
+};
+const std::vector<KitBitmap>& bitmaps();
+// bitmap_ref of a named bitmap ("door01#3" for frame 3); ends the kit when absent.
+int bitmap_ref(const std::string& name);
+// Run-length encoding of a raw bitmap (the 2D library's format); returns
+// false when the encoding is no smaller than raw or a line does not fit.
+bool rle_encode(const KitBitmap& bm, std::vector<uint8_t>& out, bool& big);
+
+// Writers, called by main in this order.
+bool write_game_text(const std::string& dir);
+bool write_bitmap_archive(const std::string& dir);
+bool write_game_data(const std::string& dir);
+bool write_sound_files(const std::string& dir);
+// "kvx-datakit --pack-sounds OUT RATE NAME=RAWFILE ...": packs raw unsigned
+// 8-bit sample files into a sound file.
+int pack_sounds(int argc, char** argv);
+
+}  // namespace kit

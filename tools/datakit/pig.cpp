@@ -1,0 +1,43 @@
+// The bitmap archive "durozi.pig": "TPIG", version 2, the bitmap count, an
+// 18-byte header per bitmap, then the data area (raw rows, or run-length data
+// that starts with its own total size).
+#include <array>
+
+#include "kit.h"
+
+namespace kit {
+
+bool write_bitmap_archive(const std::string& dir) {
+  const auto& all = bitmaps();
+  Bytes head, data;
+  head.bytes("TPIG", 4);
+  head.i32(2);
+  head.i32(static_cast<int32_t>(all.size()));
+  for (const KitBitmap& bm : all) {
+    int flags = bm.flags;
+    std::vector<uint8_t> rle;
+    bool big = false;
+    if ((flags & 8) && !rle_encode(bm, rle, big)) flags &= ~8;  // stays raw
+    if (big) flags |= 0x20;
+    if (bm.w > 4095 || bm.h > 4095 || bm.frame > 63) die("bitmap does not fit its header: " + bm.name);
+    std::array<int, 256> count{};
+    for (uint8_t p : bm.pixels) count[p]++;
+    int avg = 0;
+    for (int i = 0; i < 254; i++)
+      if (count[i] > count[avg]) avg = i;
+    head.name(bm.name, 8);
+    head.u8(bm.frame >= 0 ? 0x40 | bm.frame : 0);
+    head.u8(bm.w & 0xff);
+    head.u8(bm.h & 0xff);
+    head.u8((bm.w >> 8) | ((bm.h >> 8) << 4));
+    head.u8(flags);
+    head.u8(avg);
+    head.i32(static_cast<int32_t>(data.size()));
+    if (flags & 8) data.bytes(rle.data(), rle.size());
+    else data.bytes(bm.pixels.data(), bm.pixels.size());
+  }
+  head.append(data);
+  return write_file(dir, "durozi.pig", head.b);
+}
+
+}  // namespace kit
