@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/display.h"
+#include "support/cfile.h"
+#include "support/error.h"
 #include "support/fix.h"
 
 uint8_t Game_palette[PALETTE_SIZE];
@@ -16,6 +19,27 @@ color_cache_entry Color_cache[COLOR_CACHE_SIZE];
 int Color_cache_count = 0;
 
 namespace {
+
+constexpr const char* DEFAULT_PALETTE = "durozi.256";
+
+// A palette name names a file of the data directory or a hog entry, never a
+// path: level files and missions are outside input.
+bool palette_name_ok(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
+// Reads a whole palette file into the buffers; false when it is missing or
+// too short, leaving the game's tables untouched.
+bool palette_read_file(const char* name, uint8_t* palette, uint8_t* fades) {
+  if (!palette_name_ok(name)) return false;
+  cfile* fp = cfile_open(name, "rb");
+  if (!fp) return false;
+  bool ok = cfile_read(palette, 1, PALETTE_SIZE, fp) == PALETTE_SIZE &&
+            cfile_read(fades, 1, FADE_TABLE_SIZE, fp) == FADE_TABLE_SIZE;
+  cfile_close(fp);
+  return ok;
+}
 
 int clamp63(int c) { return std::clamp(c, 0, 63); }
 
@@ -39,6 +63,19 @@ int closest_in(const uint8_t* pal, int r, int g, int b) {
 }
 
 }  // namespace
+
+void palette_load_file(const char* name) {
+  std::array<uint8_t, PALETTE_SIZE> palette;
+  std::array<uint8_t, FADE_TABLE_SIZE> fades;
+  if (!palette_read_file(name, palette.data(), fades.data()) &&
+      !palette_read_file(DEFAULT_PALETTE, palette.data(), fades.data()))
+    error_fatal("Can open neither palette file <%s> nor default palette file <%s>.\n", name,
+                DEFAULT_PALETTE);
+  std::memcpy(Game_palette, palette.data(), PALETTE_SIZE);
+  std::memcpy(Fade_table, fades.data(), FADE_TABLE_SIZE);
+  for (int level = 0; level < FADE_LEVEL_COUNT; level++) Fade_table[level * 256 + 255] = 255;
+  Color_cache_count = 0;
+}
 
 void palette_copy(uint8_t* dest, const uint8_t* src, int length) {
   if (length > 0) std::memmove(dest, src, static_cast<std::size_t>(length));
@@ -117,6 +154,13 @@ void bitmap_remap(bitmap* bm, const uint8_t* src_palette, int transparent, int h
   }
   if (has_transparent && counters[transparent] > 0) bitmap_set_transparent(bm, 1);
   if (has_hole && counters[hole] > 0) bitmap_set_super_transparent(bm, 1);
+}
+
+void gamma_set_level(int level) {
+  level = std::clamp(level, 0, GAMMA_LEVEL_MAX);
+  if (level == Gamma_level) return;
+  Gamma_level = level;
+  if (!Palette_faded_out) screen_palette_set(Game_palette);
 }
 
 int gamma_get_level() { return Gamma_level; }

@@ -48,10 +48,13 @@ int GXIsDisplayDRAMBuffer();
 
 // Decorated export names of the twelve functions, in the order above.
 constexpr int GX_EXPORT_COUNT = 12;
-extern const wchar_t* const Gx_export_names[GX_EXPORT_COUNT];
+extern const char16_t* const Gx_export_names[GX_EXPORT_COUNT];
 
 // Makes "gx.dll" known to the library loader (on = 1) or absent (on = 0).
 void gx_library_install(int on);
+// Installs the library as the device has it, unless a choice was made
+// already: present, or absent when KVX_NO_GAPI is set.
+void gx_library_install_default();
 
 // The device window (176 x 220 x 16 at the window scale, a software surface,
 // never full screen): opened on first use once SDL video is up, then kept;

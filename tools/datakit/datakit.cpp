@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   // Writers that define colours come first: the bitmaps are quantised to
   // the level palette found in the output directory.
+  if (!kit::write_palettes(dir)) return 1;
   kit::palette_use(dir);
   if (!kit::write_game_text(dir)) return 1;
   if (!kit::write_bitmap_archive(dir)) return 1;

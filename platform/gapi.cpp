@@ -1,0 +1,221 @@
+// Stand-in for gx.dll: the device's frame buffer, shown in an SDL window.
+#include "platform/gapi.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/wince.h"
+
+const char16_t* const Gx_export_names[GX_EXPORT_COUNT] = {
+    u"?GXOpenDisplay@@YAHPAUHWND__@@K@Z",
+    u"?GXCloseDisplay@@YAHXZ",
+    u"?GXBeginDraw@@YAPAXXZ",
+    u"?GXEndDraw@@YAHXZ",
+    u"?GXOpenInput@@YAHXZ",
+    u"?GXCloseInput@@YAHXZ",
+    u"?GXGetDisplayProperties@@YA?AUGXDisplayProperties@@XZ",
+    u"?GXGetDefaultKeys@@YA?AUGXKeyList@@H@Z",
+    u"?GXSuspend@@YAHXZ",
+    u"?GXResume@@YAHXZ",
+    u"?GXSetViewport@@YAHKKKK@Z",
+    u"?GXIsDisplayDRAMBuffer@@YAHXZ",
+};
+
+namespace {
+
+constexpr uint32_t GX_FORMAT_DIRECT565 = 0x80;
+
+std::array<uint16_t, GX_WIDTH * GX_HEIGHT> Gx_frame_buffer;
+bool Gx_display_open = false;
+bool Gx_input_open = false;
+int Gx_installed = -1;  // -1: not decided yet
+
+SDL_Surface* Window = nullptr;
+int Window_scale = 0;  // scale the window was opened at
+int Scale = 0;         // 0: not decided yet
+bool Dump_decided = false;
+std::string Dump_prefix;
+int Frames_shown = 0;
+int Frames_dumped = 0;
+
+template <class F>
+FARPROC proc(F f) {
+  return reinterpret_cast<FARPROC>(f);
+}
+
+const wince_export Gx_exports[GX_EXPORT_COUNT] = {
+    {Gx_export_names[0], proc(&GXOpenDisplay)},
+    {Gx_export_names[1], proc(&GXCloseDisplay)},
+    {Gx_export_names[2], proc(&GXBeginDraw)},
+    {Gx_export_names[3], proc(&GXEndDraw)},
+    {Gx_export_names[4], proc(&GXOpenInput)},
+    {Gx_export_names[5], proc(&GXCloseInput)},
+    {Gx_export_names[6], proc(&GXGetDisplayProperties)},
+    {Gx_export_names[7], proc(&GXGetDefaultKeys)},
+    {Gx_export_names[8], proc(&GXSuspend)},
+    {Gx_export_names[9], proc(&GXResume)},
+    {Gx_export_names[10], proc(&GXSetViewport)},
+    {Gx_export_names[11], proc(&GXIsDisplayDRAMBuffer)},
+};
+
+void dump_frame(const uint16_t* frame) {
+  char name[4096];
+  std::snprintf(name, sizeof name, "%s%06d.ppm", Dump_prefix.c_str(), Frames_dumped++);
+  FILE* f = std::fopen(name, "wb");
+  if (!f) return;
+  std::fprintf(f, "P6\n%d %d\n255\n", GX_WIDTH, GX_HEIGHT);
+  std::array<uint8_t, GX_WIDTH * 3> row;
+  for (int y = 0; y < GX_HEIGHT; y++) {
+    for (int x = 0; x < GX_WIDTH; x++) {
+      const uint16_t p = frame[y * GX_WIDTH + x];
+      row[x * 3] = static_cast<uint8_t>(((p >> 11) & 31) << 3);
+      row[x * 3 + 1] = static_cast<uint8_t>(((p >> 6) & 31) << 3);
+      row[x * 3 + 2] = static_cast<uint8_t>((p & 31) << 3);
+    }
+    std::fwrite(row.data(), 1, row.size(), f);
+  }
+  std::fclose(f);
+}
+
+// Copies the frame into the window at the window scale.
+void show_in_window(SDL_Surface* win, const uint16_t* frame) {
+  const int s = Window_scale;
+  if (SDL_MUSTLOCK(win) && SDL_LockSurface(win) < 0) return;
+  const SDL_PixelFormat* fmt = win->format;
+  const bool direct = fmt->BytesPerPixel == 2 && fmt->Rmask == 0xF800 && fmt->Gmask == 0x07E0 &&
+                      fmt->Bmask == 0x001F;
+  for (int y = 0; y < GX_HEIGHT; y++) {
+    auto* first = static_cast<uint8_t*>(win->pixels) + static_cast<std::ptrdiff_t>(y) * s * win->pitch;
+    const uint16_t* src = frame + y * GX_WIDTH;
+    if (direct) {
+      auto* d = reinterpret_cast<uint16_t*>(first);
+      for (int x = 0; x < GX_WIDTH; x++)
+        for (int k = 0; k < s; k++) *d++ = src[x];
+    } else {
+      for (int x = 0; x < GX_WIDTH; x++) {
+        const uint16_t p = src[x];
+        const Uint32 c = SDL_MapRGB(win->format, static_cast<Uint8>(((p >> 11) & 31) << 3),
+                                    static_cast<Uint8>(((p >> 6) & 31) << 3),
+                                    static_cast<Uint8>((p & 31) << 3));
+        for (int k = 0; k < s; k++) {
+          uint8_t* d = first + static_cast<std::ptrdiff_t>(x * s + k) * fmt->BytesPerPixel;
+          std::memcpy(d, &c, fmt->BytesPerPixel);  // little-endian: the low bytes
+        }
+      }
+    }
+    const std::size_t bytes = static_cast<std::size_t>(GX_WIDTH) * s * fmt->BytesPerPixel;
+    for (int k = 1; k < s; k++) std::memcpy(first + static_cast<std::ptrdiff_t>(k) * win->pitch, first, bytes);
+  }
+  if (SDL_MUSTLOCK(win)) SDL_UnlockSurface(win);
+  SDL_UpdateRect(win, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+int GXOpenDisplay(void* window, uint32_t flags) {
+  Gx_display_open = true;
+  return 1;
+}
+
+int GXCloseDisplay() {
+  Gx_display_open = false;
+  return 1;
+}
+
+void* GXBeginDraw() { return Gx_display_open ? Gx_frame_buffer.data() : nullptr; }
+
+int GXEndDraw() { return 1; }
+
+int GXOpenInput() {
+  Gx_input_open = true;
+  return 1;
+}
+
+int GXCloseInput() {
+  Gx_input_open = false;
+  return 1;
+}
+
+gx_display_properties GXGetDisplayProperties() {
+  return {GX_WIDTH, GX_HEIGHT, 2, GX_WIDTH * 2, 16, GX_FORMAT_DIRECT565};
+}
+
+gx_key_list GXGetDefaultKeys(int options) {
+  // Virtual-key codes of the phone's keys: the arrows, the soft keys, the
+  // action key and the start key.
+  return {0x26, 0x28, 0x25, 0x27, 0x70, 0x71, 0x0D, 0x5B};
+}
+
+int GXSuspend() { return 1; }
+int GXResume() { return 1; }
+
+int GXSetViewport(unsigned long top, unsigned long height, unsigned long reserved1,
+                  unsigned long reserved2) {
+  return 1;
+}
+
+int GXIsDisplayDRAMBuffer() { return 0; }
+
+void gx_library_install(int on) {
+  Gx_installed = on ? 1 : 0;
+  if (on)
+    wince_library_register(u"gx.dll", Gx_exports, GX_EXPORT_COUNT);
+  else
+    wince_library_unregister(u"gx.dll");
+}
+
+void gx_library_install_default() {
+  if (Gx_installed < 0) gx_library_install(std::getenv("KVX_NO_GAPI") ? 0 : 1);
+}
+
+void gx_device_set_scale(int scale) { Scale = std::clamp(scale, 1, 8); }
+
+int gx_device_scale() {
+  if (Scale == 0) {
+    const char* env = std::getenv("KVX_WINDOW_SCALE");
+    Scale = env ? std::clamp(std::atoi(env), 1, 8) : 3;
+  }
+  return Scale;
+}
+
+void gx_device_set_frame_dump(const char* prefix) {
+  Dump_prefix = prefix ? prefix : "";
+  Dump_decided = true;
+  Frames_dumped = 0;
+}
+
+int gx_device_frames_shown() { return Frames_shown; }
+
+SDL_Surface* gx_device_window() {
+  const int scale = gx_device_scale();
+  if (Window && Window_scale == scale && SDL_GetVideoSurface() == Window) return Window;
+  Window = SDL_SetVideoMode(GX_WIDTH * scale, GX_HEIGHT * scale, 16, SDL_SWSURFACE);
+  Window_scale = Window ? scale : 0;
+  return Window;
+}
+
+void gx_device_close() {
+  Window = nullptr;
+  Window_scale = 0;
+}
+
+void gx_device_show(const uint16_t* frame) {
+  if (!Dump_decided) {
+    const char* env = std::getenv("KVX_FRAME_DUMP");
+    gx_device_set_frame_dump(env);
+  }
+  // The window is opened by the display's mode set; until then (and after
+  // video is closed) frames are only kept and dumped.
+  if (Window && SDL_GetVideoSurface() == Window) {
+    if (Window_scale != gx_device_scale()) gx_device_window();
+    if (Window) show_in_window(Window, frame);
+  }
+  if (!Dump_prefix.empty()) dump_frame(frame);
+  Frames_shown++;
+}

@@ -1,0 +1,89 @@
+// The device window under a real X server (Xvfb): a screenshot of the
+// window matches the dumped frame at the window scale.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "platform/display.h"
+#include "platform/gapi.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string self_path() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  buf[n] = 0;
+  return buf;
+}
+
+}  // namespace
+
+// Runs inside Xvfb (started by the test below): shows one frame in a real
+// window, dumps it and takes a screenshot of the X screen.
+TEST(DisplayWindowChild, ShowAndShoot) {
+  const char* dir = std::getenv("KVX_WINDOW_TEST_DIR");
+  if (!dir) GTEST_SKIP() << "runs only inside the Xvfb test";
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_VIDEO_WINDOW_POS", "0,0", 1);
+  gx_device_set_scale(3);
+  ASSERT_EQ(video_init(), 0);
+  ASSERT_EQ(video_set_mode(SCREEN_MODE_320x200), 0);
+  uint8_t pal[768];
+  for (int i = 0; i < 256; i++) {
+    pal[i * 3] = static_cast<uint8_t>(i % 64);
+    pal[i * 3 + 1] = static_cast<uint8_t>((i / 4) % 64);
+    pal[i * 3 + 2] = static_cast<uint8_t>((i * 7) % 64);
+  }
+  bitmap& bm = Screen->cv.bm;
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) bm.data[y * bm.row_size + x] = static_cast<uint8_t>(x * 3 + (y / 5) * 17);
+  screen_palette_set(pal);
+  gx_device_set_frame_dump((std::string(dir) + "/frame").c_str());
+  screen_update();
+  gx_device_set_frame_dump(nullptr);
+  SDL_Delay(300);
+  std::string cmd = "import -window root '" + std::string(dir) + "/shot.png'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  video_close();
+}
+
+TEST(DisplayWindow, ScreenshotMatchesTheDumpAtTheWindowScale) {
+  if (std::getenv("KVX_WINDOW_TEST_DIR")) GTEST_SKIP() << "this is the child";
+  if (!have("xvfb-run") || !have("Xvfb") || !have("import") || !have("compare"))
+    GTEST_SKIP() << "Xvfb or ImageMagick missing";
+  const fs::path dir = fs::temp_directory_path() / ("kvx_window_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string run = "KVX_WINDOW_TEST_DIR='" + dir.string() +
+                          "' xvfb-run -a -s '-screen 0 640x720x24' '" + self_path() +
+                          "' --gtest_filter=DisplayWindowChild.* >'" + (dir / "child.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0) << "see " << (dir / "child.log");
+  ASSERT_TRUE(fs::exists(dir / "frame000000.ppm"));
+  ASSERT_TRUE(fs::exists(dir / "shot.png"));
+  const std::string d = dir.string();
+  const std::string prep = "convert '" + d + "/shot.png' -crop 528x660+0+0 +repage '" + d +
+                           "/window.png' && convert '" + d + "/frame000000.ppm' -filter point -scale 300% '" +
+                           d + "/scaled.png'";
+  ASSERT_EQ(std::system(prep.c_str()), 0);
+  // compare prints the number of differing pixels on standard error.
+  const std::string cmp = "compare -metric AE '" + d + "/window.png' '" + d + "/scaled.png' null: 2>'" + d +
+                          "/ae.txt'";
+  std::system(cmp.c_str());
+  FILE* f = std::fopen((dir / "ae.txt").string().c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  double differing = -1;
+  ASSERT_EQ(std::fscanf(f, "%lf", &differing), 1);
+  std::fclose(f);
+  EXPECT_EQ(differing, 0) << "in " << d;
+  if (differing == 0) fs::remove_all(dir);
+}
