@@ -64,10 +64,19 @@ TEST(DisplayWindow, ScreenshotMatchesTheDumpAtTheWindowScale) {
     GTEST_SKIP() << "Xvfb or ImageMagick missing";
   const fs::path dir = fs::temp_directory_path() / ("kvx_window_" + std::to_string(getpid()));
   fs::create_directories(dir);
-  const std::string run = "KVX_WINDOW_TEST_DIR='" + dir.string() +
-                          "' xvfb-run -a -s '-screen 0 640x720x24' '" + self_path() +
-                          "' --gtest_filter=DisplayWindowChild.* >'" + (dir / "child.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(run.c_str()), 0) << "see " << (dir / "child.log");
+  // Several test programs can start X servers at once: begin the search for
+  // a free display number at one of our own, and try again if a server
+  // could not be reached.
+  int status = -1;
+  for (int attempt = 0; attempt < 3 && status != 0; attempt++) {
+    const int display = 200 + static_cast<int>((getpid() * 7 + attempt * 131) % 20000);
+    const std::string run = "KVX_WINDOW_TEST_DIR='" + dir.string() + "' xvfb-run -a -n " +
+                            std::to_string(display) + " -s '-screen 0 640x720x24' '" + self_path() +
+                            "' --gtest_filter=DisplayWindowChild.* >'" + (dir / "child.log").string() +
+                            "' 2>&1";
+    status = std::system(run.c_str());
+  }
+  ASSERT_EQ(status, 0) << "see " << (dir / "child.log");
   ASSERT_TRUE(fs::exists(dir / "frame000000.ppm"));
   ASSERT_TRUE(fs::exists(dir / "shot.png"));
   const std::string d = dir.string();
