@@ -1,6 +1,7 @@
 // Cost of a frame's 2D work: presenting the 320 x 200 canvas on the
 // 176 x 220 RGB565 device, and blitting bitmaps. The counter ns_per_px is the
-// time per destination pixel.
+// time per destination pixel in nanoseconds (the benchmark library prints it
+// with a unit of seconds).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

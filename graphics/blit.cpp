@@ -79,8 +79,8 @@ void blit_masked(int w, int h, int dx, int dy, int sx, int sy, const bitmap* src
       for (int col = 0; col < w; col++)
         if (s[col] != 255) d[col] = fade[s[col]];
     } else {
-      for (int col = 0; col < w; col++)
-        if (s[col] != 255) d[col] = s[col];
+      // Branch-free, so that the compiler can work on many pixels at once.
+      for (int col = 0; col < w; col++) d[col] = s[col] != 255 ? s[col] : d[col];
     }
   }
 }

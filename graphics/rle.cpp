@@ -293,13 +293,20 @@ void rle_fill_bytes(uint8_t* dst, int n, int color) {
 
 void rle_decode_segment(uint8_t* dst, rle_line line, int x1, int x2) {
   walk_segment(line, x1, x2, [dst](int at, int n, uint8_t c) {
-    std::memset(dst + at, c, static_cast<std::size_t>(n));
+    if (n == 1)
+      dst[at] = c;
+    else
+      std::memset(dst + at, c, static_cast<std::size_t>(n));
   });
 }
 
 void rle_decode_segment_masked(uint8_t* dst, rle_line line, int x1, int x2) {
   walk_segment(line, x1, x2, [dst](int at, int n, uint8_t c) {
-    if (c != 255) std::memset(dst + at, c, static_cast<std::size_t>(n));
+    if (c == 255) return;
+    if (n == 1)
+      dst[at] = c;
+    else
+      std::memset(dst + at, c, static_cast<std::size_t>(n));
   });
 }
 

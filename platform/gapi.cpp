@@ -93,7 +93,9 @@ void show_in_window(SDL_Surface* win, const uint16_t* frame) {
   for (int y = 0; y < GX_HEIGHT; y++) {
     auto* first = static_cast<uint8_t*>(win->pixels) + static_cast<std::ptrdiff_t>(y) * s * win->pitch;
     const uint16_t* src = frame + y * GX_WIDTH;
-    if (direct) {
+    if (direct && s == 1) {
+      std::memcpy(first, src, GX_WIDTH * sizeof(uint16_t));
+    } else if (direct) {
       auto* d = reinterpret_cast<uint16_t*>(first);
       for (int x = 0; x < GX_WIDTH; x++)
         for (int k = 0; k < s; k++) *d++ = src[x];
