@@ -182,3 +182,8 @@ TEST_F(DisplayTest, DumpedFrameReadsBackThroughImageMagick) {
   }
   fs::remove_all(dir);
 }
+
+TEST_F(DisplayTest, ImpossibleModesAreFatal) {
+  EXPECT_EXIT(video_set_mode(screen_mode_make(0, 200)), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(video_set_mode(screen_mode_make(40000, 200)), ::testing::ExitedWithCode(1), "");
+}
