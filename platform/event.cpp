@@ -1,0 +1,54 @@
+#include "platform/event.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/digi.h"
+#include "platform/joy.h"
+#include "platform/key.h"
+#include "platform/mouse.h"
+#include "main/startup.h"
+#include "support/args.h"
+
+namespace {
+bool Platform_quit_registered;
+}
+
+void event_pump() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        key_handle_event(event.key.keysym.sym, event.type == SDL_KEYDOWN);
+        break;
+      case SDL_QUIT:
+        program_exit();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void platform_quit() { SDL_Quit(); }
+
+void arch_init() {
+  if (!args_find("-nomouse")) mouse_reset();
+  if (!args_find("-nosound")) sound_init();
+  if (!Platform_quit_registered) {
+    Platform_quit_registered = true;
+    std::atexit(platform_quit);
+  }
+}
+
+void input_init() {
+  arch_init();
+  if (!args_find("-nojoystick")) joystick_init();
+  keyboard_init();
+}
+
+int platform_pre_input_stub(int value) { return value; }
+int palette_loaded_hook_stub(int value) { return value; }
+int palette_set_hook_stub(int value) { return value; }

@@ -1,0 +1,20 @@
+#include "platform/timer.h"
+
+#include <SDL.h>
+
+fix timer_ms_to_fix(uint32_t ms) {
+  uint32_t whole = (ms / 1000) << 16;
+  uint32_t fraction = ((ms % 1000) << 16) / 1000;
+  return static_cast<fix>(whole + fraction);
+}
+
+uint32_t timer_fix_to_ms(fix seconds) {
+  if (seconds <= 0) return 0;
+  return static_cast<uint32_t>((int64_t{seconds} * 1000) >> 16);
+}
+
+fix timer_get_fix_seconds() { return timer_ms_to_fix(SDL_GetTicks()); }
+
+fix timer_coarse_seconds() { return static_cast<fix>(SDL_GetTicks() << 6); }
+
+void timer_sleep(fix seconds) { SDL_Delay(timer_fix_to_ms(seconds)); }

@@ -1,0 +1,24 @@
+#pragma once
+// The game's clock: seconds as fix from SDL's millisecond counter, and a
+// sleep. The counter wraps after 49.7 days; the arithmetic is unsigned, so
+// differences of two readings stay right across the wrap.
+
+#include <cstdint>
+
+#include "support/fix.h"
+
+// Exact fix seconds: whole seconds and the exact fraction of the counter.
+fix timer_get_fix_seconds();
+// Milliseconds << 6: 2.3 percent slower than real seconds; only for the
+// main menu's idle check and blinking text cursors.
+fix timer_coarse_seconds();
+// Sleeps the given time, rounded down to whole milliseconds.
+void timer_sleep(fix seconds);
+
+// The conversions behind the clocks, for a given millisecond count.
+fix timer_ms_to_fix(uint32_t ms);
+uint32_t timer_fix_to_ms(fix seconds);
+// later - earlier, modulo 2^32 (a fix difference across a wrap).
+inline fix timer_elapsed(fix later, fix earlier) {
+  return static_cast<fix>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
