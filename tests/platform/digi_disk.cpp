@@ -177,4 +177,21 @@ TEST(SoundInit, ReopensAfterClose) {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// A device that does not open (no driver of that name, a disk file that
+// cannot be written) leaves sound off, and the program goes on.
+TEST(SoundInit, DeviceThatDoesNotOpenLeavesSoundOff) {
+  const char* drivers[] = {"no-such-driver", "disk"};
+  setenv("SDL_DISKAUDIOFILE", "/nonexistent-kvx-folder/out.raw", 1);
+  for (const char* driver : drivers) {
+    SCOPED_TRACE(driver);
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    EXPECT_EQ(sound_init(), 1);
+    EXPECT_EQ(Sound_initialised, 0);
+    EXPECT_EQ(sound_play(0, 0x10000), -1);
+    sound_close();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 }  // namespace
