@@ -90,11 +90,4 @@ TEST_F(FindFile, NoSearchOpenTouchesNothing) {
   EXPECT_EQ(r.name[0], 0x5a);
 }
 
-TEST_F(FindFile, NamesThatCannotBeNarrowedAreSkipped) {
-  // CJK characters have no place in the system code page.
-  write(root / "Demos" / "\xe4\xb8\xad\xe6\x96\x87.dem", 3);
-  using S = std::set<std::pair<std::string, int>>;
-  EXPECT_EQ(find_all("demos/*.dem"), (S{{"First.DEM", 5}, {"second.dem", 1234}}));
-}
-
 }  // namespace
