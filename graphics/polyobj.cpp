@@ -1,0 +1,397 @@
+// Polygon-model interpreter and the load-time check of its byte code.
+#include "graphics/polyobj.h"
+
+#include <cstdlib>
+
+#include "graphics/palette.h"
+#include "support/error.h"
+
+point3d* Interp_points;
+point3d* Interp_point_list[MODEL_INTERP_MAX_VERTICES];
+int Interp_glow_index = -1;
+int16_t Interp_highest_texture = -1;
+const angles Zero_angles = {0, 0, 0};
+
+namespace {
+
+const char INVALID_MODEL[] = "invalid polygon model\n";
+
+// Little-endian fields of the byte code (records need not be aligned).
+inline int16_t rd16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t rdu16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline int32_t rd32(const uint8_t* p)
+{
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+inline void wr32(uint8_t* p, int32_t v)
+{
+  const uint32_t u = static_cast<uint32_t>(v);
+  p[0] = static_cast<uint8_t>(u);
+  p[1] = static_cast<uint8_t>(u >> 8);
+  p[2] = static_cast<uint8_t>(u >> 16);
+  p[3] = static_cast<uint8_t>(u >> 24);
+}
+inline vector rdvec(const uint8_t* p) { return {rd32(p), rd32(p + 4), rd32(p + 8)}; }
+
+// Size of a polygon record's index block: n indices padded to an odd count.
+inline int poly_index_bytes(int n) { return 2 * (n | 1); }
+
+void build_point_list(const uint8_t* indices, int n)
+{
+  for (int i = 0; i < n; i++)
+    Interp_point_list[i] = &Interp_points[rd16(indices + 2 * i)];
+}
+
+// The light of a textured polygon from its normal: L x (1/4 - 3/4 cos).
+fix normal_light(const vector* normal, fix light)
+{
+  const int64_t t = 3 * static_cast<int64_t>(vec_dot(&Render3d_view_matrix.forward, normal)) / 4;
+  return fix_mul(static_cast<fix>(0x4000 - t), light);
+}
+
+int fade_level(fix light)
+{
+  const int level = fix_mul(32 * F1_0, light) >> 16;
+  return level < 0 ? 0 : (level > 32 ? 32 : level);
+}
+
+void rotate_points(const uint8_t* vectors, int first, int n)
+{
+  for (int i = 0; i < n; i++) {
+    const vector v = rdvec(vectors + 12 * i);
+    point3d_rotate(&Interp_points[first + i], &v);
+  }
+}
+
+void draw_rod(const uint8_t* p, bitmap** textures)
+{
+  const vector top_v = rdvec(p + 4), bottom_v = rdvec(p + 20);
+  point3d top, bottom;
+  point3d_rotate(&bottom, &bottom_v);
+  point3d_rotate(&top, &top_v);
+  const fix bottom_w = static_cast<int16_t>(rd32(p + 16) & 0xffff);
+  const fix top_w = static_cast<int16_t>(rd32(p + 32) & 0xffff);
+  draw3d_rod_textured(textures[rd16(p + 2)], &bottom, bottom_w, &top, top_w, F1_0);
+}
+
+// --- Load-time check ---------------------------------------------------
+
+struct scan_state {
+  const uint8_t* data;
+  int size;
+  int texture_count;
+  long budget;  // records that may still be visited
+};
+
+[[noreturn]] void invalid()
+{
+  error_fatal(INVALID_MODEL);
+  std::abort();
+}
+
+void check_point(int index)
+{
+  if (index < 0 || index >= MODEL_INTERP_MAX_POINTS)
+    invalid();
+}
+
+void check_texture(const scan_state& s, int index)
+{
+  if (index < 0 || (s.texture_count >= 0 && index >= s.texture_count))
+    invalid();
+}
+
+void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting);
+
+int sub_stream(const scan_state& s, int record, int rel)
+{
+  const int target = record + rel;
+  if (rel == 0 || target < 0 || target > s.size - 2)
+    invalid();
+  return target;
+}
+
+void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
+{
+  if (nesting > MODEL_INTERP_MAX_NESTING || submodel_nesting >= INSTANCE_STACK_DEPTH)
+    invalid();
+  for (;;) {
+    if (--s.budget < 0 || offset < 0 || offset > s.size - 2)
+      invalid();
+    const uint8_t* p = s.data + offset;
+    const int remaining = s.size - offset;
+    const uint16_t op = rdu16(p);
+    auto need = [&](long bytes) {
+      if (bytes > remaining)
+        invalid();
+    };
+    switch (op) {
+      case MODEL_OP_END:
+        return;
+      case MODEL_OP_POINTS: {
+        need(4);
+        const int n = rd16(p + 2);
+        if (n < 0 || n > MODEL_INTERP_MAX_POINTS)
+          invalid();
+        need(4 + 12L * n);
+        offset += 4 + 12 * n;
+        break;
+      }
+      case MODEL_OP_POINTS_AT: {
+        need(8);
+        const int n = rd16(p + 2), first = rd16(p + 4);
+        if (n < 0 || first < 0 || first + n > MODEL_INTERP_MAX_POINTS)
+          invalid();
+        need(8 + 12L * n);
+        offset += 8 + 12 * n;
+        break;
+      }
+      case MODEL_OP_FLAT_POLY:
+      case MODEL_OP_TEXTURED_POLY: {
+        need(30);
+        const int n = rd16(p + 2);
+        if (n < 1 || n > MODEL_INTERP_MAX_VERTICES)
+          invalid();
+        const int size = 30 + poly_index_bytes(n) + (op == MODEL_OP_TEXTURED_POLY ? 12 * n : 0);
+        need(size);
+        for (int i = 0; i < n; i++)
+          check_point(rd16(p + 30 + 2 * i));
+        if (op == MODEL_OP_TEXTURED_POLY) {
+          const int texture = rd16(p + 28);
+          check_texture(s, texture);
+          if (texture > Interp_highest_texture)
+            Interp_highest_texture = static_cast<int16_t>(texture);
+        }
+        offset += size;
+        break;
+      }
+      case MODEL_OP_SORT_NORMAL: {
+        need(32);
+        const int front = sub_stream(s, offset, rd16(p + 28));
+        const int back = sub_stream(s, offset, rd16(p + 30));
+        scan_stream(s, front, nesting + 1, submodel_nesting);
+        scan_stream(s, back, nesting + 1, submodel_nesting);
+        offset += 32;
+        break;
+      }
+      case MODEL_OP_ROD:
+        need(36);
+        check_texture(s, rd16(p + 2));
+        offset += 36;
+        break;
+      case MODEL_OP_SUBMODEL: {
+        need(20);
+        const int angle = rd16(p + 2);
+        if (angle < 0 || angle >= MODEL_INTERP_MAX_SUBMODELS)
+          invalid();
+        scan_stream(s, sub_stream(s, offset, rd16(p + 16)), nesting + 1, submodel_nesting + 1);
+        offset += 20;
+        break;
+      }
+      case MODEL_OP_GLOW: {
+        need(4);
+        const int glow = rd16(p + 2);
+        if (glow < 0 || glow >= MODEL_INTERP_MAX_GLOWS)
+          invalid();
+        offset += 4;
+        break;
+      }
+      default:
+        invalid();
+    }
+  }
+}
+
+}  // namespace
+
+void model_interp_set_points(point3d* points) { Interp_points = points; }
+
+void model_interp_scan(const uint8_t* data, int size, int texture_count)
+{
+  Interp_highest_texture = -1;
+  if (data == nullptr || size < 2)
+    invalid();
+  // A well-formed model visits each record once: more visits than the data
+  // could hold records means sub-streams are shared in a loop.
+  scan_state s = {data, size, texture_count, size / 2};
+  scan_stream(s, 0, 0, 0);
+}
+
+int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix light, const fix* glow)
+{
+  Interp_glow_index = -1;
+  uint8_t* p = data;
+  for (;;) {
+    const uint16_t op = rdu16(p);
+    switch (op) {
+      case MODEL_OP_END:
+        return 1;
+      case MODEL_OP_POINTS: {
+        const int n = rd16(p + 2);
+        rotate_points(p + 4, 0, n);
+        p += 4 + 12 * n;
+        break;
+      }
+      case MODEL_OP_POINTS_AT: {
+        const int n = rd16(p + 2);
+        rotate_points(p + 8, rd16(p + 4), n);
+        p += 8 + 12 * n;
+        break;
+      }
+      case MODEL_OP_FLAT_POLY: {
+        const int n = rd16(p + 2);
+        const vector point = rdvec(p + 4), normal = rdvec(p + 16);
+        if (draw3d_check_facing(&point, &normal)) {
+          const int color = palette_closest_color_15bpp(rdu16(p + 28));
+          canvas_set_color(Fade_table[fade_level(light) * 256 + color]);
+          build_point_list(p + 30, n);
+          draw3d_poly(n, Interp_point_list);
+        }
+        p += 30 + poly_index_bytes(n);
+        break;
+      }
+      case MODEL_OP_TEXTURED_POLY: {
+        const int n = rd16(p + 2);
+        const vector point = rdvec(p + 4), normal = rdvec(p + 16);
+        uint8_t* triples = p + 30 + poly_index_bytes(n);
+        if (draw3d_check_facing(&point, &normal)) {
+          fix l;
+          if (Interp_glow_index >= 0) {
+            l = glow[Interp_glow_index];
+            Interp_glow_index = -1;
+          } else {
+            l = normal_light(&normal, light);
+          }
+          uvl uvls[MODEL_INTERP_MAX_VERTICES];
+          for (int i = 0; i < n; i++) {
+            wr32(triples + 12 * i + 8, l);
+            uvls[i] = {rd32(triples + 12 * i), rd32(triples + 12 * i + 4), l};
+          }
+          build_point_list(p + 30, n);
+          draw3d_tmap(n, Interp_point_list, uvls, textures[rd16(p + 28)]);
+        }
+        p = triples + 12 * n;
+        break;
+      }
+      case MODEL_OP_SORT_NORMAL: {
+        const vector normal = rdvec(p + 4), point = rdvec(p + 16);
+        uint8_t* front = p + rd16(p + 28);
+        uint8_t* back = p + rd16(p + 30);
+        if (draw3d_check_facing(&point, &normal)) {
+          model_interp_draw(back, textures, anim, light, glow);
+          model_interp_draw(front, textures, anim, light, glow);
+        } else {
+          model_interp_draw(front, textures, anim, light, glow);
+          model_interp_draw(back, textures, anim, light, glow);
+        }
+        p += 32;
+        break;
+      }
+      case MODEL_OP_ROD:
+        draw_rod(p, textures);
+        p += 36;
+        break;
+      case MODEL_OP_SUBMODEL: {
+        const angles* a = anim != nullptr ? &anim[rd16(p + 2)] : &Zero_angles;
+        const vector offset = rdvec(p + 4);
+        render3d_instance_push_angles(&offset, a);
+        model_interp_draw(p + rd16(p + 16), textures, anim, light, glow);
+        render3d_instance_pop();
+        p += 20;
+        break;
+      }
+      case MODEL_OP_GLOW:
+        if (glow != nullptr)
+          Interp_glow_index = rd16(p + 2);
+        p += 4;
+        break;
+      default:
+        error_fatal(INVALID_MODEL);
+    }
+  }
+}
+
+int model_interp_draw_morphing(uint8_t* data, bitmap** textures, const angles* anim, fix light,
+                               const vector* morph_points)
+{
+  Interp_glow_index = -1;
+  uint8_t* p = data;
+  for (;;) {
+    const uint16_t op = rdu16(p);
+    switch (op) {
+      case MODEL_OP_END:
+        return 1;
+      case MODEL_OP_POINTS:
+      case MODEL_OP_POINTS_AT: {
+        const int n = rd16(p + 2);
+        const int first = op == MODEL_OP_POINTS ? 0 : rd16(p + 4);
+        for (int i = 0; i < n; i++)
+          point3d_rotate(&Interp_points[first + i], &morph_points[i]);
+        p += (op == MODEL_OP_POINTS ? 4 : 8) + 12 * n;
+        break;
+      }
+      case MODEL_OP_FLAT_POLY: {
+        const int n = rd16(p + 2);
+        canvas_set_color(palette_closest_color_15bpp(rdu16(p + 28)));
+        const uint8_t* idx = p + 30;
+        for (int i = 2; i < n; i++) {
+          point3d* tri[3] = {&Interp_points[rd16(idx)], &Interp_points[rd16(idx + 2 * (i - 1))],
+                             &Interp_points[rd16(idx + 2 * i)]};
+          draw3d_poly_if_facing(3, tri, nullptr, nullptr);
+        }
+        p += 30 + poly_index_bytes(n);
+        break;
+      }
+      case MODEL_OP_TEXTURED_POLY: {
+        const int n = rd16(p + 2);
+        const vector normal = rdvec(p + 16);
+        const fix l = normal_light(&normal, light);
+        const uint8_t* idx = p + 30;
+        const uint8_t* triples = idx + poly_index_bytes(n);
+        bitmap* bm = textures[rd16(p + 28)];
+        auto corner = [&](int k) { return uvl{rd32(triples + 12 * k), rd32(triples + 12 * k + 4), l}; };
+        for (int i = 2; i < n; i++) {
+          point3d* tri[3] = {&Interp_points[rd16(idx)], &Interp_points[rd16(idx + 2 * (i - 1))],
+                             &Interp_points[rd16(idx + 2 * i)]};
+          const uvl uvls[3] = {corner(0), corner(i - 1), corner(i)};
+          draw3d_tmap_if_facing(3, tri, uvls, bm, nullptr, nullptr);
+        }
+        p += 30 + poly_index_bytes(n) + 12 * n;
+        break;
+      }
+      case MODEL_OP_SORT_NORMAL: {
+        const vector normal = rdvec(p + 4), point = rdvec(p + 16);
+        uint8_t* front = p + rd16(p + 28);
+        uint8_t* back = p + rd16(p + 30);
+        if (draw3d_check_facing(&point, &normal)) {
+          model_interp_draw_morphing(back, textures, anim, light, morph_points);
+          model_interp_draw_morphing(front, textures, anim, light, morph_points);
+        } else {
+          model_interp_draw_morphing(front, textures, anim, light, morph_points);
+          model_interp_draw_morphing(back, textures, anim, light, morph_points);
+        }
+        p += 32;
+        break;
+      }
+      case MODEL_OP_ROD:
+        draw_rod(p, textures);
+        p += 36;
+        break;
+      case MODEL_OP_SUBMODEL: {
+        const angles* a = anim != nullptr ? &anim[rd16(p + 2)] : &Zero_angles;
+        const vector offset = rdvec(p + 4);
+        render3d_instance_push_angles(&offset, a);
+        model_interp_draw(p + rd16(p + 16), textures, anim, light, nullptr);
+        render3d_instance_pop();
+        p += 20;
+        break;
+      }
+      case MODEL_OP_GLOW:
+        p += 4;
+        break;
+      default:
+        error_fatal(INVALID_MODEL);
+    }
+  }
+}
