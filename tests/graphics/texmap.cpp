@@ -32,8 +32,10 @@ void draw_ref_polygon(guarded_canvas& c, const ref_polygon& rp, bitmap* bm)
   render3d_frame_end();
 }
 
-// Screen-space test polygons (clockwise, y down); vertex rows sit 1/256
-// below an integer row, as a row is sampled at its top.
+// Screen-space test polygons (clockwise, y down). The mapper starts its
+// edges at each vertex's integer row without sub-pixel correction, so the
+// vertices sit just above pixel centres (k + 0.5 - 1/256): there the
+// mapper's edges and the geometry's agree.
 struct case_def {
   const char* name;
   std::vector<std::pair<double, double>> screen;
@@ -44,7 +46,7 @@ struct case_def {
 
 std::vector<case_def> reference_cases()
 {
-  const double e = 1.0 / 256;
+  const double e = 0.5 - 1.0 / 256;
   return {
       {"tilted_triangle", {{20.3, 10 + e}, {300.7, 40 + e}, {120.2, 190 + e}}, {2.0, 5.0, 3.0},
        {{0.0, 0.0}, {1.0, 0.2}, {0.3, 1.0}}, {1.0, 0.2, 0.6}},
@@ -68,33 +70,40 @@ struct row_span {
   int first = -1, last = -1;
 };
 
-// Row-end tolerance: both ends within one pixel; a row only one side draws
-// is at most two pixels wide.
+// Row-end tolerance: both ends within one pixel. The mapper draws the row
+// of its bottom vertex as well, so a row that only one side draws must be
+// that side's first or last row, next to a row both draw.
 void expect_coverage(guarded_canvas& c, const ref_image& ref, uint8_t background, const std::string& what)
 {
-  int bad_rows = 0;
-  for (int y = 0; y < H; y++) {
-    row_span a, b;
+  std::vector<row_span> a(H), b(H);
+  for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) {
       if (c.at(x, y) != background) {
-        if (a.first < 0) a.first = x;
-        a.last = x;
+        if (a[y].first < 0) a[y].first = x;
+        a[y].last = x;
       }
       if (ref.px[static_cast<size_t>(y) * W + x].covered) {
-        if (b.first < 0) b.first = x;
-        b.last = x;
+        if (b[y].first < 0) b[y].first = x;
+        b[y].last = x;
       }
     }
+  auto both = [&](int y) { return y >= 0 && y < H && a[y].first >= 0 && b[y].first >= 0; };
+  auto drawn = [](const std::vector<row_span>& s, int y) { return y >= 0 && y < H && s[y].first >= 0; };
+  int bad_rows = 0;
+  for (int y = 0; y < H; y++) {
     bool ok;
-    if (a.first < 0 || b.first < 0) {
-      const row_span& s = a.first < 0 ? b : a;
-      ok = s.first < 0 || s.last - s.first <= 1;
+    if (both(y)) {
+      ok = std::abs(a[y].first - b[y].first) <= 1 && std::abs(a[y].last - b[y].last) <= 1;
+    } else if (a[y].first < 0 && b[y].first < 0) {
+      ok = true;
     } else {
-      ok = std::abs(a.first - b.first) <= 1 && std::abs(a.last - b.last) <= 1;
+      const std::vector<row_span>& s = a[y].first >= 0 ? a : b;
+      const bool edge_row = !drawn(s, y - 1) || !drawn(s, y + 1);
+      ok = (edge_row && (both(y - 1) || both(y + 1))) || s[y].last - s[y].first <= 1;
     }
     if (!ok && bad_rows++ < 5)
-      ADD_FAILURE() << what << ": row " << y << " mapper " << a.first << ".." << a.last << " reference "
-                    << b.first << ".." << b.last;
+      ADD_FAILURE() << what << ": row " << y << " mapper " << a[y].first << ".." << a[y].last << " reference "
+                    << b[y].first << ".." << b[y].last;
   }
   EXPECT_EQ(bad_rows, 0) << what;
 }
@@ -166,7 +175,7 @@ TEST(TexmapLinear, MatchesTheReferenceAtOneDepth)
   Tmap_interpolation_mode = 1;
   Tmap_lighting_on = 0;
   fade_table_identity();
-  const double e = 1.0 / 256;
+  const double e = 0.5 - 1.0 / 256;
   const double z[3] = {4.0, 4.0, 4.0};
   const double uv[3][2] = {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}};
   const ref_polygon rp =
@@ -522,15 +531,17 @@ TEST_F(PolygonEntry, TransparentTexturesAreNeverSubstituted)
 TEST_F(PolygonEntry, SingleRowPolygonDrawsOneRow)
 {
   for (point3d& p : pts) p.sy = to_fix(20.5);
-  pts[0].sx = to_fix(30);
-  pts[3].sx = to_fix(30);
-  tex.pixels[0] = 5;
+  for (uint8_t& t : tex.pixels) t = 5;
   Tmap_lighting_on = 0;
   tmap_draw_polygon(&tex.bm, 4, list);
   int rows = 0;
-  for (int y = 0; y < H; y++) rows += c.at(60, y) != 0;
+  for (int y = 0; y < H; y++) {
+    int n = 0;
+    for (int x = 0; x < W; x++) n += c.at(x, y) != 0;
+    rows += n != 0;
+  }
   EXPECT_EQ(rows, 1);
-  EXPECT_NE(c.at(60, 20), 0);
+  EXPECT_EQ(c.at(10, 20), 5);
 }
 
 TEST_F(PolygonEntry, TexturesThatAreNot64By64AreDrawnFlat)

@@ -2,8 +2,8 @@
 // A double-precision rasteriser written from the geometry, for comparing
 // the texture mapper with: polygons are given in view space, projected onto
 // a w x h canvas (x = w/2 + X/Z x w/2, y = h/2 - Y/Z x h/2); a pixel (X, Y)
-// is covered when (X + 0.5, Y) lies inside the projected polygon (rows are
-// sampled at their top edge, the mapper's convention), its texture
+// is covered when its centre (X + 0.5, Y + 0.5) lies inside the projected
+// polygon, its texture
 // coordinates come from intersecting the eye ray with the polygon's plane,
 // and its light is interpolated linearly in screen space (Gouraud).
 #include <algorithm>
@@ -106,7 +106,7 @@ inline ref_image ref_render(const ref_polygon& poly, int w, int h)
   const double c = dot3(nrm, P0);
   const double a11 = dot3(e1, e1), a12 = dot3(e1, e2), a22 = dot3(e2, e2), det = a11 * a22 - a12 * a12;
   for (int y = 0; y < h; y++) {
-    const double ys = y;
+    const double ys = y + 0.5;
     double xa = 1e30, xb = -1e30;
     for (size_t i = 0; i < n; i++) {
       const size_t j = (i + 1) % n;
