@@ -323,12 +323,14 @@ std::string wince_host_path(const char* name) {
   // Already inside the device root: a host path.
   if (n == root || (n.starts_with(root) && (root == "/" || n[root.size()] == '/')))
     return resolve_below("/", n);
-  // A host folder given as it stands (the executable's folder, "-hogdir"):
-  // its folder part exists on the host, and is not the host's root.
-  size_t cut = n.find_last_of('/');
-  if (cut > 0) {
-    std::string folder = resolve_below("/", std::string_view(n).substr(0, cut));
-    if (is_directory(folder)) return resolve_below("/", n);
+  // A host path given as it stands (the executable's folder, "-hogdir"): its
+  // first component is a folder of the host's root. A name directly in the
+  // root ("\\stdout.txt") is the device's.
+  size_t cut = n.find('/', 1);
+  if (cut != std::string::npos) {
+    bool found;
+    std::string first = match_component("/", n.substr(1, cut - 1), &found);
+    if (found && is_directory("/" + first)) return resolve_below("/", n);
   }
   return resolve_below(root, n);
 }

@@ -7,8 +7,9 @@
 // by the environment variable KVX_ROOT, else the working directory. Names use
 // "\" or "/" between components. A name that starts with a separator is
 // taken from the device root ("\stdout.txt", "/kvx.ini"), as is every relative
-// name ("demos/x.dem"); an absolute name that plainly names a host folder
-// (the executable's folder, a "-hogdir" path) is used as it stands. The
+// name ("demos/x.dem"); an absolute name whose first component is a folder
+// of the host's root (the executable's folder, a "-hogdir" path) is used as
+// it stands. The
 // device's file system ignores case: a component that is not present under
 // its exact name is matched ignoring case.
 #include <cstddef>

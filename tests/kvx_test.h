@@ -1,0 +1,76 @@
+#pragma once
+// Helpers shared by the tests: scratch folders, byte files, death-test
+// output capture.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvx_test {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+struct scratch_dir {
+  std::filesystem::path path;
+  scratch_dir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kvx-test-XXXXXX").string();
+    if (char* made = mkdtemp(tmpl.data())) path = made;
+  }
+  ~scratch_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+  std::string file(std::string_view name) const { return (path / name).string(); }
+  std::string str() const { return path.string(); }
+};
+
+inline void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Little-endian bytes of a 32-bit value.
+inline std::string le32(int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  return std::string{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
+                     static_cast<char>(u >> 24)};
+}
+
+// A hog entry: the 13-byte NUL-padded name, the length, the data.
+inline std::string hog_entry_bytes(std::string_view name, std::string_view data) {
+  std::string e(name.substr(0, 13));
+  e.resize(13, '\0');
+  return e + le32(static_cast<int32_t>(data.size())) + std::string(data);
+}
+
+// Death tests match standard error: send standard output there as well, so
+// that what the program prints at exit is seen.
+inline void stdout_to_stderr() {
+  std::fflush(stdout);
+  dup2(2, 1);
+}
+
+// The text as a regular expression that matches it literally.
+inline std::string literal(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace kvx_test
