@@ -19,11 +19,17 @@ if [ ${#kvx_missing[@]} -gt 0 ]; then
     exit 1
   fi
 fi
-kvx_jobs="$(nproc 2>/dev/null || echo 4)"
+kvx_jobs="${KVX_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
-# kvx_build DIR [cmake options...]: configure and build one tree.
+# kvx_build DIR [cmake options...]: configure and build one tree (only the
+# targets of KVX_TARGETS when that is set).
 kvx_build() {
   local dir="$1"; shift
   cmake -S "$kvx_root" -B "$dir" "$@" >/dev/null || return 1
-  cmake --build "$dir" -j "$kvx_jobs" || return 1
+  local targets=()
+  for t in ${KVX_TARGETS:-}; do targets+=(--target "$t"); done
+  cmake --build "$dir" -j "$kvx_jobs" "${targets[@]}" || return 1
 }
+# The options of the two trees; tools/run builds in the first one.
+kvx_release_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=OFF -DKVX_TESTS=ON -DKVX_BENCH=ON)
+kvx_asan_options=(-DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON -DKVX_TESTS=ON -DKVX_BENCH=OFF)

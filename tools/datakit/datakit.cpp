@@ -27,5 +27,8 @@ int main(int argc, char** argv) {
   if (!kit::write_bitmap_archive(dir)) return 1;
   if (!kit::write_game_data(dir)) return 1;
   if (!kit::write_sound_files(dir)) return 1;
+  if (!kit::write_option_file(dir)) return 1;
+  // The main hog comes last: it packs what the writers above queued for it.
+  if (!kit::write_main_hog(dir)) return 1;
   return 0;
 }

@@ -91,6 +91,22 @@ bool write_game_text(const std::string& dir);
 bool write_bitmap_archive(const std::string& dir);
 bool write_game_data(const std::string& dir);
 bool write_sound_files(const std::string& dir);
+// Hog archives: "KHF", then per file a 13-byte name, an i32 length and the
+// bytes. Names have 1 to 12 characters.
+struct HogFile {
+  std::string name;
+  std::vector<uint8_t> data;
+};
+std::vector<uint8_t> hog_bytes(const std::vector<HogFile>& files);
+// Queues a file for the main hog; writers that put their output into the
+// hog call it before write_main_hog runs.
+void hog_add(const std::string& name, std::vector<uint8_t> data);
+// "karvane2.hog": the kit's own "kvxdemo.txt" and "kvxcheck.bin" (an i32
+// -123456789, an i16 -2, an i8 -128, the fix 1.5, the angle 0x4000, the
+// vector (1, -2, 0.5) and the string "kvx"), then the queued files. Last.
+bool write_main_hog(const std::string& dir);
+// The option file "kvx.ini" (read from the device root): "-verbose".
+bool write_option_file(const std::string& dir);
 // "kvx-datakit --pack-sounds OUT RATE NAME=RAWFILE ...": packs raw unsigned
 // 8-bit sample files into a sound file.
 int pack_sounds(int argc, char** argv);
