@@ -21,12 +21,13 @@ struct redirected_stream {
   int fd;
   const char* device_name;
   std::string host_path;
+  int original_fd;  // where the stream went before
   bool active;
 };
 
 redirected_stream Outputs[2] = {
-    {nullptr, 1, "\\stdout.txt", {}, false},
-    {nullptr, 2, "\\stderr.txt", {}, false},
+    {nullptr, 1, "\\stdout.txt", {}, -1, false},
+    {nullptr, 2, "\\stderr.txt", {}, -1, false},
 };
 
 bool redirect_stream(redirected_stream* r) {
@@ -34,23 +35,26 @@ bool redirect_stream(redirected_stream* r) {
   int fd = open(r->host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
   std::fflush(r->stream);
+  r->original_fd = dup(r->fd);
   bool ok = dup2(fd, r->fd) >= 0;
   close(fd);
   r->active = ok;
   return ok;
 }
 
-// At exit, after every other handler: flushes and closes each redirected
-// stream (so nothing buffered is lost), then deletes its file when empty.
+// At exit, after every other handler: flushes each redirected stream (so
+// nothing buffered is lost) and deletes its file when it stayed empty. The
+// stream then goes back where it went before, so that anything written
+// later (a sanitizer's report) is not lost in a deleted file.
 void remove_empty_outputs() {
   for (redirected_stream& r : Outputs) {
     if (!r.active) continue;
     r.active = false;
     std::fflush(r.stream);
     struct stat st;
-    bool empty = fstat(r.fd, &st) == 0 && st.st_size == 0;
-    std::fclose(r.stream);
-    if (empty) unlink(r.host_path.c_str());
+    if (fstat(r.fd, &st) != 0 || st.st_size != 0) continue;
+    if (r.original_fd >= 0) dup2(r.original_fd, r.fd);
+    unlink(r.host_path.c_str());
   }
 }
 }  // namespace
