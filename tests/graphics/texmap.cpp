@@ -32,80 +32,17 @@ void draw_ref_polygon(guarded_canvas& c, const ref_polygon& rp, bitmap* bm)
   render3d_frame_end();
 }
 
-// Screen-space test polygons (clockwise, y down). The mapper starts its
-// edges at each vertex's integer row without sub-pixel correction, so the
-// vertices sit just above pixel centres (k + 0.5 - 1/256): there the
-// mapper's edges and the geometry's agree.
-struct case_def {
-  const char* name;
-  std::vector<std::pair<double, double>> screen;
-  double z[3];
-  double uv[3][2];
-  std::vector<double> light;
-};
-
-std::vector<case_def> reference_cases()
-{
-  const double e = 0.5 - 1.0 / 256;
-  return {
-      {"tilted_triangle", {{20.3, 10 + e}, {300.7, 40 + e}, {120.2, 190 + e}}, {2.0, 5.0, 3.0},
-       {{0.0, 0.0}, {1.0, 0.2}, {0.3, 1.0}}, {1.0, 0.2, 0.6}},
-      {"receding_triangle", {{40.5, 30 + e}, {280.5, 30 + e}, {160.5, 180 + e}}, {8.0, 8.0, 1.5},
-       {{0.0, 0.0}, {1.0, 0.0}, {0.5, 1.0}}, {0.1, 0.9, 0.5}},
-      {"wrapping_triangle", {{60.0, 5 + e}, {250.0, 100 + e}, {10.0, 150 + e}}, {3.0, 2.0, 4.0},
-       {{0.5, 0.25}, {1.75, 0.5}, {0.75, 1.5}}, {0.0, 0.5, 1.0}},
-      {"floor_quad", {{100.2, 60 + e}, {220.8, 60 + e}, {310.4, 195 + e}, {9.6, 195 + e}}, {10.0, 10.0, 2.0},
-       {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}}, {0.5, 0.5, 0.5, 0.5}},
-      {"wall_quad", {{30.1, 20 + e}, {200.9, 50 + e}, {200.9, 150 + e}, {30.1, 180 + e}}, {2.0, 6.0, 6.0},
-       {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}}, {0.8, 0.8, 0.8, 0.8}},
-  };
-}
-
 ref_polygon build(const case_def& k)
 {
   return make_screen_polygon(W, H, k.screen, k.z, k.uv, k.light);
 }
 
-struct row_span {
-  int first = -1, last = -1;
-};
-
-// Row-end tolerance: both ends within one pixel. The mapper draws the row
-// of its bottom vertex as well, so a row that only one side draws must be
-// that side's first or last row, next to a row both draw.
 void expect_coverage(guarded_canvas& c, const ref_image& ref, uint8_t background, const std::string& what)
 {
-  std::vector<row_span> a(H), b(H);
+  std::vector<uint8_t> mine(static_cast<size_t>(W) * H);
   for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      if (c.at(x, y) != background) {
-        if (a[y].first < 0) a[y].first = x;
-        a[y].last = x;
-      }
-      if (ref.px[static_cast<size_t>(y) * W + x].covered) {
-        if (b[y].first < 0) b[y].first = x;
-        b[y].last = x;
-      }
-    }
-  auto both = [&](int y) { return y >= 0 && y < H && a[y].first >= 0 && b[y].first >= 0; };
-  auto drawn = [](const std::vector<row_span>& s, int y) { return y >= 0 && y < H && s[y].first >= 0; };
-  int bad_rows = 0;
-  for (int y = 0; y < H; y++) {
-    bool ok;
-    if (both(y)) {
-      ok = std::abs(a[y].first - b[y].first) <= 1 && std::abs(a[y].last - b[y].last) <= 1;
-    } else if (a[y].first < 0 && b[y].first < 0) {
-      ok = true;
-    } else {
-      const std::vector<row_span>& s = a[y].first >= 0 ? a : b;
-      const bool edge_row = !drawn(s, y - 1) || !drawn(s, y + 1);
-      ok = (edge_row && (both(y - 1) || both(y + 1))) || s[y].last - s[y].first <= 1;
-    }
-    if (!ok && bad_rows++ < 5)
-      ADD_FAILURE() << what << ": row " << y << " mapper " << a[y].first << ".." << a[y].last << " reference "
-                    << b[y].first << ".." << b[y].last;
-  }
-  EXPECT_EQ(bad_rows, 0) << what;
+    for (int x = 0; x < W; x++) mine[static_cast<size_t>(y) * W + x] = c.at(x, y) != background;
+  expect_coverage(mine, ref, what);
 }
 
 class ReferenceTest : public ::testing::TestWithParam<const char*> {
