@@ -16,21 +16,6 @@ namespace {
 
 constexpr int W = 320, H = 200;
 
-// Draws the polygon through the 3D path (draw3d_tmap) into c.
-void draw_ref_polygon(guarded_canvas& c, const ref_polygon& rp, bitmap* bm)
-{
-  std::vector<point3d> pts;
-  std::vector<uvl> uvls;
-  for (const ref_vertex& v : rp.v) {
-    pts.push_back(view_point(v.X, v.Y, v.Z));
-    uvls.push_back({to_fix(v.u), to_fix(v.v), to_fix(v.l)});
-  }
-  std::vector<point3d*> list;
-  for (point3d& p : pts) list.push_back(&p);
-  c.begin();
-  draw3d_tmap(static_cast<int>(list.size()), list.data(), uvls.data(), bm);
-  render3d_frame_end();
-}
 
 ref_polygon build(const case_def& k)
 {

@@ -128,17 +128,7 @@ TEST(TexmapOsmesa, AgreesWithMesa)
         } else {
           fade_table_light_rows();
         }
-        std::vector<point3d> pts;
-        std::vector<uvl> uvls;
-        for (const ref_vertex& v : rp.v) {
-          pts.push_back(view_point(v.X, v.Y, v.Z));
-          uvls.push_back({to_fix(v.u), to_fix(v.v), to_fix(v.l)});
-        }
-        std::vector<point3d*> list;
-        for (point3d& p : pts) list.push_back(&p);
-        c.begin();
-        draw3d_tmap(static_cast<int>(list.size()), list.data(), uvls.data(), pass == 1 ? &tex_v.bm : &tex_u.bm);
-        render3d_frame_end();
+        draw_ref_polygon(c, rp, pass == 1 ? &tex_v.bm : &tex_u.bm);
         ASSERT_EQ(c.border_damage(), 0);
         std::vector<uint8_t> mine(static_cast<size_t>(W) * H);
         for (int y = 0; y < H; y++)

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "p3d_fixture.h"
+
 namespace p3d {
 
 struct ref_vertex {
@@ -232,6 +234,22 @@ inline void expect_coverage(const std::vector<uint8_t>& mine, const ref_image& r
                     << b[y].first << ".." << b[y].last;
   }
   EXPECT_EQ(bad_rows, 0) << what;
+}
+
+// Draws the polygon through the 3D path (draw3d_tmap) into c.
+inline void draw_ref_polygon(guarded_canvas& c, const ref_polygon& rp, bitmap* bm)
+{
+  std::vector<point3d> pts;
+  std::vector<uvl> uvls;
+  for (const ref_vertex& v : rp.v) {
+    pts.push_back(view_point(v.X, v.Y, v.Z));
+    uvls.push_back({to_fix(v.u), to_fix(v.v), to_fix(v.l)});
+  }
+  std::vector<point3d*> list;
+  for (point3d& p : pts) list.push_back(&p);
+  c.begin();
+  draw3d_tmap(static_cast<int>(list.size()), list.data(), uvls.data(), bm);
+  render3d_frame_end();
 }
 
 }  // namespace p3d
