@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "kit.h"
+#include "movies.h"
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--pack-sounds") == 0) return kit::pack_sounds(argc, argv);
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   if (!kit::write_game_data(dir)) return 1;
   if (!kit::write_sound_files(dir)) return 1;
   if (!kit::write_option_file(dir)) return 1;
+  if (!datakit_write_movies(dir)) return 1;
   // The main hog comes last: it packs what the writers above queued for it.
   if (!kit::write_main_hog(dir)) return 1;
   return 0;
