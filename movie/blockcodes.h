@@ -6,6 +6,7 @@
 // motion bytes of codes 2, 3 and 4 come from; a Traits class gives those.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -112,12 +113,16 @@ class Decoder {
     return false;
   }
 
+  // Painters write through a local base pointer and stride: with byte
+  // pixels, writes through a member would make every member reload.
   Pixel* at(int i, int j) { return cur_ + pos_ + ptrdiff_t(j) * w_ + i; }
 
   void copy_from(const Pixel* source, ptrdiff_t offset) {
     if (!inside(offset)) return;  // a source outside the frame: the block is skipped
-    for (int j = 0; j < 8; j++)
-      std::memmove(at(0, j), source + offset + ptrdiff_t(j) * w_, 8 * sizeof(Pixel));
+    Pixel* const dst = cur_ + pos_;
+    const Pixel* const src = source + offset;
+    const ptrdiff_t stride = w_;
+    for (int j = 0; j < 8; j++) std::memmove(dst + j * stride, src + j * stride, 8 * sizeof(Pixel));
   }
 
   void copy_motion(const Pixel* source, Motion m) {
@@ -126,39 +131,60 @@ class Decoder {
 
   // Two colours, one bit per pixel, a 4 x 4 quadrant at (qx, qy).
   void quad2(int qx, int qy, const uint8_t* c, unsigned bits) {
-    Pixel c0 = colour(c), c1 = colour(c + CS);
+    const Pixel c0 = colour(c), c1 = colour(c + CS);
+    Pixel* const dst = at(qx, qy);
+    const ptrdiff_t stride = w_;
     for (int j = 0; j < 4; j++)
-      for (int i = 0; i < 4; i++) *at(qx + i, qy + j) = (bits >> (4 * j + i)) & 1 ? c1 : c0;
+      for (int i = 0; i < 4; i++) dst[j * stride + i] = (bits >> (4 * j + i)) & 1 ? c1 : c0;
   }
 
   // Four colours, two bits per pixel, a 4 x 4 quadrant at (qx, qy).
   void quad4(int qx, int qy, const uint8_t* c, uint32_t bits) {
+    const Pixel k[4] = {colour(c), colour(c + CS), colour(c + 2 * CS), colour(c + 3 * CS)};
+    Pixel* const dst = at(qx, qy);
+    const ptrdiff_t stride = w_;
     for (int j = 0; j < 4; j++)
-      for (int i = 0; i < 4; i++) *at(qx + i, qy + j) = colour(c + CS * ((bits >> (2 * (4 * j + i))) & 3));
+      for (int i = 0; i < 4; i++) dst[j * stride + i] = k[(bits >> (2 * (4 * j + i))) & 3];
   }
 
   // Two colours, one byte per 8-pixel row, rows y0 .. y0 + count - 1.
   void rows2(int y0, int count, const uint8_t* c, const uint8_t* rows) {
-    Pixel c0 = colour(c), c1 = colour(c + CS);
+    const Pixel c0 = colour(c), c1 = colour(c + CS);
+    Pixel* const dst = at(0, y0);
+    const ptrdiff_t stride = w_;
     for (int j = 0; j < count; j++)
-      for (int i = 0; i < 8; i++) *at(i, y0 + j) = (rows[j] >> i) & 1 ? c1 : c0;
+      for (int i = 0; i < 8; i++) dst[j * stride + i] = (rows[j] >> i) & 1 ? c1 : c0;
   }
 
   // Four colours, a 16-bit value per 8-pixel row, rows y0 .. y0 + count - 1,
   // each value painting `repeat` rows.
   void rows4(int y0, int count, int repeat, const uint8_t* c, const uint8_t* rows) {
+    const Pixel k[4] = {colour(c), colour(c + CS), colour(c + 2 * CS), colour(c + 3 * CS)};
+    Pixel* const dst = at(0, y0);
+    const ptrdiff_t stride = w_;
     for (int j = 0; j < count; j++) {
       unsigned v = u16(rows + 2 * j);
       for (int i = 0; i < 8; i++) {
-        Pixel px = colour(c + CS * ((v >> (2 * i)) & 3));
-        for (int k = 0; k < repeat; k++) *at(i, y0 + j * repeat + k) = px;
+        Pixel px = k[(v >> (2 * i)) & 3];
+        for (int e = 0; e < repeat; e++) dst[(j * repeat + e) * stride + i] = px;
       }
     }
   }
 
+  void raw(const uint8_t* b) {
+    Pixel* const dst = at(0, 0);
+    const ptrdiff_t stride = w_;
+    for (int j = 0; j < 8; j++) {
+      if constexpr (CS == 1) std::memcpy(dst + j * stride, b + 8 * j, 8);
+      else
+        for (int i = 0; i < 8; i++) dst[j * stride + i] = colour(b + CS * (8 * j + i));
+    }
+  }
+
   void fill(int x0, int y0, int size_x, int size_y, Pixel px) {
-    for (int j = 0; j < size_y; j++)
-      for (int i = 0; i < size_x; i++) *at(x0 + i, y0 + j) = px;
+    Pixel* const dst = at(x0, y0);
+    const ptrdiff_t stride = w_;
+    for (int j = 0; j < size_y; j++) std::fill_n(dst + j * stride, size_x, px);
   }
 
   // Takes n bytes of the main stream for a painted block; false when the
@@ -304,8 +330,7 @@ class Decoder {
       }
       case 11:
         if (!take(64 * CS, &b)) return false;
-        for (int j = 0; j < 8; j++)
-          for (int i = 0; i < 8; i++) *at(i, j) = colour(b + CS * (8 * j + i));
+        raw(b);
         break;
       case 12:
         if (!take(16 * CS, &b)) return false;
@@ -324,9 +349,11 @@ class Decoder {
         break;
       case 15: {
         if (!take(2 * CS, &b)) return false;
-        Pixel c[2] = {colour(b), colour(b + CS)};
+        const Pixel c[2] = {colour(b), colour(b + CS)};
+        Pixel* const dst = at(0, 0);
+        const ptrdiff_t stride = w_;
         for (int j = 0; j < 8; j++)
-          for (int i = 0; i < 8; i++) *at(i, j) = c[(i + j) & 1];
+          for (int i = 0; i < 8; i++) dst[j * stride + i] = c[(i + j) & 1];
         break;
       }
       default:
