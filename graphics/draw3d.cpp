@@ -179,7 +179,8 @@ int draw3d_facing_test(const vector* normal, point3d** points, const vector* poi
 
 int draw3d_poly_if_facing(int n, point3d** points, const vector* normal, const vector* point)
 {
-  if (n < 3 || !draw3d_facing_test(normal, points, point))
+  // Without a normal the facing comes from the first three points.
+  if ((normal == nullptr && n < 3) || !draw3d_facing_test(normal, points, point))
     return 255;
   return draw3d_poly(n, points);
 }
@@ -187,7 +188,7 @@ int draw3d_poly_if_facing(int n, point3d** points, const vector* normal, const v
 int draw3d_tmap_if_facing(int n, point3d** points, const uvl* uvls, bitmap* bm, const vector* normal,
                           const vector* point)
 {
-  if (n < 3 || !draw3d_facing_test(normal, points, point))
+  if ((normal == nullptr && n < 3) || !draw3d_facing_test(normal, points, point))
     return 255;
   return draw3d_tmap(n, points, uvls, bm);
 }
@@ -274,12 +275,18 @@ int draw3d_bitmap(const vector* position, fix half_width, fix half_height, bitma
   if (!point3d_checked_muldiv(&h, half_height, Render3d_half_height, p.z))
     return 1;
   h = fix_mul(h, Render3d_matrix_scale.y);
-  Billboard_corners[0] = p.sx - w;
-  Billboard_corners[1] = p.sy - h;
-  Billboard_corners[2] = p.sx + w;
-  Billboard_corners[3] = p.sy - h;
-  Billboard_corners[4] = p.sx + w;
-  Billboard_corners[5] = p.sy + h;
+  // Corners that leave the 32-bit range cannot be drawn.
+  const int64_t left = int64_t(p.sx) - w, right = int64_t(p.sx) + w;
+  const int64_t top = int64_t(p.sy) - h, bottom = int64_t(p.sy) + h;
+  for (const int64_t v : {left, right, top, bottom})
+    if (v != static_cast<fix>(v))
+      return 1;
+  Billboard_corners[0] = static_cast<fix>(left);
+  Billboard_corners[1] = static_cast<fix>(top);
+  Billboard_corners[2] = static_cast<fix>(right);
+  Billboard_corners[3] = static_cast<fix>(top);
+  Billboard_corners[4] = static_cast<fix>(right);
+  Billboard_corners[5] = static_cast<fix>(bottom);
   bitmap_draw_scaled(bm, Billboard_corners);
   return 0;
 }

@@ -61,7 +61,7 @@ void flat_draw_polygon(int n, const fix* screen_points) { flat_fill_polygon_rows
 
 void tmap_draw_flat_shaded(bitmap* bm, int n, point3d** points)
 {
-  if (n < 1 || n > TMAP_MAX_VERTICES)
+  if (bm == nullptr || n < 1 || n > TMAP_MAX_VERTICES)
     return;
   int64_t s = 0;
   for (int i = 0; i < n; i++)

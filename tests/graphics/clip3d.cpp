@@ -336,6 +336,26 @@ TEST_F(Clip, Rods)
   EXPECT_EQ(Temp_points_taken, 0);
 }
 
+TEST_F(Clip, SpheresAndBillboardsDrawOnTheCanvas)
+{
+  render3d_set_hooks(nullptr, nullptr, nullptr);
+  canvas_set_color(42);
+  point3d centre = view_point(0, 0, 10);
+  EXPECT_EQ(draw3d_sphere(&centre, F1_0), 0);
+  EXPECT_EQ(c.at(160, 100), 42);
+  // Radius 1 at depth 10: 16 x 0.75 = 12 pixels.
+  EXPECT_EQ(c.at(160 + 11, 100), 42);
+  EXPECT_NE(c.at(160 + 14, 100), 42);
+  for (uint8_t& t : tex.pixels) t = 43;
+  const vector ahead = {0, 0, 10 * F1_0}, behind = {0, 0, -10 * F1_0};
+  EXPECT_EQ(draw3d_bitmap(&behind, F1_0, F1_0, &tex.bm), 1);
+  EXPECT_EQ(draw3d_bitmap(&ahead, F1_0, F1_0, &tex.bm), 0);
+  EXPECT_EQ(c.at(160, 100), 43);
+  EXPECT_EQ(c.at(160, 100 - 8), 43);
+  EXPECT_NE(c.at(160, 100 - 12), 43);
+  EXPECT_EQ(c.border_damage(), 0);
+}
+
 TEST_F(Clip, HooksComeBackWithNull)
 {
   render3d_set_hooks(nullptr, nullptr, nullptr);
