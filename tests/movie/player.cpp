@@ -6,6 +6,7 @@
 #include "movie/mvelib.h"
 #include "movie/mveplay.h"
 #include "mve_test_util.h"
+#include "platform/wince.h"
 
 using namespace mvetest;
 
@@ -291,3 +292,12 @@ TEST_F(MovieTest, LateFramesDoNotSleepAndSleepsAreBounded) {
 }
 
 }  // namespace
+
+TEST(MovieClock, DefaultsToTheDeviceTick) {
+  mve_set_clock(nullptr, nullptr);
+  uint32_t device = GetTickCount();
+  uint32_t movie = mve_tick_count();
+  EXPECT_LE(movie - device, 5u);
+  mve_sleep(20);
+  EXPECT_GE(GetTickCount() - device, 20u);
+}

@@ -216,12 +216,12 @@ std::vector<uint8_t> datakit_robot_movie() {
   bool ok = encode_frames(m, FRAMES, {}, 0, [&](int f, Canvas& c, std::vector<uint8_t>&, mvenc_palette& change) {
     if (f == 0) change = {0, 256, pal.data()};
     c.rect(0, 0, 160, 120, 1);
-    c.rect(56, 40, 48, 48, 140);  // the body
+    c.rect(56, 40, 48, 48, 160);  // the body
     c.rect(68, 52, 24, 8, 200);   // its eye
     double a = 2 * PI * f / FRAMES;
     int ex = 80 + int(std::lround(44 * std::cos(a))), ey = 64 + int(std::lround(44 * std::sin(a)));
     c.line(80, 64, ex, ey, 110);
-    c.disc(ex, ey, 5, 70);
+    c.disc(ex, ey, 5, 124);
   });
   return ok ? m.bytes : std::vector<uint8_t>{};
 }
