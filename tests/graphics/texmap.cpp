@@ -466,6 +466,38 @@ TEST_F(PolygonEntry, SingleRowPolygonDrawsOneRow)
   EXPECT_EQ(c.at(10, 20), 5);
 }
 
+// The segment's window: perspective polygons keep to its top, bottom and
+// right; linear ones only to its bottom (and the canvas).
+TEST_F(PolygonEntry, ClipWindowRowsAndColumns)
+{
+  const double s[4][2] = {{-10, -10}, {W + 10.0, -10}, {W + 10.0, H + 10.0}, {-10, H + 10.0}};
+  for (int i = 0; i < 4; i++) {
+    pts[i].sx = to_fix(s[i][0]);
+    pts[i].sy = to_fix(s[i][1]);
+  }
+  for (uint8_t& t : tex.pixels) t = 5;
+  Tmap_lighting_on = 0;
+  for (const int mode : {2, 1}) {
+    c.clear(0);
+    Tmap_interpolation_mode = mode;
+    Tmap_clip_left = 40;
+    Tmap_clip_top = 50;
+    Tmap_clip_right = 200;
+    Tmap_clip_bottom = 120;
+    tmap_draw_polygon(&tex.bm, 4, list);
+    const bool perspective = mode == 2;
+    EXPECT_EQ(c.at(100, 49), perspective ? 0 : 5) << mode;
+    EXPECT_EQ(c.at(100, 50), 5) << mode;
+    EXPECT_EQ(c.at(100, 120), 5) << mode;
+    EXPECT_EQ(c.at(100, 121), 0) << mode;
+    EXPECT_EQ(c.at(0, 60), 5) << mode;  // the window's left is not a clip
+    EXPECT_EQ(c.at(200, 60), 5) << mode;
+    EXPECT_EQ(c.at(201, 60), perspective ? 0 : 5) << mode;
+    EXPECT_EQ(c.at(W - 1, 60), perspective ? 0 : 5) << mode;
+    EXPECT_EQ(c.border_damage(), 0);
+  }
+}
+
 TEST_F(PolygonEntry, TexturesThatAreNot64By64AreDrawnFlat)
 {
   uint8_t small[16 * 16] = {};
