@@ -512,6 +512,12 @@ const std::vector<KitBitmap>& bitmaps() {
   return Catalogue;
 }
 
+void bitmaps_redraw() {
+  Catalogue.clear();
+  Index.clear();
+  build();
+}
+
 int bitmap_ref(const std::string& name) {
   bitmaps();
   auto it = Index.find(name);

@@ -59,7 +59,7 @@ uint8_t text_scramble_byte(uint8_t c);
 // put it there, else the kit's own ramp palette). Index 255 is transparent,
 // 254 the hole colour; neither is ever the answer of the quantiser.
 struct Rgb { int r, g, b; };
-void palette_use(const std::string& dir);
+void palette_use(const std::string& dir, const std::string& name = "durozi.256");
 uint8_t quantise(Rgb c);
 constexpr uint8_t TRANSPARENT = 255;
 constexpr uint8_t HOLE = 254;
@@ -77,6 +77,9 @@ struct KitBitmap {
   std::vector<uint8_t> pixels;  // w * h palette indices
 };
 const std::vector<KitBitmap>& bitmaps();
+// Draws the catalogue again (after palette_use has chosen another palette);
+// names and order stay the same.
+void bitmaps_redraw();
 // bitmap_ref of a named bitmap ("door01#3" for frame 3); ends the kit when absent.
 int bitmap_ref(const std::string& name);
 // Run-length encoding of a raw bitmap (the 2D library's format); returns

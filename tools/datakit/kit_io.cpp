@@ -55,9 +55,9 @@ void build_ramp_palette() {
 }
 }  // namespace
 
-void palette_use(const std::string& dir) {
+void palette_use(const std::string& dir, const std::string& name) {
   build_ramp_palette();
-  std::ifstream in(dir + "/durozi.256", std::ios::binary);
+  std::ifstream in(dir + "/" + name, std::ios::binary);
   uint8_t raw[768];
   if (in && in.read(reinterpret_cast<char*>(raw), 768)) {
     for (int i = 0; i < 256; i++) Palette[i] = {raw[3 * i] & 63, raw[3 * i + 1] & 63, raw[3 * i + 2] & 63};

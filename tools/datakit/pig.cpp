@@ -2,12 +2,15 @@
 // 18-byte header per bitmap, then the data area (raw rows, or run-length data
 // that starts with its own total size).
 #include <array>
+#include <filesystem>
 
 #include "kit.h"
 
 namespace kit {
 
-bool write_bitmap_archive(const std::string& dir) {
+namespace {
+
+bool write_archive(const std::string& dir, const std::string& name) {
   const auto& all = bitmaps();
   Bytes head, data;
   head.bytes("TPIG", 4);
@@ -37,7 +40,28 @@ bool write_bitmap_archive(const std::string& dir) {
     else data.bytes(bm.pixels.data(), bm.pixels.size());
   }
   head.append(data);
-  return write_file(dir, "durozi.pig", head.b);
+  return write_file(dir, name, head.b);
+}
+
+}  // namespace
+
+// "durozi.pig" for the level palette "durozi.256", and for every other level
+// palette the kit writes (all but "default.256") an archive of the same
+// bitmaps, in the same order, drawn for that palette.
+bool write_bitmap_archive(const std::string& dir) {
+  if (!write_archive(dir, "durozi.pig")) return false;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string f = e.path().filename().string();
+    if (f.size() < 5 || f.substr(f.size() - 4) != ".256" || f == "default.256" || f == "durozi.256") continue;
+    palette_use(dir, f);
+    bitmaps_redraw();
+    bool ok = write_archive(dir, f.substr(0, f.size() - 4) + ".pig");
+    palette_use(dir);
+    bitmaps_redraw();
+    if (!ok) return false;
+  }
+  return true;
 }
 
 }  // namespace kit
