@@ -35,3 +35,8 @@ using menu_callback = void (*)(int nitems, menu_item* items, int* last_key, int 
 // Shows a box with the text made from the format and the choices; returns
 // the chosen index, -1 on Escape.
 int message_box(const char* title, int nchoices, ...);
+
+// After a palette change: the menu-box background is remapped to the new
+// palette from its pristine copy (nothing to do while no background is
+// loaded).
+void menu_background_remap();

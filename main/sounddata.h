@@ -44,3 +44,36 @@ extern uint8_t* Piggy_sound_data;
 // the map that low-memory mode applies first. Read from the game-data file.
 extern uint8_t Sound_map[MAX_GAME_SOUNDS];
 extern uint8_t Alt_sound_map[MAX_GAME_SOUNDS];
+
+// ---- Registering and loading (the archive layer) ----------------------
+
+#include "support/cfile.h"
+#include "support/hash.h"
+
+inline constexpr int SOUND_FILE_VERSION = 1;
+inline constexpr int SOUND_HEADER_SIZE = 20;
+
+// Lower-cased name -> index into Piggy_sounds.
+extern hashtable Piggy_sound_hash;
+
+// Empties the sound table (no data is freed).
+void piggy_sounds_clear();
+// Frees the data block and empties the table.
+void piggy_sounds_free();
+// Appends the record under the name (at most 12 characters) and returns its
+// index; the caller sets its offset. More than MAX_SOUND_FILES is fatal.
+int piggy_add_sound(const game_sound* sound, const char* name);
+// Registers the sounds of "karvane2.s22" (at 22050 Hz) or "karvane2.s11";
+// 1 on success, 0 when the file is missing or not a sound file.
+int piggy_read_sound_file();
+// Registers the sound section of an old game-data file, read from its
+// position in the open file (which is named for messages and for loading).
+void piggy_read_sound_section(cfile* fp, const char* filename);
+// Loads the data of the registered sounds from the file they came from.
+void piggy_load_sound_data();
+// 1 when the sound can be played (in low-memory mode only the sounds that
+// Alt_sound_map and Sound_map reach).
+int piggy_sound_is_used(int index);
+// Checks the game-data maps against the registered sounds; fatal when a map
+// names a sound that does not exist.
+void sound_maps_check();

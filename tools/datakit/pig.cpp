@@ -46,7 +46,7 @@ bool write_archive(const std::string& dir, const std::string& name) {
 }  // namespace
 
 // "durozi.pig" for the level palette "durozi.256", and for every other level
-// palette the kit writes (all but "default.256") an archive of the same
+// palette the kit writes (all but "default.256") whose name fits 8.3 an archive of the same
 // bitmaps, in the same order, drawn for that palette.
 bool write_bitmap_archive(const std::string& dir) {
   if (!write_archive(dir, "durozi.pig")) return false;
@@ -54,6 +54,7 @@ bool write_bitmap_archive(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
     std::string f = e.path().filename().string();
     if (f.size() < 5 || f.substr(f.size() - 4) != ".256" || f == "default.256" || f == "durozi.256") continue;
+    if (f.size() > 12) continue;  // an archive name must fit the game's 8.3 name fields
     palette_use(dir, f);
     bitmaps_redraw();
     bool ok = write_archive(dir, f.substr(0, f.size() - 4) + ".pig");

@@ -1,0 +1,10 @@
+// The game clock's pause.
+#include "main/gametime.h"
+
+int Game_time_pause_depth;
+
+int game_time_pause() { return ++Game_time_pause_depth; }
+
+void game_time_resume() {
+  if (Game_time_pause_depth > 0) Game_time_pause_depth--;
+}

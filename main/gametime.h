@@ -1,0 +1,14 @@
+#pragma once
+// The game clock's pause: blocking screens and long loads stop the clock so
+// that they do not count as playing time. Calls nest.
+//
+// Only the nesting is kept here so far; the frame timing that owns the game
+// clock shifts its reference by the paused interval on the last resume.
+
+// Depth of nested pauses.
+extern int Game_time_pause_depth;
+
+// Stops the clock (nesting); returns the new depth.
+int game_time_pause();
+// Restarts it when the last pause ends.
+void game_time_resume();

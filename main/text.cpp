@@ -1,0 +1,189 @@
+// Game text loading and the text scrambler.
+#include "main/text.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "support/args.h"
+#include "support/cfile.h"
+#include "support/error.h"
+
+const char* Game_text[GAME_TEXT_COUNT];
+
+namespace {
+
+char* Text_buffer = nullptr;
+bool Text_exit_registered = false;
+
+// Texts that callers use as printf formats, with the arguments they pass.
+struct text_format_use {
+  int index;
+  const char* args;
+};
+constexpr text_format_use Text_formats[] = {
+    {9, "d"},    // the display set-up failure, with its result
+    {10, ""},    // the extra-life notice
+    {21, "s"},   // a quantity already at its maximum, with its name
+    {43, ""},    // HUD message of the exit sequence
+    {201, ""},   // demo texts drawn through a second printf-style expansion
+    {202, ""},
+    {433, ""},   // HUD messages of the cheats
+    {434, ""},
+    {465, ""},   // HUD message of a rescued hostage
+    {534, ""},
+    {607, ""},   // joystick log lines
+    {608, ""},
+    {609, ""},
+    {610, ""},
+};
+
+void fill_empty() {
+  for (const char*& t : Game_text) t = "";
+}
+
+void register_free() {
+  if (!Text_exit_registered) {
+    Text_exit_registered = true;
+    std::atexit(game_text_free);
+  }
+}
+
+// Reads the whole file into a new buffer of its length plus one, dropping
+// carriage returns from a plain file. Returns the number of bytes kept.
+int read_text_file(cfile* fp, bool plain) {
+  int length = cfile_length(fp);
+  if (length < 0) length = 0;
+  Text_buffer = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+  if (!Text_buffer) error_fatal("Not enough memory for the game texts");
+  register_free();
+  int n = 0;
+  for (int i = 0; i < length; i++) {
+    int c = cfile_getc(fp);
+    if (c < 0) break;
+    if (plain && c == '\r') continue;
+    Text_buffer[n++] = static_cast<char>(c);
+  }
+  Text_buffer[n] = '\0';
+  return n;
+}
+
+void process_escapes(char* s, int line, const char* filename) {
+  char* out = s;
+  for (char* p = s; *p; p++) {
+    if (*p != '\\') {
+      *out++ = *p;
+      continue;
+    }
+    char letter = p[1];
+    if (letter == 'n') *out++ = '\n';
+    else if (letter == 't') *out++ = '\t';
+    else if (letter == '\\') *out++ = '\\';
+    else error_fatal("Unsupported key sequence <\\%c> on line %d of file <%s>", letter, line, filename);
+    p++;
+  }
+  *out = '\0';
+}
+
+}  // namespace
+
+void text_rotate_byte_left(uint8_t* c) {
+  *c = static_cast<uint8_t>((*c << 1) | (*c >> 7));
+}
+
+void text_unscramble_line(char* line) {
+  for (char* p = line; *p; p++) {
+    uint8_t c = static_cast<uint8_t>(*p);
+    text_rotate_byte_left(&c);
+    c ^= TEXT_SCRAMBLE_BYTE;
+    text_rotate_byte_left(&c);
+    *p = static_cast<char>(c);
+  }
+}
+
+uint8_t text_scramble_byte(uint8_t c) {
+  auto ror = [](uint8_t v) { return static_cast<uint8_t>((v >> 1) | (v << 7)); };
+  return ror(static_cast<uint8_t>(ror(c) ^ TEXT_SCRAMBLE_BYTE));
+}
+
+int text_format_fits(const char* text, const char* args) {
+  size_t used = 0, nargs = std::strlen(args);
+  for (const char* p = text; *p; p++) {
+    if (*p != '%') continue;
+    p++;
+    if (*p == '%') continue;
+    while (*p && std::strchr("-+ #0", *p)) p++;
+    while (*p >= '0' && *p <= '9') p++;
+    if (*p == '.') {
+      p++;
+      while (*p >= '0' && *p <= '9') p++;
+    }
+    char kind;
+    if (*p == 'd' || *p == 'i') kind = 'd';
+    else if (*p == 's') kind = 's';
+    else return 0;  // '*', 'n', length modifiers, other kinds, a cut conversion
+    if (used >= nargs || args[used] != kind) return 0;
+    used++;
+  }
+  return 1;
+}
+
+void game_text_load() {
+  game_text_free();
+  const char* filename = args_value("-text");
+  if (!filename) filename = "karvane.tex";
+  bool scrambled = false;
+  cfile* fp = cfile_open(filename, "rb");
+  int length;
+  if (fp) {
+    length = read_text_file(fp, true);
+  } else {
+    fp = cfile_open("karvane.txb", "rb");
+    if (!fp) {
+      warning("Cannot open file KARVANE.TEX or KARVANE.TXB");
+      fill_empty();
+      return;
+    }
+    length = read_text_file(fp, false);
+    scrambled = true;
+    filename = "karvane.txb";
+  }
+  int file_length = cfile_length(fp);
+  cfile_close(fp);
+
+  char* pos = Text_buffer;
+  char* end = Text_buffer + length;
+  int i;
+  for (i = 0; i < GAME_TEXT_COUNT; i++) {
+    char* nl = static_cast<char*>(std::memchr(pos, '\n', static_cast<size_t>(end - pos)));
+    if (!nl) {
+      if (i == 644) break;
+      error_fatal("Not enough strings in text file - expecting %d, found %d\n", GAME_TEXT_COUNT, i);
+    }
+    *nl = '\0';
+    Game_text[i] = pos;
+    if (scrambled) text_unscramble_line(pos);
+    process_escapes(pos, i + 1, filename);
+    pos = nl + 1;
+  }
+  if (i == 644) {
+    // An older text file: the last entries are fixed texts.
+    if (file_length == TEXT_OLD_EDITION_LENGTH) {
+      for (int k = 172; k >= 169; k--) Game_text[k + 1] = Game_text[k];
+      Game_text[169] = "Windows Joystick";
+    }
+    Game_text[644] = "Z1";
+    Game_text[645] = "UN";
+    Game_text[646] = "Y1";
+    Game_text[647] = "P1";
+    Game_text[648] = "R1";
+  }
+  for (const text_format_use& f : Text_formats)
+    if (!text_format_fits(Game_text[f.index], f.args))
+      error_fatal("Text on line %d of <%s> does not fit its use as a format", f.index + 1, filename);
+}
+
+void game_text_free() {
+  std::free(Text_buffer);
+  Text_buffer = nullptr;
+  fill_empty();
+}

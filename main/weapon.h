@@ -1,0 +1,86 @@
+#pragma once
+// Weapon types and their reader. The weapon id of a weapon object is the
+// index of its record in Weapon_info; the records come from the game-data
+// file (ids 0..) and a mission's extra tables (from id 62).
+#include <cstdint>
+
+#include "support/cfile.h"
+#include "support/fix.h"
+
+inline constexpr int MAX_WEAPON_TYPES = 70;
+inline constexpr int WEAPON_RECORD_SIZE = 125;       // data version 3 and later
+inline constexpr int WEAPON_RECORD_SIZE_V2 = 118;    // before data version 3
+inline constexpr int WEAPON_FIRST_EXTRA = 62;        // first id of a mission's extra weapons
+inline constexpr int MAX_EXTRA_WEAPON_TYPES = MAX_WEAPON_TYPES - WEAPON_FIRST_EXTRA;
+inline constexpr int NUM_SKILL_LEVELS = 5;
+
+// WEAPON_RENDER_TYPE.
+inline constexpr int8_t WEAPON_RENDER_NONE = -1;
+inline constexpr int8_t WEAPON_RENDER_HIDDEN = 0;
+inline constexpr int8_t WEAPON_RENDER_BLOB = 1;
+inline constexpr int8_t WEAPON_RENDER_MODEL = 2;
+inline constexpr int8_t WEAPON_RENDER_CLIP = 3;
+
+// Weapon ids with fixed roles.
+inline constexpr int WEAPON_ID_FLARE = 9;
+inline constexpr int WEAPON_ID_PROXIMITY_BOMB = 16;
+inline constexpr int WEAPON_ID_SMART_MISSILE = 17;
+inline constexpr int WEAPON_ID_SUPER_LASER = 30;
+inline constexpr int WEAPON_ID_OMEGA = 35;
+inline constexpr int WEAPON_ID_GUIDED_MISSILE = 37;
+inline constexpr int WEAPON_ID_SMART_MINE = 38;
+
+// Bit 0 of the flags: kept when the level's transient objects are cleared.
+inline constexpr uint8_t WEAPON_FLAG_KEEP = 0x01;
+
+struct weapon_info {
+  int8_t render_type;
+  uint8_t persistent;
+  int16_t model;
+  int16_t inner_model;
+  int8_t flash_clip;
+  int8_t hit_object_clip;
+  int16_t fire_sound;
+  int8_t hit_wall_clip;
+  uint8_t shots_per_fire;
+  int16_t hit_object_sound;
+  int8_t ammo_per_volley;
+  int8_t weapon_clip;
+  int16_t hit_wall_sound;
+  uint8_t destructible;
+  uint8_t matter;
+  uint8_t bounce;
+  uint8_t homing;
+  uint8_t speed_variance;
+  uint8_t flags;
+  uint8_t flash_strength;
+  uint8_t trail_size;
+  int8_t child;
+  fix energy_per_volley;
+  fix reload_time;
+  fix multiplayer_damage_scale;
+  uint16_t bitmap;  // bitmap_ref
+  fix bitmap_size;
+  fix muzzle_flash_size;
+  fix hit_explosion_size;
+  fix strength[NUM_SKILL_LEVELS];
+  fix speed[NUM_SKILL_LEVELS];
+  fix mass;
+  fix drag;
+  fix thrust;
+  fix length_to_width;
+  fix light;
+  fix lifetime;
+  fix blast_radius;
+  uint16_t picture;           // bitmap_ref
+  uint16_t picture_high_res;  // bitmap_ref
+};
+
+extern weapon_info Weapon_info[MAX_WEAPON_TYPES];
+extern int Num_weapon_types;
+
+// Reads count records field by field from the file's position into
+// records[0 .. count-1]. Before data version 3 the records lack the child,
+// the multiplayer damage scale and the high-resolution picture, which get
+// their defaults. Returns count.
+int weapon_records_read(weapon_info* records, int count, cfile* fp, int data_version);
