@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "kit.h"
 #include "movies.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   if (!kit::write_bitmap_archive(dir)) return 1;
   if (!kit::write_game_data(dir)) return 1;
   if (!kit::write_sound_files(dir)) return 1;
+  // Fonts and pictures take their colours from the palette written above.
+  if (!kit::write_fonts(dir)) return 1;
+  if (!kit::write_pictures(dir)) return 1;
   if (!kit::write_option_file(dir)) return 1;
   if (!datakit_write_movies(dir)) return 1;
   // The main hog comes last: it packs what the writers above queued for it.

@@ -61,6 +61,8 @@ uint8_t text_scramble_byte(uint8_t c);
 struct Rgb { int r, g, b; };
 void palette_use(const std::string& dir, const std::string& name = "durozi.256");
 uint8_t quantise(Rgb c);
+// The colour of a palette index, as quantise() sees it.
+Rgb palette_color(int index);
 constexpr uint8_t TRANSPARENT = 255;
 constexpr uint8_t HOLE = 254;
 
@@ -110,6 +112,12 @@ void hog_add(const std::string& name, std::vector<uint8_t> data);
 bool write_main_hog(const std::string& dir);
 // The option file "kvx.ini" (read from the device root): "-verbose".
 bool write_option_file(const std::string& dir);
+// The game fonts "font1-1.fnt" .. "font3-1h.fnt", made from the X11
+// misc-fixed bitmap fonts.
+bool write_fonts(const std::string& dir);
+// PCX backgrounds of the first screens and the IFF textures of the exit
+// tunnel, drawn from code.
+bool write_pictures(const std::string& dir);
 // "kvx-datakit --pack-sounds OUT RATE NAME=RAWFILE ...": packs raw unsigned
 // 8-bit sample files into a sound file.
 int pack_sounds(int argc, char** argv);

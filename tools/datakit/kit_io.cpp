@@ -66,6 +66,11 @@ void palette_use(const std::string& dir, const std::string& name) {
   Palette_ready = true;
 }
 
+Rgb palette_color(int index) {
+  if (!Palette_ready) palette_use(".");
+  return Palette[static_cast<std::size_t>(index & 255)];
+}
+
 uint8_t quantise(Rgb c) {
   if (!Palette_ready) palette_use(".");
   auto clamp = [](int v) { return v < 0 ? 0 : v > 63 ? 63 : v; };
