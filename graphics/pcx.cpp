@@ -1,0 +1,223 @@
+#include "graphics/pcx.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "graphics/scale.h"
+#include "support/cfile.h"
+
+namespace {
+
+constexpr int PCX_MANUFACTURER = 10;
+constexpr int PCX_VERSION = 5;
+constexpr int PCX_ENCODING_RLE = 1;
+constexpr int PCX_BITS_PER_PIXEL = 8;
+constexpr int PCX_PALETTE_TAG = 12;
+
+int16_t get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+
+struct pcx_header_fields {
+  int width = 0, height = 0, bytes_per_line = 0;
+};
+
+// Tests the fields this reader depends on; PCX_ERROR_NONE with the sizes.
+int pcx_check_header(const uint8_t* h, pcx_header_fields* out) {
+  if (h[0] != PCX_MANUFACTURER || h[1] != PCX_VERSION || h[2] != PCX_ENCODING_RLE ||
+      h[3] != PCX_BITS_PER_PIXEL || h[65] != 1)
+    return PCX_ERROR_WRONG_VERSION;
+  int xmin = get16(h + 4), ymin = get16(h + 6), xmax = get16(h + 8), ymax = get16(h + 10);
+  int w = xmax - xmin + 1, h_ = ymax - ymin + 1;
+  if (w <= 0 || h_ <= 0 || w > BITMAP_MAX_SIZE || h_ > BITMAP_MAX_SIZE) return PCX_ERROR_WRONG_VERSION;
+  out->width = w;
+  out->height = h_;
+  // Writers pad rows to an even length (or more); each row holds the larger
+  // of the two, and pixels past the width are dropped.
+  out->bytes_per_line = std::max(w, static_cast<int>(static_cast<uint16_t>(get16(h + 66))));
+  return PCX_ERROR_NONE;
+}
+
+}  // namespace
+
+const char* pcx_error_text(int code) {
+  static const char* const texts[] = {
+      "No error.",
+      "Error opening file.",
+      "Couldn't read PCX header.",
+      "Unsupported PCX version.",
+      "Error reading data.",
+      "Couldn't find palette information.",
+      "Error writing data.",
+  };
+  if (code < 0 || code >= static_cast<int>(std::size(texts))) return "";
+  return texts[code];
+}
+
+int pcx_decode(const uint8_t* file, std::size_t size, bitmap* bm, int type, uint8_t* palette) {
+  if (size < PCX_HEADER_SIZE) return PCX_ERROR_NO_HEADER;
+  pcx_header_fields hdr;
+  if (int rc = pcx_check_header(file, &hdr)) return rc;
+  const int w = hdr.width, h = hdr.height;
+
+  if (type == BITMAP_LINEAR && !bm->data) {
+    if (!bitmap_init_alloc(bm, BITMAP_LINEAR, 0, 0, w, h, w)) return PCX_ERROR_READING;
+  } else if (bm->data && (bm->w < w || bm->h < h)) {
+    return PCX_ERROR_READING;
+  }
+  const bool linear = bm->type == BITMAP_LINEAR && bm->data && !(bm->flags & BITMAP_RLE);
+
+  std::size_t pos = PCX_HEADER_SIZE;
+  for (int row = 0; row < h; row++) {
+    uint8_t* dest = linear ? bm->data + static_cast<std::ptrdiff_t>(row) * bm->row_size : nullptr;
+    int col = 0;
+    while (col < hdr.bytes_per_line) {
+      if (pos >= size) return PCX_ERROR_READING;
+      int b = file[pos++];
+      int count = 1;
+      if (b >= 0xC0) {
+        if (pos >= size) return PCX_ERROR_READING;
+        count = b & 0x3F;
+        b = file[pos++];
+      }
+      // A run never reaches into the next row.
+      int end = std::min(col + count, hdr.bytes_per_line);
+      int visible_end = std::min(end, w);
+      if (col < visible_end) {
+        if (linear)
+          std::memset(dest + col, b, static_cast<std::size_t>(visible_end - col));
+        else
+          for (int x = col; x < visible_end; x++) bitmap_put_pixel(bm, x, row, b);
+      }
+      col = end;
+    }
+  }
+
+  if (palette) {
+    // The tag follows the image data; a writer that leaves bytes after the
+    // data still puts the palette at the very end of the file.
+    std::size_t at;
+    if (pos < size && file[pos] == PCX_PALETTE_TAG && size - pos > 768)
+      at = pos;
+    else if (size - pos > 769 && file[size - 769] == PCX_PALETTE_TAG)
+      at = size - 769;
+    else if (pos < size && file[pos] == PCX_PALETTE_TAG)
+      return PCX_ERROR_READING;  // the palette is cut short
+    else
+      return PCX_ERROR_NO_PALETTE;
+    for (int i = 0; i < 768; i++) palette[i] = static_cast<uint8_t>(file[at + 1 + i] >> 2);
+  }
+  return PCX_ERROR_NONE;
+}
+
+int pcx_encode_line(const uint8_t* row, int width, uint8_t* out) {
+  int n = 0;
+  auto run = [&](int byte, int count) {
+    if (count == 1 && byte < 0xC0) {
+      out[n++] = static_cast<uint8_t>(byte);
+    } else {
+      out[n++] = static_cast<uint8_t>(count | 0xC0);
+      out[n++] = static_cast<uint8_t>(byte);
+    }
+  };
+  if (width <= 0) return 0;
+  int current = row[0], count = 1;
+  for (int i = 1; i < width; i++) {
+    if (row[i] == current) {
+      if (++count == 63) {
+        run(current, count);
+        count = 0;
+      }
+    } else {
+      if (count) run(current, count);
+      current = row[i];
+      count = 1;
+    }
+  }
+  if (count) run(current, count);
+  return n;
+}
+
+// --- Files ------------------------------------------------------------------
+
+int pcx_read_size(const char* filename, int* width, int* height) {
+  cfile* f = cfile_open(filename, "rb");
+  if (!f) return PCX_ERROR_OPENING;
+  uint8_t h[PCX_HEADER_SIZE];
+  int n = cfile_read(h, PCX_HEADER_SIZE, 1, f);
+  cfile_close(f);
+  if (n != 1) return PCX_ERROR_NO_HEADER;
+  *width = get16(h + 8) - get16(h + 4) + 1;
+  *height = get16(h + 10) - get16(h + 6) + 1;
+  return PCX_ERROR_NONE;
+}
+
+int pcx_load(const char* filename, bitmap* bm, int type, uint8_t* palette) {
+  cfile* f = cfile_open(filename, "rb");
+  if (!f) return PCX_ERROR_OPENING;
+  const int len = std::max(0, cfile_length(f));
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(len));
+  const int got = len ? cfile_read(bytes.data(), 1, len, f) : 0;
+  cfile_close(f);
+  return pcx_decode(bytes.data(), static_cast<std::size_t>(std::max(0, got)), bm, type, palette);
+}
+
+int pcx_pack_run(int byte, int count, cfile* f) {
+  if (count <= 0) return 0;
+  uint8_t out[2];
+  int n = 0;
+  if (count == 1 && byte < 0xC0) {
+    out[n++] = static_cast<uint8_t>(byte);
+  } else {
+    out[n++] = static_cast<uint8_t>(count | 0xC0);
+    out[n++] = static_cast<uint8_t>(byte);
+  }
+  return cfile_write(out, 1, n, f) == n ? n : 0;
+}
+
+int pcx_pack_line(const uint8_t* row, int width, cfile* f) {
+  std::vector<uint8_t> out(static_cast<std::size_t>(pcx_encoded_line_max(width)) + 2);
+  int n = pcx_encode_line(row, width, out.data());
+  if (n == 0) return 0;
+  return cfile_write(out.data(), 1, n, f) == n ? n : 0;
+}
+
+int pcx_save(const char* filename, const bitmap* bm, const uint8_t* palette) {
+  uint8_t h[PCX_HEADER_SIZE] = {};
+  auto put16 = [&](int at, int v) {
+    h[at] = static_cast<uint8_t>(v & 0xFF);
+    h[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+  };
+  h[0] = PCX_MANUFACTURER;
+  h[1] = PCX_VERSION;
+  h[2] = PCX_ENCODING_RLE;
+  h[3] = PCX_BITS_PER_PIXEL;
+  put16(8, bm->w - 1);
+  put16(10, bm->h - 1);
+  h[65] = 1;
+  put16(66, bm->w);
+  cfile* f = cfile_open(filename, "wb");
+  if (!f) return PCX_ERROR_OPENING;
+  int rc = PCX_ERROR_NONE;
+  if (cfile_write(h, PCX_HEADER_SIZE, 1, f) != 1) rc = PCX_ERROR_WRITING;
+  for (int y = 0; rc == PCX_ERROR_NONE && y < bm->h; y++)
+    if (!pcx_pack_line(bm->data + static_cast<std::ptrdiff_t>(y) * bm->row_size, bm->w, f)) rc = PCX_ERROR_WRITING;
+  if (rc == PCX_ERROR_NONE) {
+    // The caller's 6-bit palette is scaled in a copy of its own.
+    uint8_t tail[1 + 768];
+    tail[0] = PCX_PALETTE_TAG;
+    for (int i = 0; i < 768; i++) tail[1 + i] = static_cast<uint8_t>(palette[i] << 2);
+    if (cfile_write(tail, sizeof tail, 1, f) != 1) rc = PCX_ERROR_WRITING;
+  }
+  cfile_close(f);
+  return rc;
+}
+
+int pcx_show_fullscreen(const char* filename, uint8_t* palette) {
+  bitmap bm;
+  bitmap_clear_data_ptr(&bm);
+  int rc = pcx_load(filename, &bm, BITMAP_LINEAR, palette);
+  if (rc == PCX_ERROR_NONE) bitmap_show_fullscreen(&bm);
+  bitmap_free_data(&bm);
+  return rc;
+}
