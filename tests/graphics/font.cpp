@@ -109,6 +109,9 @@ const named_renderer Mono_renderers[] = {
 }  // namespace
 
 TEST(FontLoad, MalformedFontsAreRefused) {
+  guarded_canvas cv(8, 8);
+  canvas* old = Current_canvas;
+  cv.select();
   font_file ff;
   ff.flags = FONT_PROPORTIONAL | FONT_KERNED;
   ff.widths = {3, 9, 8, 5};
@@ -158,6 +161,7 @@ TEST(FontLoad, MalformedFontsAreRefused) {
   EXPECT_NE(cf, nullptr);
   font_close(cf);
   font_close(nullptr);
+  Current_canvas = old;
 }
 
 TEST(FontLoad, TableOfOpenFontsFillsCleanly) {
@@ -466,13 +470,14 @@ TEST(FontKit, ConvertedGlyphsMatchTheBitmapFonts) {
     int ascent = 0;
     auto bdf = bdf_glyphs(k.source, &ascent);
     ASSERT_FALSE(bdf.empty());
+    cfile_set_hog_dir(KVX_DATA_DIR);
     guarded_canvas cv(40, 30, 254);
     canvas* old = Current_canvas;
     cv.select();
     font* f = font_load(k.file);
     ASSERT_NE(f, nullptr);
     canvas_set_font_colors(0, -1);
-    for (int code : {'A', 'g', '%', 'W', 0xE9}) {
+    for (int code : {int('A'), int('g'), int('%'), int('W'), 0xE9}) {
       for (int y = 0; y < cv.h; y++)
         for (int x = 0; x < cv.w; x++) cv.at(x, y) = 254;
       char s[2] = {static_cast<char>(code), 0};

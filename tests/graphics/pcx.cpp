@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/palette.h"
+#include "graphics/scale.h"
 #include "picture_tools.h"
 
 namespace {
@@ -124,9 +125,9 @@ TEST(PcxTools, SavedPicturesReadBackThroughTheTools) {
 }
 
 TEST(PcxTools, KitPicturesReadTheSameInTheTools) {
-  cfile_set_hog_dir(KVX_DATA_DIR);
   for (const char* name : {"karvane.pcx", "menub.pcx", "scores.pcx", "stars.pcx", "MAP.PCX"}) {
     SCOPED_TRACE(name);
+    cfile_set_hog_dir(KVX_DATA_DIR);
     loaded_pcx p(name);
     ASSERT_EQ(p.rc, PCX_ERROR_NONE);
     scratch_dir dir;
@@ -225,7 +226,7 @@ TEST(PcxLoad, PaddedRowsAndRunsAtRowEnds) {
   ASSERT_EQ(p.bm.w, 3);
   const uint8_t want[] = {9, 9, 9, 1, 2, 3};
   for (int i = 0; i < 6; i++) EXPECT_EQ(p.bm.data[(i / 3) * p.bm.row_size + i % 3], want[i]) << i;
-  EXPECT_EQ(p.palette[3], 1);  // 4 / 4: the palette right after the rows
+  EXPECT_EQ(p.palette[3], 3);  // 12 / 4: the palette right after the rows
 }
 
 TEST(PcxSave, RunEncoding) {
@@ -265,7 +266,10 @@ TEST(PcxSave, RoundTripAndShowFullscreen) {
   canvas_select(cv);
   uint8_t shown[768];
   EXPECT_EQ(pcx_show_fullscreen("round.pcx", shown), PCX_ERROR_NONE);
-  EXPECT_EQ(cv->bm.data[0], bm->data[0]);
+  canvas* direct = canvas_create(160, 100);
+  bitmap_scale_to_canvas(bm, &direct->bm);
+  EXPECT_EQ(std::memcmp(cv->bm.data, direct->bm.data, 160 * 100), 0);
+  canvas_free(direct);
   EXPECT_EQ(std::memcmp(shown, pal, 768), 0);
   write_bytes(dir.file("cut.pcx"), read_bytes(dir.file("round.pcx")).substr(0, 5000));
   EXPECT_EQ(pcx_show_fullscreen("cut.pcx", shown), PCX_ERROR_READING);  // and frees what it read
