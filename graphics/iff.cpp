@@ -261,6 +261,9 @@ int iff_parse_form(iff_memory_file* f, long form_type, iff_header* hdr, std::siz
       if ((rc = iff_parse_bmhd(f, length, hdr))) return rc;
       hdr->have_bmhd = true;
       std::size_t need = body_size(hdr);
+      // A ByteRun1 code of two bytes makes at most 128: a body that cannot
+      // fit in what is left of the form is refused before it is allocated.
+      if (need / 64 > end - f->position) return IFF_CORRUPT;
       if (!had_data) {
         hdr->raw_data = static_cast<uint8_t*>(std::malloc(need));
         if (!hdr->raw_data) return IFF_NO_MEM;

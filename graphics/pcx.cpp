@@ -60,6 +60,11 @@ int pcx_decode(const uint8_t* file, std::size_t size, bitmap* bm, int type, uint
   if (int rc = pcx_check_header(file, &hdr)) return rc;
   const int w = hdr.width, h = hdr.height;
 
+  // Every run code covers at most 63 bytes of a row: a file too short to
+  // hold the rows is refused before pixels are allocated for it.
+  const std::size_t runs_per_row = (static_cast<std::size_t>(hdr.bytes_per_line) + 62) / 63;
+  if ((size - PCX_HEADER_SIZE) / runs_per_row < static_cast<std::size_t>(h)) return PCX_ERROR_READING;
+
   if (type == BITMAP_LINEAR && !bm->data) {
     if (!bitmap_init_alloc(bm, BITMAP_LINEAR, 0, 0, w, h, w)) return PCX_ERROR_READING;
   } else if (bm->data && (bm->w < w || bm->h < h)) {

@@ -135,6 +135,8 @@ TEST(IffDecode, ResultCodesOfBadFiles) {
       {"chunk longer than the form", form("PBM ", bmhd(4, 2, 8, 0, 0) + "BODY" + be32(0xFFFFFFF0L) + "abcd"),
        IFF_CORRUPT},
       {"form longer than the file", "FORM" + be32(1000) + "PBM " + bmhd(4, 2, 8, 0, 0) + good_body, IFF_CORRUPT},
+      {"picture larger than its form", form("PBM ", bmhd(30000, 30000, 8, 0, 1) + chunk("BODY", std::string(64, '\x81'))),
+       IFF_CORRUPT},
       {"byterun short by one", form("PBM ", bmhd(4, 2, 8, 0, 1) + chunk("BODY", std::string("\xFA\x05", 2))),
        IFF_CORRUPT},
   };

@@ -192,7 +192,13 @@ TEST(PcxLoad, PaletteTagAndDataErrors) {
     bitmap_clear_data_ptr(&bm);
     EXPECT_EQ(pcx_load(c.name, &bm, BITMAP_LINEAR, c.with_palette ? pal : nullptr), c.rc);
     bitmap_free_data(&bm);
-  }
+  }  // A picture far larger than its file could hold is refused before any
+  // pixels are allocated for it.
+  write_bytes(dir.file("huge.pcx"), header(5, 8, 1, 0, 0, 29999, 29999, 30000) + std::string(600, '\xFF'));
+  bitmap bm{};
+  bitmap_clear_data_ptr(&bm);
+  EXPECT_EQ(pcx_load("huge.pcx", &bm, BITMAP_LINEAR, nullptr), PCX_ERROR_READING);
+  EXPECT_EQ(bm.data, nullptr);
 }
 
 TEST(PcxLoad, IntoBitmapsWithPixelsOfTheirOwn) {

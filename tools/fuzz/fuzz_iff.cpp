@@ -1,0 +1,24 @@
+// libFuzzer target: IFF pictures held in memory.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/iff.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  iff_memory_file f;
+  f.data = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+  if (size) std::memcpy(f.data, data, size);
+  f.length = size;
+  bitmap bm;
+  bitmap_clear_data_ptr(&bm);
+  uint8_t palette[768];
+  if (iff_decode_bitmap(&f, &bm, BITMAP_LINEAR, palette) == IFF_NO_ERROR && bm.w * bm.h > 0) {
+    volatile uint8_t last = bm.data[bm.w * bm.h - 1];  // the whole picture is there
+    (void)last;
+  }
+  bitmap_free_data(&bm);
+  iff_close_memory_file(&f);
+  return 0;
+}
