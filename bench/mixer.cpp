@@ -1,8 +1,9 @@
-// The mixer callback with all 32 channels playing. "realtime_fraction" is
-// the time the callback takes as a fraction of the time its buffer lasts at
-// 22050 Hz; "times_realtime" is its inverse.
+// The mixer callback with all 32 channels playing. "realtime_percent" is
+// the time the callback takes as a percentage of the time its buffer lasts
+// at 22050 Hz.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "main/sounddata.h"
@@ -28,16 +29,16 @@ void BM_MixAllChannels(benchmark::State& state) {
   for (int i = 0; i < SOUND_MAX_CHANNELS; i++)
     sound_channel_fill(i, i, 0x4000 + 0x400 * i, 0x800 * i, 1);
   std::vector<uint8_t> buffer(2 * SOUND_BUFFER_FRAMES);
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     sound_mix_callback(nullptr, buffer.data(), static_cast<int>(buffer.size()));
     benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
+  std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   const double buffer_seconds = static_cast<double>(SOUND_BUFFER_FRAMES) / rate;
-  state.counters["realtime_fraction"] = benchmark::Counter(
-      buffer_seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["times_realtime"] =
-      benchmark::Counter(buffer_seconds, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["realtime_percent"] =
+      100.0 * spent.count() / (static_cast<double>(state.iterations()) * buffer_seconds);
   sound_stop_all_channels();
   Sound_initialised = 0;
 }
