@@ -9,7 +9,9 @@
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "main/startup.h"
+#include "main/text.h"
 #include "support/args.h"
+#include "support/console.h"
 
 namespace {
 bool Platform_quit_registered;
@@ -45,7 +47,10 @@ void arch_init() {
 
 void input_init() {
   arch_init();
-  if (!args_find("-nojoystick")) joystick_init();
+  if (!args_find("-nojoystick")) {
+    console_print(1, "\n%s", Game_text[607]);
+    joystick_init();
+  }
   keyboard_init();
 }
 

@@ -1,5 +1,8 @@
 #include "platform/joy.h"
 
+#include "main/menu.h"
+#include "main/text.h"
+
 int Joystick_present = 0;
 joystick_axis_calibration Joystick_calibration[JOYSTICK_AXES];
 int Joystick_calibration_pending = 0;
@@ -39,6 +42,13 @@ void joystick_set_calibration(const int minimum[JOYSTICK_AXES], const int centre
 }
 
 int joystick_axis_scale(int raw) { return raw / 256; }
+
+int joystick_calibrate_prompt() {
+  Joystick_calibration_pending = 0;
+  if (Joystick_present) return Joystick_present;
+  // The text is shown as it stands, never used as a format.
+  return message_box(nullptr, 1, Game_text[34], "%s", Game_text[4]);
+}
 
 int rumble_start_stub(int amount) { return amount; }
 int rumble_set_stub(fix strength) { return strength; }

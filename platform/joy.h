@@ -38,6 +38,9 @@ void joystick_set_calibration(const int minimum[JOYSTICK_AXES], const int centre
                               const int maximum[JOYSTICK_AXES]);
 // A raw axis reading / 256, truncated toward zero.
 int joystick_axis_scale(int raw);
+// Clears Joystick_calibration_pending; with no joystick present tells the
+// player so in a message box and returns the box's result.
+int joystick_calibrate_prompt();
 
 int rumble_start_stub(int amount);
 int rumble_set_stub(fix strength);

@@ -46,6 +46,13 @@ TEST(Joystick, CalibrationRoundTrip) {
   }
 }
 
+TEST(Joystick, CalibrationPromptClearsThePendingFlag) {
+  Joystick_calibration_pending = 1;
+  int answer = joystick_calibrate_prompt();
+  EXPECT_EQ(Joystick_calibration_pending, 0);
+  EXPECT_TRUE(answer == 0 || answer == -1) << "the box's one choice, or Escape";
+}
+
 TEST(Mouse, ReportsNoButtonsAndNoMotion) {
   int x = JUNK, y = JUNK, z = JUNK;
   mouse_get_pos_stub(&x, &y);

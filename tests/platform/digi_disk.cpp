@@ -1,6 +1,6 @@
-// End to end through SDL's audio thread: the "disk" audio driver writes
-// what the mixer produced to a file (unsigned 8-bit stereo at the output
-// rate); sox measures it.
+// End to end through SDL's audio thread: a sound of the kit's sound file
+// is played; the "disk" audio driver writes what the mixer produced to a
+// file (unsigned 8-bit stereo at the output rate), and sox measures it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,14 +8,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "main/gamedata.h"
+#include "main/piggy.h"
 #include "main/sounddata.h"
 #include "platform/digi.h"
+#include "support/args.h"
+#include "support/cfile.h"
 
 namespace {
 
@@ -35,11 +40,11 @@ std::vector<uint8_t> read_file(const std::string& path) {
 }
 
 // sox's "stat" figures ("RMS amplitude", "Rough frequency", ...) of a raw
-// unsigned 8-bit stereo file, after the given effects.
+// unsigned 8-bit file (stereo unless told), after the given effects.
 std::map<std::string, double> sox_stat(const std::string& file, int rate,
-                                       const std::string& effects) {
-  std::string out = run("sox -t raw -r " + std::to_string(rate) +
-                        " -e unsigned-integer -b 8 -c 2 '" + file + "' -n " + effects +
+                                       const std::string& effects, int channels = 2) {
+  std::string out = run("sox -t raw -r " + std::to_string(rate) + " -e unsigned-integer -b 8 -c " +
+                        std::to_string(channels) + " '" + file + "' -n " + effects +
                         " stat 2>&1");
   std::map<std::string, double> stats;
   size_t pos = 0;
@@ -66,6 +71,7 @@ std::map<std::string, double> sox_stat(const std::string& file, int rate,
   return stats;
 }
 
+// The kit's sounds at the output rate, loaded through the game's loader.
 class DiskAudio : public ::testing::TestWithParam<int> {
  protected:
   std::string dir;
@@ -73,10 +79,24 @@ class DiskAudio : public ::testing::TestWithParam<int> {
     char tmpl[] = "/tmp/kvx-disk-audio-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
+    char program[] = "kvx";
+    char* argv[] = {program, nullptr};
+    args_init(1, argv);
+    cfile_set_hog_dir(KVX_DATA_DIR);
+    piggy_tables_init();
+    Piggy_ham_version = 3;
+    Sound_sample_rate = GetParam();
+    ASSERT_EQ(piggy_read_sound_file(), 1);
+    piggy_load_sound_data();
   }
   void TearDown() override {
-    for (game_sound& s : Piggy_sounds) s = game_sound{};
+    piggy_shutdown();
     run("rm -rf '" + dir + "'");
+  }
+  static int sound_named(const char* name) {
+    for (int i = 0; i < Piggy_sound_count; i++)
+      if (std::strcmp(Piggy_sound_names[i], name) == 0) return i;
+    return -1;
   }
 };
 
@@ -88,39 +108,40 @@ bool wait_until_stopped(int channel) {
   return false;
 }
 
-TEST_P(DiskAudio, ToneCentredAndHardPanned) {
+// The count-down beep (a decaying 1000 Hz tone) played centred at full
+// gain, hard left, and centred at half gain.
+TEST_P(DiskAudio, KitSoundCentredPannedAndQuieter) {
   const int rate = GetParam();
-  const double seconds = 0.25;
-  const int frames = static_cast<int>(rate * seconds);
-  // The sound: a 441 Hz tone at 0.8 of full scale, made by sox.
-  const std::string tone = dir + "/tone.raw";
-  run("sox -n -r " + std::to_string(rate) + " -e unsigned-integer -b 8 -c 1 -t raw '" + tone +
-      "' synth " + std::to_string(seconds) + " sine 441 vol 0.8 2>&1");
-  std::vector<uint8_t> sample = read_file(tone);
-  ASSERT_EQ(static_cast<int>(sample.size()), frames);
-  Piggy_sounds[1].data = sample.data();
-  Piggy_sounds[1].length = frames;
-  Sound_map[0] = 1;
+  const int index = sound_named("countd");
+  ASSERT_GE(index, 0);
+  const int frames = Piggy_sounds[index].length;
+  ASSERT_NEAR(frames, rate * 0.12, 1);
+  const std::vector<uint8_t> sample(Piggy_sounds[index].data, Piggy_sounds[index].data + frames);
+  const std::string sample_file = dir + "/sample.raw";
+  {
+    std::ofstream f(sample_file, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(sample.data()), frames);
+  }
 
   const std::string output = dir + "/out.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
-  Sound_sample_rate = rate;
   Digital_volume = SOUND_DIGITAL_VOLUME_MAX;
   ASSERT_EQ(sound_init(), 0) << SDL_GetError();
   // Volume 2.0 times the digital volume 0.5: the samples pass unchanged.
-  int centred = sound_play(0, 0x20000);
-  ASSERT_GE(centred, 0);
-  ASSERT_TRUE(wait_until_stopped(centred));
-  int left = sound_channel_start(1, 0x20000, SOUND_PAN_LEFT, 0);
-  ASSERT_GE(left, 0);
-  ASSERT_TRUE(wait_until_stopped(left));
+  const fix volumes[] = {0x20000, 0x20000, 0x10000};
+  const fix pans[] = {SOUND_PAN_CENTRE, SOUND_PAN_LEFT, SOUND_PAN_CENTRE};
+  for (int k = 0; k < 3; k++) {
+    int ch = sound_channel_start(index, volumes[k], pans[k], 0);
+    ASSERT_GE(ch, 0);
+    ASSERT_TRUE(wait_until_stopped(ch));
+  }
   sound_close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-  // A channel starts at the start of an output buffer: find the two sounds.
+  // A channel starts at the start of an output buffer: find the sounds.
   std::vector<uint8_t> out = read_file(output);
   ASSERT_EQ(out.size() % (2 * SOUND_BUFFER_FRAMES), 0u);
   const int total = static_cast<int>(out.size() / 2);
@@ -129,36 +150,45 @@ TEST_P(DiskAudio, ToneCentredAndHardPanned) {
       if (out[2 * i] != 128 || out[2 * i + 1] != 128) return i;
     return total;
   };
-  int start1 = first_sound_frame(0) / SOUND_BUFFER_FRAMES * SOUND_BUFFER_FRAMES;
-  int start2 = first_sound_frame(start1 + frames) / SOUND_BUFFER_FRAMES * SOUND_BUFFER_FRAMES;
-  ASSERT_LE(start2 + frames, total);
-  for (int i = 0; i < frames; i++) {
-    ASSERT_EQ(out[2 * (start1 + i)], sample[i]) << i;
-    ASSERT_EQ(out[2 * (start1 + i) + 1], sample[i]) << i;
-    ASSERT_EQ(out[2 * (start2 + i)], sample[i]) << i;
-    ASSERT_EQ(out[2 * (start2 + i) + 1], 128) << i;
+  int starts[3];
+  int from = 0;
+  for (int& start : starts) {
+    start = first_sound_frame(from) / SOUND_BUFFER_FRAMES * SOUND_BUFFER_FRAMES;
+    from = start + frames;
   }
-  for (int i = start1 + frames; i < start2; i++) ASSERT_EQ(out[2 * i], 128) << i;
+  ASSERT_LE(starts[2] + frames, total);
+  for (int i = 0; i < frames; i++) {
+    ASSERT_EQ(out[2 * (starts[0] + i)], sample[i]) << i;
+    ASSERT_EQ(out[2 * (starts[0] + i) + 1], sample[i]) << i;
+    ASSERT_EQ(out[2 * (starts[1] + i)], sample[i]) << i;
+    ASSERT_EQ(out[2 * (starts[1] + i) + 1], 128) << i;
+  }
+  for (int i = starts[0] + frames; i < starts[1]; i++) ASSERT_EQ(out[2 * i], 128) << i;
 
-  // sox: length of the non-silent part, level, pitch and balance.
-  auto trim = [&](int start) {
-    return "trim " + std::to_string(start) + "s " + std::to_string(frames) + "s";
+  // sox: length, level, pitch and balance.
+  auto reference = sox_stat(sample_file, rate, "", 1);
+  auto trim = [&](int start, int side) {
+    return "trim " + std::to_string(start) + "s " + std::to_string(frames) + "s remix " +
+           std::to_string(side);
   };
   auto whole = sox_stat(output, rate, "silence 1 1 0.5% reverse silence 1 1 0.5% reverse");
   double heard = whole["Length (seconds)"];
-  // Silence between the two sounds is kept: both sounds and the gap.
-  double expected = static_cast<double>(start2 + frames - start1) / rate;
-  EXPECT_NEAR(heard, expected, 4.0 / rate);
-
+  EXPECT_NEAR(heard, static_cast<double>(starts[2] + frames - starts[0]) / rate, 0.01);
+  const double rms = reference["RMS amplitude"];
+  ASSERT_GT(rms, 0.1) << "the kit sound is audible";
   for (int side = 1; side <= 2; side++) {
-    auto c = sox_stat(output, rate, trim(start1) + " remix " + std::to_string(side));
-    EXPECT_NEAR(c["RMS amplitude"], 0.8 / std::sqrt(2.0), 0.02) << "centred, side " << side;
-    EXPECT_NEAR(c["Rough frequency"], 441, 15) << "centred, side " << side;
+    SCOPED_TRACE(side);
+    auto c = sox_stat(output, rate, trim(starts[0], side));
+    EXPECT_NEAR(c["Length (seconds)"], static_cast<double>(frames) / rate, 1e-4);
+    EXPECT_NEAR(c["RMS amplitude"], rms, 0.005);
+    EXPECT_NEAR(c["Rough frequency"], 1000, 40);
+    auto q = sox_stat(output, rate, trim(starts[2], side));
+    EXPECT_NEAR(q["RMS amplitude"], rms / 2, 0.01) << "half gain";
   }
-  auto l = sox_stat(output, rate, trim(start2) + " remix 1");
-  auto r = sox_stat(output, rate, trim(start2) + " remix 2");
-  EXPECT_NEAR(l["RMS amplitude"], 0.8 / std::sqrt(2.0), 0.02);
-  EXPECT_NEAR(l["Rough frequency"], 441, 15);
+  auto l = sox_stat(output, rate, trim(starts[1], 1));
+  auto r = sox_stat(output, rate, trim(starts[1], 2));
+  EXPECT_NEAR(l["RMS amplitude"], rms, 0.005);
+  EXPECT_NEAR(l["Rough frequency"], 1000, 40);
   ASSERT_EQ(r.count("Maximum amplitude"), 1u) << "sox gave no figures";
   EXPECT_LT(r["Maximum amplitude"], 0.01) << "hard left: the right side is silent";
 }

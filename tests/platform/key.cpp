@@ -9,9 +9,11 @@
 #include <set>
 #include <string>
 
+#include "platform/digi.h"
 #include "platform/event.h"
 #include "platform/key.h"
 #include "platform/timer.h"
+#include "support/args.h"
 
 namespace {
 
@@ -154,12 +156,6 @@ TEST_F(Keyboard, OutOfRangeCodesReadZero) {
   EXPECT_EQ(key_press_count(1 << 20), 0);
 }
 
-TEST_F(Keyboard, NoSystemKeyRepeat) {
-  int delay = -1, interval = -1;
-  SDL_GetKeyRepeat(&delay, &interval);
-  EXPECT_EQ(delay, 0);
-}
-
 TEST_F(Keyboard, QuitEndsTheProgramWithStatusZero) {
   EXPECT_EXIT(
       {
@@ -170,6 +166,29 @@ TEST_F(Keyboard, QuitEndsTheProgramWithStatusZero) {
         std::exit(3);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The input start-up: sound unless "-nosound", then the keyboard, with no
+// key repeat of SDL's own.
+TEST(InputInit, StartsSoundUnlessToldAndTheKeyboard) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+  for (bool nosound : {true, false}) {
+    SCOPED_TRACE(nosound);
+    char program[] = "kvx", option[] = "-nosound";
+    char* argv[] = {program, option, nullptr};
+    args_init(nosound ? 2 : 1, argv);
+    keyboard_close();
+    input_init();
+    EXPECT_EQ(Keyboard_initialised, 1);
+    EXPECT_EQ(Sound_initialised, nosound ? 0 : 1);
+    int delay = -1, interval = -1;
+    SDL_GetKeyRepeat(&delay, &interval);
+    EXPECT_EQ(delay, 0);
+    sound_close();
+    args_free();
+  }
 }
 
 TEST(KeyTable, HoldsTheKeysOfTheKeyboard) {
