@@ -100,4 +100,16 @@ TEST_F(KitData, TwentyTwoKilohertzSoundsAreTwiceAsLong) {
   Sound_sample_rate = 11025;
 }
 
+TEST(KitDataDeathTest, MissingGameDataIsFatal) {
+  fixture::DataDir dir;
+  dir.copy_from_kit("durozi.pig");
+  EXPECT_EXIT(
+      {
+        fixture::fatal_to_stderr();
+        fixture::set_args({});
+        gamedata_init();
+      },
+      ::testing::ExitedWithCode(1), "Cannot open pig and/or ham file");
+}
+
 }  // namespace

@@ -199,6 +199,24 @@ TEST_F(Piggy, SwitchingArchivesRewritesTheEntries) {
   EXPECT_EQ(Piggy_bitmaps[1].data[0], raw(2, 2, 5)[0]);
 }
 
+TEST_F(Piggy, ExchangedColourArchivesAreRewrittenOnLoad) {
+  fixture::set_args({"-macdata"});
+  // Raw 0 255 7, and a run-length line of the literal 0, a run of two 255
+  // and the literal 9: the literal 0 grows into a run of one.
+  std::vector<uint8_t> rle = {4 + 1 + 5, 0, 0, 0, 5, 0x00, 0xe2, 0xff, 0x09, 0xe0};
+  open({{"raw", 0, 3, 1, 0, {0, 255, 7}}, {"rle", 0, 4, 1, 0x08, rle}});
+  EXPECT_EQ(Piggy_exchanged_colors, 1);
+  piggy_make_bitmap_resident(1);
+  piggy_make_bitmap_resident(2);
+  EXPECT_EQ(std::vector<uint8_t>(Piggy_bitmaps[1].data, Piggy_bitmaps[1].data + 3), (std::vector<uint8_t>{255, 0, 7}));
+  const uint8_t* d = Piggy_bitmaps[2].data;
+  EXPECT_EQ(d[0], 4 + 1 + 6);
+  EXPECT_EQ(d[4], 6);
+  EXPECT_EQ(std::vector<uint8_t>(d + 5, d + 11), (std::vector<uint8_t>{0xe1, 0xff, 0xe2, 0x00, 0x09, 0xe0}));
+  EXPECT_EQ(Piggy_cache_next, 3 + 11);
+  fixture::set_args({});
+}
+
 TEST(PiggyColours, ExchangeZeroAnd255) {
   uint8_t px[6] = {0, 255, 3, 0, 7, 255};
   bitmap bm{};
