@@ -78,7 +78,7 @@ void read_robot(robot_info* r, cfile* fp) {
   r->exp2_vclip = cfile_read_short(fp);
   r->exp2_sound = cfile_read_short(fp);
   r->weapon_type = cfile_read_byte(fp);
-  r->weapon_type2 = cfile_read_byte(fp);
+  r->weapon_type2 = read_u8(fp);
   r->n_guns = cfile_read_byte(fp);
   r->contains_id = cfile_read_byte(fp);
   r->contains_count = cfile_read_byte(fp);
@@ -327,7 +327,7 @@ void gamedata_check_tables() {
     check_index("Robot_info", i, r.exp1_vclip, Num_vclips, "names an explosion clip that does not exist");
     check_index("Robot_info", i, r.exp2_vclip, Num_vclips, "names an explosion clip that does not exist");
     check_index("Robot_info", i, r.weapon_type, Num_weapon_types, "fires a weapon that does not exist");
-    check_index("Robot_info", i, r.weapon_type2, Num_weapon_types, "fires a weapon that does not exist");
+    if (r.weapon_type2 != 255 && r.weapon_type2 >= Num_weapon_types) bad("Robot_info", i, "fires a weapon that does not exist");
     for (const auto& group : r.anim_states)
       for (const joint_list& j : group) {
         if (j.n_joints < 0 || j.offset < 0 || j.offset + j.n_joints > Num_robot_joints)

@@ -102,7 +102,7 @@ struct robot_info {
   int16_t exp2_vclip;
   int16_t exp2_sound;
   int8_t weapon_type;
-  int8_t weapon_type2;  // -1 none
+  uint8_t weapon_type2;  // 255 none
   int8_t n_guns;
   int8_t contains_id;
   int8_t contains_count;

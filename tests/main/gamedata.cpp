@@ -160,7 +160,7 @@ TEST_F(GameData, EveryRecordKindIsReadFieldByField) {
       {{ROBOT, 110, 2, 11}, [&] { return r.exp1_sound; }},
       {{ROBOT, 112, 2, -1}, [&] { return r.exp2_vclip; }},
       {{ROBOT, 114, 2, 31}, [&] { return r.exp2_sound; }},
-      {{ROBOT, 117, 1, -1}, [&] { return r.weapon_type2; }},
+      {{ROBOT, 117, 1, 255}, [&] { return r.weapon_type2; }},
       {{ROBOT, 118, 1, 1}, [&] { return r.n_guns; }},
       {{ROBOT, 119, 1, 2}, [&] { return r.contains_id; }},
       {{ROBOT, 120, 1, 3}, [&] { return r.contains_count; }},
