@@ -88,6 +88,14 @@ TEST_F(Piggy, RegistersNamesSizesAndFlagsButNoPixels) {
   EXPECT_EQ(Piggy_bitmaps[0].data[65 * 10], Piggy_bitmaps[0].data[63 + 63 * 10]);
 }
 
+TEST_F(Piggy, ArchiveFileNamesIgnoreCase) {
+  dir.write("Durozi.PIG", pig_file({{"a", 0, 2, 2, 0, raw(2, 2, 1)}}));
+  piggy_open_pigfile("durozi.pig");
+  EXPECT_EQ(Piggy_bitmap_count, 2);
+  piggy_make_bitmap_resident(1);
+  EXPECT_EQ(Piggy_bitmaps[1].data[3], raw(2, 2, 1)[3]);
+}
+
 TEST_F(Piggy, NamesAreFoundIgnoringCaseAndLeftUnchanged) {
   open({{"door01", 0x43, 4, 2, 0, raw(4, 2, 1)}, {"Rock", 0, 4, 2, 0, raw(4, 2, 2)}});
   char name[] = "DOOR01#3";
