@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/font.h"
 #include "graphics/palette.h"
 #include "graphics/rle.h"
 #include "main/gamedata.h"
+#include "main/gamefont.h"
 #include "main/gametime.h"
 #include "main/sounddata.h"
 #include "main/text.h"
@@ -163,6 +165,17 @@ void make_placeholder() {
   bitmap_ref i = piggy_add_bitmap(&bm, "bogus");
   Piggy_bitmap_offsets[i] = 0;
   Piggy_bitmap_stored_flags[i] = 0;
+}
+
+// "Loading..." centred near the bottom of the current canvas.
+void draw_loading_line() {
+  font* f = Game_fonts[8 + Game_fonts_hires];
+  if (!f || !Current_canvas) return;
+  canvas_set_font(f);
+  canvas_set_font_colors(palette_closest_color(20, 20, 20), -1);
+  char line[128];
+  std::snprintf(line, sizeof line, "%s...", Game_text[537] ? Game_text[537] : "");
+  draw_string(font_centered_x(line), Current_canvas->bm.h - 20, line);
 }
 
 [[noreturn]] void bitmap_fatal(int j, const char* what) {
@@ -375,6 +388,7 @@ int piggy_startup() {
   piggy_tables_init();
   Piggy_low_memory = args_find("-lowmem") && !args_find("-nolowmem");
   if (Piggy_low_memory) Sound_use_alt_table = 1;
+  draw_loading_line();
   piggy_open_pigfile(file_exists("durozi.pig") ? "durozi.pig" : "v2udid.pig");
   int ham_ok = piggy_read_ham();
   int snd_ok = ham_ok;
