@@ -161,6 +161,16 @@ void install_handlers(mve_stream* stream) {
   mve_stream_set_handler(stream, MVE_OP_VIDEO_DATA, handle_video_data);
 }
 
+// Plays the current chunk and reads the next one. The decoding map points
+// into the chunk buffer, which then holds the next chunk (or was replaced by
+// a larger one): a map never outlives its chunk.
+int play_chunk() {
+  int going = mve_stream_play_chunk(Mve_stream);
+  Mve_decoding_map = nullptr;
+  Mve_decoding_map_length = 0;
+  return going;
+}
+
 }  // namespace
 
 void mve_set_frame_sink(mve_show_fn show) { Mve_show = show; }
@@ -214,8 +224,8 @@ int mve_movie_begin(void* handle, int x, int y, int) {
   Mve_x = x;
   Mve_y = y;
   install_handlers(Mve_stream);
-  mve_stream_play_chunk(Mve_stream);
-  mve_stream_play_chunk(Mve_stream);
+  play_chunk();
+  play_chunk();
   return 0;
 }
 
@@ -224,7 +234,7 @@ int mve_movie_advance() {
   if (!Mve_clock_running) mve_timer_start();
   int going = 1;
   while (!Mve_frame_shown) {
-    going = mve_stream_play_chunk(Mve_stream);
+    going = play_chunk();
     if (!going) break;
   }
   Mve_frame_shown = 0;

@@ -214,6 +214,17 @@ TEST_F(MovieTest, MalformedSegmentsAreIgnored) {
   EXPECT_EQ(Sink.pixels[0], Bytes(128, 0));
 }
 
+TEST_F(MovieTest, DecodingMapDoesNotOutliveItsChunk) {
+  // The map of one chunk (without an end-of-chunk segment) and the video
+  // data in the next, larger chunk: the map's bytes are gone by then.
+  Bytes m = cat({header(), chunk({video_mode(320, 200), init_video(2, 1)}), chunk({decoding_map({0xee})}),
+                 chunk({segment(40, 0, Bytes(2000, 0xbb)), video_data({1, 2}), show()}),
+                 chunk({end_of_stream()})});
+  play_all(m);
+  ASSERT_EQ(Sink.frames, 1);
+  EXPECT_EQ(Sink.pixels[0], Bytes(128, 0));
+}
+
 TEST_F(MovieTest, EndInsideBeginReportsAtFirstAdvance) {
   Bytes m = cat({header(), chunk({end_of_stream()})});
   Reader r{&m};
