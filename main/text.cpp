@@ -23,14 +23,36 @@ struct text_format_use {
 constexpr text_format_use Text_formats[] = {
     {9, "d"},    // the display set-up failure, with its result
     {10, ""},    // the extra-life notice
+    {11, ""},    // the title screen's line
     {21, "s"},   // a quantity already at its maximum, with its name
-    {43, ""},    // HUD message of the exit sequence
+    {43, ""},    // HUD messages
+    {150, ""},
+    {200, ""},   // message box texts
     {201, ""},   // demo texts drawn through a second printf-style expansion
     {202, ""},
+    {222, ""},   // gauge texts
+    {227, ""},
+    {365, ""},
+    {393, ""},
+    {394, ""},   // the order screen
+    {395, ""},
+    {396, ""},
     {433, ""},   // HUD messages of the cheats
     {434, ""},
+    {440, ""},
+    {445, ""},
+    {463, ""},
+    {464, ""},
     {465, ""},   // HUD message of a rescued hostage
+    {515, ""},
+    {522, "d"},  // the ship's death, with the hostages on board
+    {523, "d"},
+    {524, "d"},
+    {526, ""},
     {534, ""},
+    {546, "s"},  // a mission not found, with its name
+    {566, ""},
+    {567, ""},
     {607, ""},   // joystick log lines
     {608, ""},
     {609, ""},
