@@ -333,8 +333,8 @@ font* font_load_memory(const char* filename, const uint8_t* bytes, std::size_t s
     console_print(LOG_BANNER, "Too many fonts open, cannot load %s\n", filename);
     return nullptr;
   }
-  if (std::strlen(filename) >= NAME_SIZE) {
-    console_print(LOG_BANNER, "File %s is not a font file\n", filename);
+  if (std::strlen(filename) >= NAME_SIZE) {  // the remap could not find it again
+    console_print(LOG_BANNER, "Font file name %s is too long\n", filename);
     return nullptr;
   }
   font_layout l;

@@ -131,10 +131,15 @@ TEST(PcxTools, KitPicturesReadTheSameInTheTools) {
     loaded_pcx p(name);
     ASSERT_EQ(p.rc, PCX_ERROR_NONE);
     scratch_dir dir;
-    ASSERT_EQ(run_tool(std::string("pcxtoppm ") + KVX_DATA_DIR + "/" + name + " > " + dir.file("out.ppm")), 0);
-    rgb_image im;
-    ASSERT_TRUE(read_ppm(dir.file("out.ppm"), &im));
-    expect_same_picture(p, im);
+    const std::string path = std::string(KVX_DATA_DIR) + "/" + name;
+    ASSERT_EQ(run_tool("pcxtoppm " + path + " > " + dir.file("netpbm.ppm")), 0);
+    ASSERT_EQ(run_tool("convert PCX:" + path + " " + dir.file("magick.ppm")), 0);
+    for (const char* out : {"netpbm.ppm", "magick.ppm"}) {
+      SCOPED_TRACE(out);
+      rgb_image im;
+      ASSERT_TRUE(read_ppm(dir.file(out), &im));
+      expect_same_picture(p, im);
+    }
   }
 }
 

@@ -141,8 +141,8 @@ glyph menu_glyph(int code, int h, int ascent) {
       bool edge = x == 0 || y == 0 || x == s - 1 || y == s - 1;
       bool on = false;
       switch (code) {
-        case 0x7F: on = d2 <= r2 + m && d2 >= (m - 1) * (m - 1) - m + 1; break;     // radio off
-        case 0x80: on = d2 <= r2 + m && (d2 >= (m - 1) * (m - 1) - m + 1 || d2 <= (m - 2) * (m - 2)); break;
+        case 0x7F: on = d2 <= r2 + m && d2 > (m - 1) * (m - 1); break;  // radio off: a ring
+        case 0x80: on = d2 <= r2 + m && (d2 > (m - 1) * (m - 1) || d2 <= (m - 2) * (m - 2)); break;
         case 0x81: on = edge; break;                                                  // check box off
         case 0x82: on = edge || (x >= 2 && y >= 2 && x <= s - 3 && y <= s - 3); break;
         case 0x83: on = x == s - 1 || ((y == 0 || y == s - 1) && x >= s / 2) || y == m; break;  // slider left end
