@@ -89,7 +89,7 @@ int bitmap_ref(const std::string& name);
 bool rle_encode(const KitBitmap& bm, std::vector<uint8_t>& out, bool& big);
 
 // Writers, called by main in this order.
-// Palette files "default.256", "durozi.256" and "frostbite.256": 768 bytes
+// Palette files "default.256", "durozi.256" and "frostbit.256": 768 bytes
 // of 6-bit colours, then the 34-row fade table.
 bool write_palettes(const std::string& dir);
 bool write_game_text(const std::string& dir);

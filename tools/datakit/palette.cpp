@@ -99,7 +99,7 @@ bool write_palettes(const std::string& dir) {
                                     {4, 56, 63}, {12, 24, 63}, {38, 30, 63}, {56, 63, 30}}};
   return write_palette(dir, "default.256", make_palette(mine)) &&
          write_palette(dir, "durozi.256", make_palette(mine)) &&
-         write_palette(dir, "frostbite.256", make_palette(cold));
+         write_palette(dir, "frostbit.256", make_palette(cold));
 }
 
 }  // namespace kit
