@@ -91,7 +91,7 @@ int pcx_decode(const uint8_t* file, std::size_t size, bitmap* bm, int type, uint
       if (col < visible_end) {
         if (linear)
           std::memset(dest + col, b, static_cast<std::size_t>(visible_end - col));
-        else
+        else if (bm->data)  // a record without pixels only has the picture checked
           for (int x = col; x < visible_end; x++) bitmap_put_pixel(bm, x, row, b);
       }
       col = end;

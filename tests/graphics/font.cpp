@@ -498,3 +498,78 @@ TEST(FontKit, ConvertedGlyphsMatchTheBitmapFonts) {
     Current_canvas = old;
   }
 }
+
+TEST(FontDraw, ConditionalCodesAndBytesFourToSixByRenderer) {
+  font_file ff;
+  for (const auto& r : Mono_renderers) {
+    SCOPED_TRACE(r.name);
+    const bool codes = r.fn == font_draw_mono_masked;
+    {
+      // 3 1 8 A: with the codes, A in colour 7 and not underlined; without
+      // them, 3 underlines the next character and 1 8 makes it colour 8.
+      text_canvas t(40, 12, ff, 1, 2);
+      r.fn(0, 0, "\x03\x01\x08" "A");
+      EXPECT_EQ(t.at(0, 0), codes ? 7 : 8);
+      EXPECT_EQ(t.at(1, ff.baseline + 2), codes ? (r.transparent ? 0 : 2) : 8);
+    }
+    {
+      // 5 A: with the codes nothing is drawn and the pen stays; without
+      // them 5 is a missing character whose advance moves A right.
+      text_canvas t(40, 12, ff, 1, 2);
+      r.fn(0, 0, "\x05" "A");
+      EXPECT_EQ(t.at(codes ? 0 : 8, 0), 1);
+    }
+  }
+  // The colour renderer draws every byte but 10 as a character.
+  guarded_canvas cv(40, 12, 254);
+  canvas* old = Current_canvas;
+  cv.select();
+  font_file color;
+  color.flags = FONT_COLOR;
+  font* f = load(color.build());
+  font_draw_color(0, 0, "\x02" "3" "\x03\x05" "A");
+  EXPECT_EQ(cv.at(0, 0), 254);
+  EXPECT_NE(cv.at(32, 0), 254);  // after four missing characters of width 8
+  font_close(f);
+  Current_canvas = old;
+}
+
+TEST(FontKit, GameFontsHaveTheKindsTheirUsersExpect) {
+  guarded_canvas cv(8, 8);
+  canvas* old = Current_canvas;
+  cv.select();
+  cfile_set_hog_dir(KVX_DATA_DIR);
+  struct {
+    const char* low;
+    const char* high;
+    bool color;
+  } fonts[] = {{"font1-1.fnt", "font1-1h.fnt", true},
+               {"font2-1.fnt", "font2-1h.fnt", true},
+               {"font2-2.fnt", "font2-2h.fnt", true},
+               {"font2-3.fnt", "font2-3h.fnt", true},
+               {"font3-1.fnt", "font3-1h.fnt", false}};
+  for (auto& k : fonts) {
+    font* lo = font_load(k.low);
+    font* hi = font_load(k.high);
+    ASSERT_NE(lo, nullptr) << k.low;
+    ASSERT_NE(hi, nullptr) << k.high;
+    for (font* f : {lo, hi}) {
+      EXPECT_EQ((f->flags & FONT_COLOR) != 0, k.color) << k.low;
+      EXPECT_TRUE(f->flags & FONT_PROPORTIONAL) << k.low;
+      EXPECT_EQ(f->first, 32);
+      EXPECT_EQ(f->last, 255);
+      canvas_set_font(f);
+      // Digits share one width, so numbers line up in columns.
+      int w0, s0, w;
+      font_char_width('0', 0, &w0, &s0);
+      for (int d = '1'; d <= '9'; d++) {
+        font_char_width(d, 0, &w, &s0);
+        EXPECT_EQ(w, w0) << k.low << " digit " << static_cast<char>(d);
+      }
+    }
+    EXPECT_GT(hi->height, lo->height) << k.low;
+    font_close(lo);
+    font_close(hi);
+  }
+  Current_canvas = old;
+}
