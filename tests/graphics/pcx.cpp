@@ -125,7 +125,7 @@ TEST(PcxTools, SavedPicturesReadBackThroughTheTools) {
 }
 
 TEST(PcxTools, KitPicturesReadTheSameInTheTools) {
-  for (const char* name : {"karvane.pcx", "menub.pcx", "scores.pcx", "stars.pcx", "MAP.PCX"}) {
+  for (const char* name : {"karvane.pcx", "menub.pcx", "scores.pcx", "stars.pcx", "MAP.PCX", "statback.pcx"}) {
     SCOPED_TRACE(name);
     cfile_set_hog_dir(KVX_DATA_DIR);
     loaded_pcx p(name);

@@ -41,8 +41,14 @@ struct lcg {
 };
 
 // Smooth value noise in 0..1 on a lattice of the given cell size.
-double value_noise(int x, int y, int cell, uint32_t seed) {
+// With a period (in pixels, a multiple of the cell) the noise repeats, so
+// that a picture of that size tiles without seams.
+double value_noise(int x, int y, int cell, uint32_t seed, int period = 0) {
   auto lattice = [&](int i, int j) {
+    if (period > 0) {
+      i %= period / cell;
+      j %= period / cell;
+    }
     uint32_t v = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^ seed * 83492791u;
     v ^= v >> 13;
     v *= 0x5bd1e995u;
@@ -57,10 +63,10 @@ double value_noise(int x, int y, int cell, uint32_t seed) {
   return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
 }
 
-double fractal(int x, int y, int cell, uint32_t seed) {
+double fractal(int x, int y, int cell, uint32_t seed, int period = 0) {
   double sum = 0, amp = 0.5, norm = 0;
   for (int o = 0; o < 4 && cell >= 1; o++, cell /= 2, amp /= 2) {
-    sum += amp * value_noise(x, y, cell, seed + o);
+    sum += amp * value_noise(x, y, cell, seed + o, period);
     norm += amp;
   }
   return sum / norm;
@@ -192,6 +198,22 @@ image texture_picture(int kind) {
       }
       if (kind > 0 && px > 10 && px < 22 && py > 12 && py < 20) c = near(63, 20 + kind * 12, 10);
       im.at(x, y) = static_cast<uint8_t>(c);
+    }
+  return im;
+}
+
+// The status bar's background: a 64 x 64 tile of dark plates that repeats
+// without seams around a reduced game window.
+image tile_picture() {
+  image im(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      double t = 0.25 + 0.3 * fractal(x, y, 16, 61, 64);
+      int px = x % 32, py = y % 32;
+      if (px == 31 || py == 31) t *= 0.4;
+      else if (px == 0 || py == 0) t *= 1.6;
+      if ((px == 3 || px == 28) && (py == 3 || py == 28)) t = 0.8;
+      im.at(x, y) = static_cast<uint8_t>(shade(40, 42, 46, t));
     }
   return im;
 }
@@ -357,6 +379,7 @@ bool write_pictures(const std::string& outdir) {
       {"starsb.pcx", star_picture(640, 480)},
       {"MAP.PCX", map_picture(320, 200)},
       {"mapb.pcx", map_picture(640, 480)},
+      {"statback.pcx", tile_picture()},
   };
   for (const pcx_item& p : pcx)
     if (!write_file(outdir, p.name, pcx_file(p.im))) return false;
