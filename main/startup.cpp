@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/scanline.h"
+#include "platform/digi.h"
+#include "platform/display.h"
+#include "platform/event.h"
 #include "platform/sdl_main.h"
 #include "platform/wince.h"
 #include "support/args.h"
@@ -15,6 +19,10 @@
 int Main_loop_mode = MAIN_MODE_MENU;
 int Game_mode_flags = GAME_MODE_OVER;
 int Disk_error_flag = 0;
+int Hires_available = 0;
+
+// Nonzero: the HUD shows the frame rate.
+console_var r_framerate = {"r_framerate", "0", 0, 0.0f, nullptr};
 
 void program_exit() { error_exit(0); }
 
@@ -64,8 +72,20 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   startup_data_directory();
   cfile_set_fail_flag(&Disk_error_flag);
   startup_main_hog();
-  // The rest of the game (texts, sound, keys, display, data, menus) starts
-  // here as it is built.
+  if (args_find("-nofade")) Palette_no_fade = 1;
+  if (args_find("-sound22k")) Sound_sample_rate = 22050;
+  if (args_find("-sound11k")) Sound_sample_rate = 11025;
+  platform_pre_input_stub(0);
+  input_init();
+  // The configuration file is read here once it exists.
+  video_init();
+  video_set_mode(SCREEN_MODE_320x200);
+  // 640 x 480 is never a mode of the device.
+  Hires_available = !args_find("-nohires") && !args_find("-nohighres") &&
+                    video_mode_check(screen_mode_make(640, 480)) == 0;
+  tmap_select_scanlines(args_value("-tmap"));
+  console_var_register(&r_framerate);
+  // The rest of the game (texts, data, menus) starts here as it is built.
   console_print(LOG_INFO, "kvx: start-up done; the game itself is not built yet.\n");
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game's start-up and its small services (the process exit, the warning
 // box of play).
+#include "support/console.h"
 
 inline constexpr int MAIN_MODE_QUIT = 0;
 inline constexpr int MAIN_MODE_MENU = 1;
@@ -14,6 +15,10 @@ extern int Main_loop_mode;
 extern int Game_mode_flags;
 // The program's read-failure flag, registered with the file layer.
 extern int Disk_error_flag;
+// 1 when the high-resolution screen (640 x 480) can be used.
+extern int Hires_available;
+// The frame-rate display of the HUD (shown while its value is not 0).
+extern console_var r_framerate;
 
 // Ends the process at once with status 0; the exit handlers run, nothing is
 // saved.

@@ -23,8 +23,8 @@ void set_exit_message_checked(const char* who, const char* format, va_list args)
   char text[4096];
   int len = std::vsnprintf(text, sizeof text, format, args);
   if (len < 0) len = 0;
-  if (len > EXIT_MESSAGE_SIZE - 1)
-    error_fatal("Message too long in %s (len=%d, max=%d)", who, len, EXIT_MESSAGE_SIZE - 1);
+  if (len > EXIT_MESSAGE_LENGTH)
+    error_fatal("Message too long in %s (len=%d, max=%d)", who, len, EXIT_MESSAGE_LENGTH);
   std::memcpy(Exit_message, text, static_cast<size_t>(len) + 1);
 }
 }  // namespace

@@ -3,7 +3,9 @@
 // replaceable hook.
 #include <cstdarg>
 
-inline constexpr int EXIT_MESSAGE_SIZE = 256;
+// The exit message and the warning text hold 256 characters each.
+inline constexpr int EXIT_MESSAGE_LENGTH = 256;
+inline constexpr int EXIT_MESSAGE_SIZE = EXIT_MESSAGE_LENGTH + 1;
 
 // The message printed at exit; empty means nothing to print.
 extern char Exit_message[EXIT_MESSAGE_SIZE];

@@ -94,6 +94,18 @@ TEST(Startup, FatalErrorEndsWithItsMessageAndStatus1) {
   EXPECT_FALSE(fs::exists(root.path / "stderr.txt"));
 }
 
+TEST(Startup, OpensTheDisplayAndPassesTheScanlineChoice) {
+  // Without gx.dll the display says so, which shows that start-up opened it.
+  scratch_dir root;
+  write_file(root.file("karvane2.hog"), "KHF" + hog_entry_bytes("a.txt", "abc"));
+  run_result r = run_kvx(root, "-hogdir . -tmap xyz -nosound", "KVX_NO_GAPI=1");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(root.file("stdout.txt")),
+            "gx.dll is missing: presenting through SDL\nunknown tmap requested, using c tmap\n");
+  EXPECT_EQ(read_file(root.file("stderr.txt")),
+            "MessageBox: tqmBrakkmoorzy: GAPI (GX.DLL) wasn't found.Using GDI driver.\n");
+}
+
 TEST(Startup, StreamsCanStayOnTheTerminal) {
   scratch_dir root;
   run_result r = run_kvx(root, "", "KVX_NO_REDIRECT=1");

@@ -76,19 +76,34 @@ TEST_F(ErrorTest, ExitMessageHookAndEmptyMessage) {
 }
 
 TEST_F(ErrorTest, OverlongExitMessagesAreFatal) {
+  // 256 characters fit; one more is fatal.
+  EXPECT_EXIT(
+      {
+        stdout_to_stderr();
+        error_init(nullptr, nullptr);
+        set_exit_message("%s", std::string(256, 'f').c_str());
+        error_exit(0);
+      },
+      ExitedWithCode(0), literal(std::string(256, 'f') + "\n"));
+  EXPECT_EXIT(
+      {
+        stdout_to_stderr();
+        set_exit_message("%s", std::string(257, 'x').c_str());
+      },
+      ExitedWithCode(1), literal("\nError: Message too long in set_exit_message (len=257, max=256)\n"));
   std::string long_text(300, 'x');
   EXPECT_EXIT(
       {
         stdout_to_stderr();
         set_exit_message("%s", long_text.c_str());
       },
-      ExitedWithCode(1), literal("\nError: Message too long in set_exit_message (len=300, max=255)\n"));
+      ExitedWithCode(1), literal("\nError: Message too long in set_exit_message (len=300, max=256)\n"));
   EXPECT_EXIT(
       {
         stdout_to_stderr();
         error_init(nullptr, "%s", long_text.c_str());
       },
-      ExitedWithCode(1), literal("\nError: Message too long in error_init (len=300, max=255)\n"));
+      ExitedWithCode(1), literal("\nError: Message too long in error_init (len=300, max=256)\n"));
 }
 
 TEST_F(ErrorTest, LongFatalTextIsCut) {
