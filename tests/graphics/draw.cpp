@@ -124,6 +124,11 @@ TEST_F(DrawTest, UnclippedLines) {
           minor = k;
         }
       ASSERT_EQ(hits, 1);
+      // Each pixel lies within half a pixel of the ideal line.
+      const double ideal = L == 0  ? minor
+                           : x_major ? y1 + static_cast<double>(y2 - y1) * (m - x1) / (x2 - x1)
+                           : x1 + static_cast<double>(x2 - x1) * (m - y1) / (y2 - y1);
+      ASSERT_LE(std::abs(minor - ideal), 0.5) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << m;
       if (prev != -100) {
         ASSERT_LE(std::abs(minor - prev), 1);
       }
