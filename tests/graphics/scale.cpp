@@ -80,6 +80,29 @@ TEST(Scale, NarrowBitmapsMagnifyToo) {
   bitmap_free(src);
 }
 
+TEST(Scale, MagnifiedColumnsShowTheNearestSourceColumn) {
+  // Each source pixel holds its column; magnified across dx + 1 columns,
+  // column j shows a source column within half a pixel of j * du / dx.
+  bitmap* src = bitmap_create(40, 2);
+  for (int x = 0; x < 40; x++) src->data[x] = src->data[40 + x] = static_cast<uint8_t>(x);
+  for (int w = 3; w <= 40; w++)
+    for (int dx = w; dx < 150; dx++) {
+      guarded_canvas g(200, 3, 200);
+      g.select();
+      bitmap b;
+      bitmap_init(&b, BITMAP_LINEAR, 0, 0, w, 2, 40, src->data);
+      const fix corners[6] = {0, 0, 0, 0, i2f(dx), i2f(1)};
+      bitmap_draw_scaled(&b, corners);
+      const int du = w - 1;
+      for (int j = 0; j <= dx; j++)
+        ASSERT_LE(std::abs(g.at(j, 0) - static_cast<double>(j) * du / dx), 0.5)
+            << "width " << w << " to " << dx + 1 << " at " << j;
+      ASSERT_EQ(g.at(dx + 1, 0), 200);
+      ASSERT_EQ(g.border_damage(), 0);
+    }
+  bitmap_free(src);
+}
+
 TEST(Scale, RawAndRunLengthAgreeAndStayInside) {
   std::mt19937 rng(8);
   std::uniform_int_distribution<int32_t> coord(-200 << 16, 300 << 16);
