@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/draw.h"
+#include "kvx_test.h"
 #include "platform/gapi.h"
 
 namespace {
@@ -184,6 +185,51 @@ TEST_F(DisplayTest, DumpedFrameReadsBackThroughImageMagick) {
 }
 
 TEST_F(DisplayTest, ImpossibleModesAreFatal) {
-  EXPECT_EXIT(video_set_mode(screen_mode_make(0, 200)), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(video_set_mode(screen_mode_make(40000, 200)), ::testing::ExitedWithCode(1), "");
+  for (auto [w, h] : {std::pair{0, 200}, {40000, 200}})
+    EXPECT_EXIT(
+        {
+          kvx_test::stdout_to_stderr();
+          video_set_mode(screen_mode_make(w, h));
+        },
+        ::testing::ExitedWithCode(1),
+        kvx_test::literal("\nError: Could not set " + std::to_string(w) + "x" + std::to_string(h) +
+                          "x8 video mode\n\n"));
+}
+
+TEST_F(DisplayTest, FadeStepsFollowTheirRamps) {
+  // One colour on the whole screen; every step of a fade is dumped.
+  const fs::path dir = fs::temp_directory_path() / ("kvx_fade_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  canvas_select(nullptr);
+  canvas_clear(9);
+  uint8_t pal[768] = {};
+  pal[27] = 40;
+  pal[28] = 20;
+  pal[29] = 8;
+  Gamma_level = 2;
+  screen_palette_set(pal);
+  // The first pixel of dumped frame n.
+  auto shown = [&](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%06d.ppm", n);
+    std::string ppm = kvx_test::read_file((dir / name).string());
+    const std::string header = "P6\n176 220\n255\n";
+    EXPECT_EQ(ppm.compare(0, header.size(), header), 0) << name;
+    const auto* rgb = reinterpret_cast<const uint8_t*>(ppm.data() + header.size());
+    return static_cast<uint16_t>((rgb[0] >> 3) << 11 | (rgb[1] >> 3) << 6 | rgb[2] >> 3);
+  };
+  gx_device_set_frame_dump((dir / "f").string().c_str());
+  // Out: each step takes a quarter of the palette's own value off, and the
+  // first starts without gamma.
+  screen_palette_fade_out(nullptr, 4);
+  for (int s = 1; s <= 4; s++)
+    EXPECT_EQ(shown(s - 1), expect(40 - 10 * s, 20 - 5 * s, 8 - 2 * s)) << "fade-out step " << s;
+  // In: a quarter more each step, never above the value with gamma; then the
+  // palette itself, with gamma.
+  screen_palette_fade_in(pal, 4);
+  for (int s = 1; s <= 4; s++)
+    EXPECT_EQ(shown(3 + s), expect(10 * s, 5 * s, 2 * s)) << "fade-in step " << s;
+  EXPECT_EQ(shown(8), expect(42, 22, 10));
+  gx_device_set_frame_dump(nullptr);
+  fs::remove_all(dir);
 }
