@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "kvx_test.h"
 #include "support/cfile.h"
 
 namespace {
@@ -112,6 +113,13 @@ TEST(PaletteFile, ShortMissingOrPathNamesFallBackToTheDefault) {
   palette_load_file("missing.256");
   EXPECT_EQ(Game_palette[5], 5);
   fs::remove(dir / "durozi.256");
-  EXPECT_EXIT(palette_load_file("missing.256"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        kvx_test::stdout_to_stderr();
+        palette_load_file("missing.256");
+      },
+      ::testing::ExitedWithCode(1),
+      kvx_test::literal("\nError: Can open neither palette file <missing.256> nor default palette file "
+                        "<durozi.256>.\n\n"));
   fs::remove_all(dir);
 }
