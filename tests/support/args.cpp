@@ -104,7 +104,12 @@ TEST_F(ArgsTest, CapacityStopsAtOneHundred) {
   std::string ini;
   for (int i = 0; i < 60; i++) ini += "-opt" + std::to_string(i) + " v\n";
   write_file(root.file("kvx.ini"), ini);
+  ::testing::internal::CaptureStdout();
   init({"kvx"});
+  std::fflush(stdout);
+  // One warning names the first entry left out.
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Warning: Too many arguments (at most 100); \"v\" and the rest are ignored\n");
   EXPECT_EQ(Num_args, MAX_ARGS);
   EXPECT_STREQ(Args[MAX_ARGS - 1], "-opt49");
   EXPECT_EQ(Args[MAX_ARGS], nullptr);
