@@ -95,6 +95,8 @@ bool write_palettes(const std::string& dir);
 bool write_game_text(const std::string& dir);
 bool write_bitmap_archive(const std::string& dir);
 bool write_game_data(const std::string& dir);
+// Polygon-model files: "exit01.tof" and "exit01d.tof" (the exit tunnel).
+bool write_model_files(const std::string& dir);
 bool write_sound_files(const std::string& dir);
 // Hog archives: "KHF", then per file a 13-byte name, an i32 length and the
 // bytes. Names have 1 to 12 characters.

@@ -313,6 +313,21 @@ BuiltModel compile(Shape& sh) {
   h.vec(mx.x, mx.y, mx.z);
   h.fix(model_r);
   m.radius = model_r;
+  m.min = mn;
+  m.max = mx;
+  for (int i = 0; i < m.submodels; i++) {
+    const Sub& s = sh.subs[static_cast<size_t>(i)];
+    BuiltSub b;
+    b.parent = s.parent;
+    b.offset = s.offset;
+    b.normal = s.plane_normal;
+    b.point = s.plane_point;
+    for (V3 p : s.pts) b.radius = std::max(b.radius, len(p));
+    b.code_offset = sub_offset[static_cast<size_t>(i)];
+    b.min = smin[static_cast<size_t>(i)];
+    b.max = smax[static_cast<size_t>(i)];
+    m.subs.push_back(b);
+  }
   h.u8(static_cast<int>(sh.textures.size()));
   h.u16(0);  // first texture: filled by the game-data writer
   h.u8(0);   // no simpler model
@@ -403,8 +418,50 @@ Shape diamond_shape(const std::string& name, double r, int colour, bool textured
   return s;
 }
 
+// The exit tunnel on the planet's surface: a bunker whose front face is the
+// tunnel mouth, with a beacon tower on its roof (its own submodel). The
+// textures are the tunnel's picture files: steel plates, panels, and the
+// mouth with its lights (lit or broken).
+Shape exit_tunnel() {
+  Shape s{"exit01.tof", {}, {"steel1", "rbot061", "rbot062"}, {}, {}};
+  Sub bunker;
+  add_box(bunker, {-20, -10, -20}, {20, 10, 20}, 0.8, 0, 0);
+  bunker.polys[1].tex = 2;  // the mouth
+  bunker.polys[3].tex = 1;  // the roof
+  s.subs.push_back(bunker);
+  Sub tower;
+  tower.parent = 0;
+  tower.offset = {0, 14, 0};
+  tower.plane_point = {0, 10, 0};
+  tower.plane_normal = {0, 1, 0};
+  add_box(tower, {-3, -4, -3}, {3, 4, 3}, 0.5, 1, 0);
+  tower.polys[3].tex = 2;  // the beacon
+  s.subs.push_back(tower);
+  return s;
+}
+
+// The tunnel after the reactor went up: the bunker caved in, a block of
+// rubble on the roof, the mouth's lights broken.
+Shape exit_tunnel_destroyed() {
+  Shape s{"exit01d.tof", {}, {"steel1", "rbot061", "rbot063"}, {}, {}};
+  Sub ruin;
+  add_box(ruin, {-20, -10, -20}, {20, 2, 20}, 0.6, 0, 0);
+  ruin.polys[1].tex = 2;
+  ruin.polys[3].tex = 1;
+  s.subs.push_back(ruin);
+  Sub rubble;
+  rubble.parent = 0;
+  rubble.offset = {8, 5, -6};
+  rubble.plane_point = {0, 2, 0};  // the caved-in roof
+  rubble.plane_normal = {0, 1, 0};
+  add_diamond(rubble, {0, 0, 0}, 4.0, 3.0, 1, 0);
+  s.subs.push_back(rubble);
+  return s;
+}
+
 std::vector<BuiltModel> All;
 std::map<std::string, int> Numbers;
+std::vector<BuiltModel> File_models;
 
 void build() {
   std::vector<Shape> shapes;
@@ -435,6 +492,15 @@ void build() {
 const std::vector<BuiltModel>& models() {
   if (All.empty()) build();
   return All;
+}
+
+const std::vector<BuiltModel>& file_models() {
+  if (File_models.empty()) {
+    Shape tunnel = exit_tunnel(), ruin = exit_tunnel_destroyed();
+    File_models.push_back(compile(tunnel));
+    File_models.push_back(compile(ruin));
+  }
+  return File_models;
 }
 
 int model_number(const std::string& name) {

@@ -10,6 +10,17 @@ namespace kit {
 
 struct V3 { double x, y, z; };
 
+// One submodel as the model header and the model files describe it.
+struct BuiltSub {
+  int parent = -1;           // -1 for the root
+  V3 offset{0, 0, 0};        // position in the parent
+  V3 normal{0, 0, 1};        // the plane between it and its parent
+  V3 point{0, 0, 0};
+  double radius = 0;
+  int code_offset = 0;       // start of its stream in the byte code
+  V3 min{0, 0, 0}, max{0, 0, 0};
+};
+
 struct BuiltModel {
   std::string name;
   Bytes header;                        // 734 bytes
@@ -19,10 +30,15 @@ struct BuiltModel {
   std::vector<V3> gun_points;          // for robots and the ship: in submodel space
   std::vector<int> gun_submodels;
   double radius = 0;
+  std::vector<BuiltSub> subs;
+  V3 min{0, 0, 0}, max{0, 0, 0};
 };
 
 // The kit's models in table order; model_number finds one by name.
 const std::vector<BuiltModel>& models();
 int model_number(const std::string& name);
+// The models the game loads from model files (the exit tunnel and its
+// destroyed form), with their file names as names.
+const std::vector<BuiltModel>& file_models();
 
 }  // namespace kit
