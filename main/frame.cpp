@@ -1,0 +1,4 @@
+// The composition of each frame.
+#include "main/frame.h"
+
+int Frames_rendered = 0;
