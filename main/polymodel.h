@@ -45,3 +45,52 @@ void polymodel_read_header(polygon_model* pm, cfile* fp);
 void polymodel_read_data(polygon_model* pm, cfile* fp);
 void polymodel_free(polygon_model* pm);
 void polymodel_free_all();
+
+// ---- Models from files, bounds and drawing --------------------------------
+
+struct bitmap;
+struct robot_info;
+using bitmap_ref = uint16_t;
+
+inline constexpr int POLYMODEL_NAME_SIZE = 13;
+// Textures a model may have (its count is a byte).
+inline constexpr int POLYMODEL_MAX_TEXTURES = 256;
+// Model files (signature "TSPO") of versions 6 to 8.
+inline constexpr int POLYMODEL_FILE_MIN_VERSION = 6;
+inline constexpr int POLYMODEL_FILE_MAX_VERSION = 8;
+
+// The file name of each slot loaded from a model file (empty otherwise).
+extern char Polygon_model_names[MAX_POLYGON_MODELS][POLYMODEL_NAME_SIZE];
+// Beyond depth radius x scale x s the s-th simpler model is drawn (the
+// detail levels set it).
+extern int Simpler_model_threshold_scale;
+// The texture list of the model being drawn: each texture's bitmap_ref and
+// its Piggy_bitmaps record.
+extern bitmap_ref Polymodel_texture_refs[POLYMODEL_MAX_TEXTURES];
+extern bitmap* Polymodel_textures[POLYMODEL_MAX_TEXTURES];
+
+// Loads a model file into the next slot with the given textures (texture i
+// is Object_bitmaps[Object_bitmap_ptrs[first_texture + i]]); with a robot
+// type, its guns and joint poses come from the file too. The byte code must
+// use exactly n_textures textures. Returns the slot number; a full table or
+// a faulty file is fatal.
+int polymodel_load(const char* filename, int n_textures, int first_texture, robot_info* r);
+// The reader: the model file into the record (header and byte code).
+void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r);
+// Each submodel's box and the model's box from the points that begin each
+// submodel's stream.
+void polymodel_compute_bounds(polygon_model* pm);
+// The model drawn at a depth: the chain of simpler models followed while
+// the current model's radius x scale x s (s = 1, 2, ...) is below depth.
+int polymodel_simpler_choice(int model_num, fix depth);
+// Draws a model placed at the position and orientation. With a submodel
+// mask only those submodels are drawn, each about the centre of its box;
+// with 0 the whole model, or a simpler one at distance. glow: two light
+// values or null; alt_textures: a bitmap_ref for each texture of the model,
+// or null for its own.
+void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_angles, int model_num,
+                    uint32_t submodel_mask, fix light, const fix* glow, const bitmap_ref* alt_textures);
+// Draws the model into the whole current canvas, turned by the angles, on
+// black (the robot pictures of briefings).
+void polymodel_draw_picture(int model_num, const angles* orient_angles);
+void polymodel_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
