@@ -574,3 +574,36 @@ TEST_F(DrawModels, APictureFillsTheCurrentCanvasOnBlack) {
 }
 
 }  // namespace
+
+// ---- the kit's models through the bitmap cache -----------------------------
+
+TEST(KitModels, DrawingPagesInEveryTextureOfTheModel) {
+  cfile_set_hog_dir(KVX_DATA_DIR);
+  fixture::set_args({});
+  fixture::fatal_to_stderr();
+  polymodel_table_init();
+  ASSERT_EQ(piggy_startup(), 1);
+  p3d::reset_mapper_state();
+  for (int n = 0; n < Num_polygon_models; n++) {
+    SCOPED_TRACE(n);
+    const polygon_model& pm = Polygon_model_table[n];
+    piggy_flush_bitmap_cache();
+    p3d::guarded_canvas cv(160, 100, 255);
+    cv.begin();
+    render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
+    const vector pos{0, 0, 2 * pm.rad + F1_0};
+    polymodel_draw(&pos, &Identity_matrix, nullptr, n, 0, F1_0, nullptr, nullptr);
+    render3d_frame_end();
+    EXPECT_EQ(cv.border_damage(), 0);
+    int drawn = 0;
+    for (int y = 0; y < cv.h; y++)
+      for (int x = 0; x < cv.w; x++) drawn += cv.at(x, y) != 255;
+    EXPECT_GT(drawn, 0);
+    for (int i = 0; i < pm.n_textures; i++) {
+      const bitmap_ref ref = Object_bitmaps[Object_bitmap_ptrs[pm.first_texture + i]];
+      EXPECT_EQ(Polymodel_texture_refs[i], ref);
+      EXPECT_FALSE(Piggy_bitmaps[ref].flags & BITMAP_PAGED_OUT) << i;
+    }
+  }
+  piggy_shutdown();
+}

@@ -13,6 +13,8 @@
 #include "main/gamedata.h"
 #include "main/piggy.h"
 #include "main/texmerge.h"
+#include "support/args.h"
+#include "support/cfile.h"
 
 namespace {
 
@@ -234,6 +236,45 @@ TEST_F(TexMerge, UntrustedSourcesUseThePlaceholder) {
   Texture_bitmaps[NumTextures] = static_cast<bitmap_ref>(Piggy_bitmap_count + 1);
   m = texture_cache_get_merged(NumTextures++, clear);
   EXPECT_EQ(std::memcmp(m->data, placeholder, N * N), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The kit's overlays from the archive: both sources are paged in by the
+// request, and the result is the overlay laid over the base.
+TEST(KitTexMerge, MergesPagedOutTexturesOfTheArchive) {
+  cfile_set_hog_dir(KVX_DATA_DIR);
+  char prog[] = "kvx";
+  char* argv[] = {prog};
+  args_init(1, argv);
+  ASSERT_EQ(piggy_startup(), 1);
+  texture_cache_init(10);
+  int overlay = -1;
+  for (int t = 0; t < NumTextures && overlay < 0; t++)
+    if (Piggy_bitmap_stored_flags[Texture_bitmaps[t]] & BITMAP_TRANSPARENT) overlay = t;
+  ASSERT_GT(overlay, 0);
+  const int base = 0;
+  piggy_flush_bitmap_cache();
+  bitmap* o = &Piggy_bitmaps[Texture_bitmaps[overlay]];
+  bitmap* b = &Piggy_bitmaps[Texture_bitmaps[base]];
+  ASSERT_TRUE(o->flags & BITMAP_PAGED_OUT);
+  const bitmap* m = texture_cache_get_merged(base, overlay);
+  ASSERT_FALSE(o->flags & BITMAP_PAGED_OUT);
+  ASSERT_FALSE(b->flags & BITMAP_PAGED_OUT);
+  const bitmap* op = (o->flags & BITMAP_RLE) ? rle_cache_get_expanded(o) : o;
+  const bitmap* bp = (b->flags & BITMAP_RLE) ? rle_cache_get_expanded(b) : b;
+  int from_overlay = 0;
+  for (int i = 0; i < N * N; i++) {
+    const uint8_t want = op->data[i] == 255 ? bp->data[i] : op->data[i];
+    ASSERT_EQ(m->data[i], want) << i;
+    from_overlay += op->data[i] != 255;
+  }
+  EXPECT_GT(from_overlay, 0);
+  EXPECT_LT(from_overlay, N * N);
+  texture_cache_release();
+  piggy_shutdown();
 }
 
 }  // namespace
