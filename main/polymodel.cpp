@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "graphics/blit.h"
 #include "graphics/draw.h"
@@ -194,12 +194,17 @@ void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r)
   if (!fp) error_fatal("Can't open file <%s>", filename);
   const int length = cfile_length(fp);
   // The whole file in one buffer of its own size.
-  std::vector<uint8_t> buf(length > 0 ? static_cast<size_t>(length) : 0);
-  const int got = length > 0 ? cfile_read(buf.data(), 1, length, fp) : 0;
+  std::unique_ptr<uint8_t, void (*)(void*)> buf(
+      static_cast<uint8_t*>(std::malloc(length > 0 ? static_cast<size_t>(length) : 1)), std::free);
+  if (!buf) {
+    cfile_close(fp);
+    error_fatal("Can't allocate space to read model %s\n", filename);
+  }
+  const int got = length > 0 ? cfile_read(buf.get(), 1, length, fp) : 0;
   cfile_close(fp);
   if (got != length) error_fatal("Can't read model file <%s>", filename);
 
-  model_reader rd{buf.data(), length, 0, filename};
+  model_reader rd{buf.get(), length, 0, filename};
   if (length < 6 || rd.i32() != ID_TSPO) error_fatal("Bad ID in model file <%s>", filename);
   const int version = rd.i16();
   if (version < POLYMODEL_FILE_MIN_VERSION || version > POLYMODEL_FILE_MAX_VERSION)
@@ -216,7 +221,7 @@ void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r)
       error_fatal("Model file <%s>: a chunk of %d bytes passes the end of the file", filename, len);
     const int start = rd.pos;
     const int next = start + len;
-    model_reader chunk{buf.data(), next, start, filename};
+    model_reader chunk{buf.get(), next, start, filename};
     if (id == ID_OHDR) {
       pm->n_models = chunk.i32();
       if (pm->n_models < 1 || pm->n_models > MAX_SUBMODELS)
@@ -246,7 +251,7 @@ void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r)
       pm->model_data_size = len;
       pm->model_data = static_cast<uint8_t*>(std::malloc(len > 0 ? static_cast<size_t>(len) : 1));
       if (!pm->model_data) error_fatal("Can't allocate space to read model %s\n", filename);
-      std::memcpy(pm->model_data, buf.data() + start, static_cast<size_t>(len));
+      std::memcpy(pm->model_data, buf.get() + start, static_cast<size_t>(len));
       chunk.pos = next;
     } else {
       chunk.pos = next;  // a chunk this reader does not use
