@@ -211,8 +211,7 @@ void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r)
     error_fatal("Bad version (%d) in model file <%s>", version, filename);
 
   polymodel_free(pm);
-  pm->n_models = 0;
-  pm->model_data_size = 0;
+  *pm = polygon_model{};  // nothing of the slot's last model stays
   // A chunk needs its id and its length; fewer bytes at the end are padding.
   while (length - rd.pos >= 8) {
     const int32_t id = rd.i32();
