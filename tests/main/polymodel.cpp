@@ -607,3 +607,57 @@ TEST(KitModels, DrawingPagesInEveryTextureOfTheModel) {
   }
   piggy_shutdown();
 }
+
+// ---- joint poses from a model's animation frames -----------------------------
+
+TEST(RobotJoints, GunsOwnTheirArmUpToTheRootAndTheBodyTheRest) {
+  // Submodels: 0 root, 1 and 3 hang from 0, 2 hangs from 1.
+  polygon_model pm{};
+  pm.n_models = 4;
+  pm.submodel_parents[0] = SUBMODEL_NO_PARENT;
+  pm.submodel_parents[1] = 0;
+  pm.submodel_parents[2] = 1;
+  pm.submodel_parents[3] = 0;
+  angles angs[N_ANIM_STATES][MAX_SUBMODELS] = {};
+  for (int s = 0; s < N_ANIM_STATES; s++)
+    for (int m = 0; m < MAX_SUBMODELS; m++) angs[s][m] = {static_cast<fixang>(10 * s + m), 0, 0};
+  struct Case {
+    const char* what;
+    int n_guns;
+    int gun_sub;
+    std::vector<std::vector<int>> groups;  // submodels of each joint group
+  };
+  const Case cases[] = {
+      {"no guns", 0, 0, {{1, 2, 3}}},
+      {"a gun at the end of an arm", 1, 2, {{1, 2}, {3}}},
+      {"a gun on the root", 1, 0, {{}, {1, 2, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    robot_info r{};
+    r.n_guns = static_cast<int8_t>(c.n_guns);
+    r.gun_submodels[0] = static_cast<uint8_t>(c.gun_sub);
+    Num_robot_joints = 7;
+    robot_set_joint_angles(&r, &pm, angs);
+    int total = 0;
+    for (int g = 0; g <= c.n_guns; g++) {
+      const std::vector<int>& subs = c.groups[static_cast<size_t>(g)];
+      for (int s = 0; s < N_ANIM_STATES; s++) {
+        const joint_list& list = r.anim_states[g][s];
+        ASSERT_EQ(list.n_joints, static_cast<int>(subs.size())) << g << " " << s;
+        for (size_t k = 0; k < subs.size(); k++) {
+          const robot_joint& j = Robot_joints[list.offset + static_cast<int>(k)];
+          EXPECT_EQ(j.jointnum, subs[k]);
+          EXPECT_EQ(j.pose.pitch, 10 * s + subs[k]);
+        }
+        total += list.n_joints;
+      }
+    }
+    EXPECT_EQ(Num_robot_joints, 7 + total);
+  }
+  fixture::fatal_to_stderr();
+  robot_info r{};
+  Num_robot_joints = MAX_ROBOT_JOINTS - 4;
+  EXPECT_EXIT(robot_set_joint_angles(&r, &pm, angs), ::testing::ExitedWithCode(1), "Too many robot joint poses");
+  Num_robot_joints = 0;
+}
