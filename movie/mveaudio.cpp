@@ -138,6 +138,12 @@ int mve_audio_handle_init(unsigned char, unsigned char version, unsigned char* p
   std::fprintf(stderr, "creating audio buffers:\n");
   std::fprintf(stderr, "sample rate = %d, stereo = %d, bitsize = %d, compressed = %d\n", int(rate),
                stereo, bits16 ? 16 : 8, Mve_audio_compressed);
+  // At a few hertz one buffer lasts minutes, and closing the device waits
+  // for it: such a movie plays silently.
+  if (rate < MVE_AUDIO_LOWEST_RATE) {
+    std::fprintf(stderr, "   failure : %s\n", "sample rate too low");
+    return 1;
+  }
   Mve_audio_spec = static_cast<SDL_AudioSpec*>(mve_alloc(sizeof(SDL_AudioSpec)));
   if (!Mve_audio_spec) {
     std::fprintf(stderr, "   failure : %s\n", "out of memory");

@@ -6,6 +6,8 @@
 
 constexpr int MVE_AUDIO_RING = 64;
 constexpr int MVE_AUDIO_SAMPLES = 4096;
+// Lowest sample rate a movie may ask for, in Hz.
+constexpr unsigned MVE_AUDIO_LOWEST_RATE = 4000;
 
 extern int Mve_sound_enabled;
 extern int Mve_audio_opened;

@@ -63,8 +63,8 @@ class AudioSegments : public testing::Test {
     EXPECT_EQ(Live_blocks.load(), 0);
     mve_sound_enable(1);
   }
-  static void init(int version, int flags) {
-    Bytes p = words({0, flags, 22050, 0, 0});
+  static void init(int version, int flags, int rate = 22050) {
+    Bytes p = words({0, flags, rate, 0, 0});
     mve_audio_handle_init(MVE_OP_INIT_AUDIO, uint8_t(version), p.data(), int(p.size()), nullptr);
   }
   static void data(int opcode, Bytes p) {
@@ -131,6 +131,15 @@ TEST_F(AudioSegments, SoundOffIgnoresAudio) {
   EXPECT_EQ(Mve_audio_opened, 0);
   data(MVE_OP_AUDIO_DATA, compressed(1, 1, {1, 1}));
   EXPECT_EQ(mve_audio_pending(), 0);
+}
+
+TEST_F(AudioSegments, RatesOfAFewHertzAreRefused) {
+  // One 4096-sample buffer at 7 Hz would last ten minutes.
+  init(1, 7, 7);
+  EXPECT_EQ(Mve_audio_opened, 0);
+  mve_audio_teardown();
+  init(1, 7, 4000);
+  EXPECT_EQ(Mve_audio_opened, 1);
 }
 
 TEST_F(AudioSegments, FailedSpecificationAllocation) {
