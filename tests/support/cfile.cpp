@@ -99,6 +99,18 @@ TEST_F(CfileTest, MoreThan300EntriesIsFatal) {
         cfile_init_main_hog("big.hog");
       },
       ::testing::ExitedWithCode(1), literal("\nError: HOGFILE is limited to 300 files.\n"));
+  // The limit is checked before the 301st entry is stored: a table of
+  // exactly 300 entries is never written past its end (AddressSanitizer
+  // would end the process otherwise, with another status).
+  EXPECT_EXIT(
+      {
+        kvx_test::stdout_to_stderr();
+        auto* table = new hog_entry[HOG_MAX_FILES];
+        int count = 0;
+        cfile_read_hog_directory("big.hog", table, &count);
+        delete[] table;
+      },
+      ::testing::ExitedWithCode(1), literal("\nError: HOGFILE is limited to 300 files.\n"));
 }
 
 TEST_F(CfileTest, LookupPriority) {
