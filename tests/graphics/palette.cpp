@@ -45,6 +45,12 @@ TEST_F(PaletteTest, ClosestColourRules) {
   // Out-of-range requests are clamped: never a match for an unusable entry.
   EXPECT_EQ(palette_closest_color(255, 255, 255), palette_closest_color(63, 63, 63));
   EXPECT_EQ(palette_closest_color(-5, -5, -5), 0);
+  // A cleared entry keeps its green and blue: a red of 255 must not find it.
+  const int before = palette_closest_color(10, 20, 30);
+  color_cache_clear();
+  set_color(200, 63, 20, 30);
+  EXPECT_NE(before, 200);
+  EXPECT_EQ(palette_closest_color(255, 20, 30), 200);
   EXPECT_EQ(palette_closest_color_15bpp(5 << 10 | 5 << 5 | 5), 40);
 }
 
