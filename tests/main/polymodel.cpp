@@ -661,3 +661,48 @@ TEST(RobotJoints, GunsOwnTheirArmUpToTheRootAndTheBodyTheRest) {
   EXPECT_EXIT(robot_set_joint_angles(&r, &pm, angs), ::testing::ExitedWithCode(1), "Too many robot joint poses");
   Num_robot_joints = 0;
 }
+
+// ---- damaged model files -------------------------------------------------------
+
+// Loads a model file as a robot's and draws it whole and in parts; exits
+// with 0 when it stayed inside its canvas.
+[[noreturn]] void load_and_draw(const char* name) {
+  piggy_tables_init();
+  robot_info r{};
+  const int n = polymodel_load(name, 3, 0, &r);
+  p3d::guarded_canvas cv(64, 64, 0);
+  cv.begin();
+  render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
+  const vector pos{0, 0, 3 * Polygon_model_table[n].rad + F1_0};
+  for (uint32_t mask : {0u, 1u, 3u}) polymodel_draw(&pos, &Identity_matrix, nullptr, n, mask, F1_0, nullptr, nullptr);
+  render3d_frame_end();
+  std::fprintf(stderr, "model drawn\n");
+  std::exit(cv.border_damage() == 0 ? 0 : 3);
+}
+
+// Random damage to the kit's model files: each damaged file either loads and
+// draws, or ends the program with a message; it never reads or writes out
+// of bounds (which the sanitizer build turns into another exit).
+TEST_F(PolyModel, DamagedFilesLoadAndDrawOrEndWithAMessage) {
+  std::vector<uint8_t> original = fixture::read_file(std::string(KVX_DATA_DIR) + "/exit01.tof");
+  ASSERT_GT(original.size(), 100u);
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xffffff;
+  };
+  auto loads_or_exits_1 = [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) <= 1; };
+  for (int round = 0; round < 60; round++) {
+    std::vector<uint8_t> damaged = original;
+    if (round % 5 == 4) {
+      damaged.resize(next() % damaged.size());
+    } else {
+      const int hits = 1 + static_cast<int>(next() % 6);
+      for (int k = 0; k < hits; k++) damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
+    }
+    dir.write("damaged.tof", damaged);
+    SCOPED_TRACE(round);
+    // A sanitizer's report also ends with status 1, but carries neither text.
+    EXPECT_EXIT(load_and_draw("damaged.tof"), loads_or_exits_1, "Error: |model drawn");
+  }
+}
