@@ -1,9 +1,7 @@
-// Movie audio: opens the movie's own SDL output, decodes audio segments into
+// Movie audio: opens the movie's own audio output, decodes audio segments into
 // freshly allocated buffers and queues them in a ring of 64 that the audio
 // callback drains on the audio thread.
 #include "movie/mveaudio.h"
-
-#include <SDL.h>
 
 #include <array>
 #include <cmath>
@@ -12,6 +10,7 @@
 
 #include "movie/mvelib.h"
 #include "movie/mveplay.h"
+#include "platform/audio_device.h"
 
 int Mve_sound_enabled = 1;
 int Mve_audio_opened = 0;
@@ -26,7 +25,7 @@ int Mve_audio_position = 0;
 
 namespace {
 
-SDL_AudioSpec* Mve_audio_spec = nullptr;
+audio_device_spec* Mve_audio_spec = nullptr;
 int Mve_audio_init_seen = 0;
 int Mve_audio_frame_bytes = 4;  // bytes per sample frame of the output format
 
@@ -144,20 +143,20 @@ int mve_audio_handle_init(unsigned char, unsigned char version, unsigned char* p
     std::fprintf(stderr, "   failure : %s\n", "sample rate too low");
     return 1;
   }
-  Mve_audio_spec = static_cast<SDL_AudioSpec*>(mve_alloc(sizeof(SDL_AudioSpec)));
+  Mve_audio_spec = static_cast<audio_device_spec*>(mve_alloc(sizeof(audio_device_spec)));
   if (!Mve_audio_spec) {
     std::fprintf(stderr, "   failure : %s\n", "out of memory");
     return 1;
   }
   std::memset(Mve_audio_spec, 0, sizeof *Mve_audio_spec);
   Mve_audio_spec->freq = int(rate);
-  Mve_audio_spec->format = bits16 ? AUDIO_S16LSB : AUDIO_U8;
+  Mve_audio_spec->bits = bits16 ? 16 : 8;
   Mve_audio_spec->channels = stereo ? 2 : 1;
   Mve_audio_spec->samples = MVE_AUDIO_SAMPLES;
   Mve_audio_spec->callback = mve_audio_callback;
   Mve_audio_spec->userdata = nullptr;
-  if (SDL_OpenAudio(Mve_audio_spec, nullptr) < 0) {
-    std::fprintf(stderr, "   failure : %s\n", SDL_GetError());
+  if (!audio_device_open(Mve_audio_spec)) {
+    std::fprintf(stderr, "   failure : %s\n", audio_device_error());
     Mve_audio_opened = 0;
   } else {
     std::fprintf(stderr, "   success\n");
@@ -174,7 +173,7 @@ int mve_audio_handle_init(unsigned char, unsigned char version, unsigned char* p
 int mve_audio_handle_start(unsigned char, unsigned char, unsigned char*, int, void*) {
   if (!Mve_audio_opened || Mve_audio_started) return 1;
   if (mve_audio_pending() == 0) return 1;
-  SDL_PauseAudio(0);
+  audio_device_pause(0);
   Mve_audio_started = 1;
   return 1;
 }
@@ -186,9 +185,9 @@ int mve_audio_handle_data(unsigned char opcode, unsigned char, unsigned char* pa
   int size = 0;
   unsigned char* buffer = make_buffer(opcode, payload, length, &size);
   if (!buffer) return 1;
-  SDL_LockAudio();
+  audio_device_lock();
   queue_buffer(buffer, size);
-  SDL_UnlockAudio();
+  audio_device_unlock();
   return 1;
 }
 
@@ -212,14 +211,14 @@ void mve_audio_callback(void*, unsigned char* output, int byte_count) {
 }
 
 int mve_audio_pending() {
-  if (Mve_audio_opened) SDL_LockAudio();
+  if (Mve_audio_opened) audio_device_lock();
   int pending = (Mve_audio_write - Mve_audio_read + MVE_AUDIO_RING) % MVE_AUDIO_RING;
-  if (Mve_audio_opened) SDL_UnlockAudio();
+  if (Mve_audio_opened) audio_device_unlock();
   return pending;
 }
 
 void mve_audio_teardown() {
-  if (Mve_audio_opened) SDL_CloseAudio();
+  if (Mve_audio_opened) audio_device_close();
   for (int i = 0; i < MVE_AUDIO_RING; i++) release_slot(i);
   Mve_audio_position = Mve_audio_read = Mve_audio_write = 0;
   Mve_audio_started = Mve_audio_opened = Mve_audio_compressed = 0;
