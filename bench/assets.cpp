@@ -3,10 +3,8 @@
 // game-data file, loading the game texts.
 #include <benchmark/benchmark.h>
 
-#include <climits>
-#include <string>
-#include <unistd.h>
 
+#include "kit_data.h"
 #include "main/gamedata.h"
 #include "main/piggy.h"
 #include "main/polymodel.h"
@@ -16,22 +14,7 @@
 
 namespace {
 
-// The demo data set lies in <build>/data; the benchmark in <build>/bench.
-void use_kit_data() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string(".");
-  path = path.substr(0, path.find_last_of('/')) + "/../data";
-  cfile_set_hog_dir(path.c_str());
-  char prog[] = "kvx";
-  char* argv[] = {prog};
-  args_init(1, argv);
-  polymodel_table_init();
-  piggy_startup();
-}
+void use_kit_data() { bench_use_kit_data(); }
 
 void BM_PageInEveryBitmap(benchmark::State& state) {
   use_kit_data();

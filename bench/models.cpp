@@ -3,10 +3,7 @@
 // texture cache's hit (one lookup) and miss (a merge of 4096 pixels).
 #include <benchmark/benchmark.h>
 
-#include <climits>
-#include <string>
-#include <unistd.h>
-
+#include "kit_data.h"
 #include "graphics/gr.h"
 #include "graphics/render3d.h"
 #include "main/frame.h"
@@ -14,26 +11,15 @@
 #include "main/piggy.h"
 #include "main/polymodel.h"
 #include "main/texmerge.h"
-#include "support/args.h"
-#include "support/cfile.h"
 
 namespace {
 
-// The demo data set lies in <build>/data; the benchmark in <build>/bench.
+// The kit's data with the merged-texture cache of start-up.
 void use_kit_data() {
   static bool done = false;
   if (done) return;
   done = true;
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string(".");
-  path = path.substr(0, path.find_last_of('/')) + "/../data";
-  cfile_set_hog_dir(path.c_str());
-  char prog[] = "kvx";
-  char* argv[] = {prog};
-  args_init(1, argv);
-  polymodel_table_init();
-  piggy_startup();
+  bench_use_kit_data();
   texture_cache_init(10);
 }
 

@@ -1,0 +1,28 @@
+// The benchmarks that run on the demo data set: it lies in <build>/data,
+// the benchmark programs in <build>/bench.
+#pragma once
+#include <climits>
+#include <string>
+#include <unistd.h>
+
+#include "main/piggy.h"
+#include "main/polymodel.h"
+#include "support/args.h"
+#include "support/cfile.h"
+
+// Makes the kit's data the data directory and starts the asset store (once).
+inline void bench_use_kit_data() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string(".");
+  path = path.substr(0, path.find_last_of('/')) + "/../data";
+  cfile_set_hog_dir(path.c_str());
+  char prog[] = "kvx";
+  char* argv[] = {prog};
+  args_init(1, argv);
+  polymodel_table_init();
+  piggy_startup();
+}
