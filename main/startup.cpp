@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/scanline.h"
+#include "main/text.h"
 #include "platform/digi.h"
 #include "platform/display.h"
 #include "platform/event.h"
@@ -72,18 +73,20 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   startup_data_directory();
   cfile_set_fail_flag(&Disk_error_flag);
   startup_main_hog();
-  if (args_find("-nofade")) Palette_no_fade = 1;
+  // The texts come first: the start-up of the devices logs some of them.
+  game_text_load();
   if (args_find("-sound22k")) Sound_sample_rate = 22050;
   if (args_find("-sound11k")) Sound_sample_rate = 11025;
   platform_pre_input_stub(0);
   input_init();
+  tmap_select_scanlines(args_value("-tmap"));
   // The configuration file is read here once it exists.
-  video_init();
-  video_set_mode(SCREEN_MODE_320x200);
+  if (args_find("-nofade")) Palette_no_fade = 1;
   // 640 x 480 is never a mode of the device.
   Hires_available = !args_find("-nohires") && !args_find("-nohighres") &&
                     video_mode_check(screen_mode_make(640, 480)) == 0;
-  tmap_select_scanlines(args_value("-tmap"));
+  video_init();
+  video_set_mode(SCREEN_MODE_320x200);
   console_var_register(&r_framerate);
   // The rest of the game (texts, data, menus) starts here as it is built.
   console_print(LOG_INFO, "kvx: start-up done; the game itself is not built yet.\n");

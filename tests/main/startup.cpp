@@ -41,13 +41,14 @@ run_result run_kvx(const scratch_dir& root, const std::string& args, const std::
 const std::string No_hog_warning =
     "Warning: Could not find a valid hog file (karvane2.hog or v2udid.hog)\nPossible locations "
     "are:\n\tCurrent directory\nOr use the -hogdir option to specify an alternate location.\n";
+const std::string No_text_warning = "Warning: Cannot open file KARVANE.TEX or KARVANE.TXB\n";
 
 TEST(Startup, WithoutHogWarnsAndEnds) {
   scratch_dir root;
   run_result r = run_kvx(root, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.terminal, "");
-  EXPECT_EQ(read_file(root.file("stdout.txt")), No_hog_warning);
+  EXPECT_EQ(read_file(root.file("stdout.txt")), No_hog_warning + No_text_warning);
   EXPECT_FALSE(fs::exists(root.path / "stderr.txt"));  // empty: deleted
 }
 
@@ -65,12 +66,17 @@ TEST(Startup, OptionFileNamesTheHogDirectory) {
   scratch_dir root, data;
   write_file(data.file("karvane2.hog"),
              "KHF" + hog_entry_bytes("a.txt", "abc") + hog_entry_bytes("b.txt", "de"));
+  std::string texts;
+  for (int i = 0; i < 649; i++) texts += "t" + std::to_string(i) + "\n";
+  write_file(data.file("karvane.tex"), texts);
   write_file(root.file("kvx.ini"), "-hogdir " + data.str() + "\r\n-verbose\r\n");
   run_result r = run_kvx(root, "");
   EXPECT_EQ(r.status, 0);
   std::string out = read_file(root.file("stdout.txt"));
   EXPECT_NE(out.find("Data directory: " + data.str() + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Main hog: karvane2.hog (2 files)\n"), std::string::npos) << out;
+  // The texts are loaded before the joystick start-up logs one of them.
+  EXPECT_NE(out.find("\nt607"), std::string::npos) << out;
   EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
 }
 
@@ -100,8 +106,9 @@ TEST(Startup, OpensTheDisplayAndPassesTheScanlineChoice) {
   write_file(root.file("karvane2.hog"), "KHF" + hog_entry_bytes("a.txt", "abc"));
   run_result r = run_kvx(root, "-hogdir . -tmap xyz -nosound", "KVX_NO_GAPI=1");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(root.file("stdout.txt")),
-            "gx.dll is missing: presenting through SDL\nunknown tmap requested, using c tmap\n");
+  EXPECT_EQ(read_file(root.file("stdout.txt")), No_text_warning +
+                                                   "unknown tmap requested, using c tmap\n"
+                                                   "gx.dll is missing: presenting through SDL\n");
   EXPECT_EQ(read_file(root.file("stderr.txt")),
             "MessageBox: tqmBrakkmoorzy: GAPI (GX.DLL) wasn't found.Using GDI driver.\n");
 }
@@ -110,7 +117,7 @@ TEST(Startup, StreamsCanStayOnTheTerminal) {
   scratch_dir root;
   run_result r = run_kvx(root, "", "KVX_NO_REDIRECT=1");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.terminal, No_hog_warning);
+  EXPECT_EQ(r.terminal, No_hog_warning + No_text_warning);
   EXPECT_FALSE(fs::exists(root.path / "stdout.txt"));
 }
 
