@@ -3,7 +3,6 @@
 // game-data file, loading the game texts.
 #include <benchmark/benchmark.h>
 
-
 #include "kit_data.h"
 #include "main/gamedata.h"
 #include "main/piggy.h"
