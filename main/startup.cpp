@@ -1,14 +1,26 @@
 #include "main/startup.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/palette.h"
+#include "graphics/pcx.h"
+#include "graphics/render3d.h"
 #include "graphics/scanline.h"
+#include "graphics/texmap.h"
+#include "main/gamedata.h"
+#include "main/gamefont.h"
+#include "main/texmerge.h"
 #include "main/text.h"
 #include "platform/digi.h"
 #include "platform/display.h"
 #include "platform/event.h"
+#include "platform/joy.h"
+#include "platform/key.h"
 #include "platform/sdl_main.h"
+#include "platform/timer.h"
 #include "platform/wince.h"
 #include "support/args.h"
 #include "support/cfile.h"
@@ -20,7 +32,16 @@
 int Main_loop_mode = MAIN_MODE_MENU;
 int Game_mode_flags = GAME_MODE_OVER;
 int Disk_error_flag = 0;
-int Hires_available = 0;
+int Menu_hires = 1;
+int Art_hires = 1;
+int Movie_hires = 1;
+int Max_framerate = 80;
+fix Rear_view_leave_time = 0x1000;
+int Autodemo = 0;
+int Skip_briefings = 0;
+int Requested_screen_mode = 0;
+int Automap_screen_mode = screen_mode_make(640, 480);
+int Automap_game_resolution = 0;
 
 // Nonzero: the HUD shows the frame rate.
 console_var r_framerate = {"r_framerate", "0", 0, 0.0f, nullptr};
@@ -61,6 +82,178 @@ int startup_main_hog() {
   return 0;
 }
 
+namespace {
+
+struct option_help {
+  const char* format;
+  const char* text;
+};
+constexpr option_help Option_help[] = {
+    {"  -noredundancy   %s\n", "Do not send messages when picking up redundant items in multi"},
+    {"  -shortpackets   %s\n", "Set shortpackets to default as on"},
+    {"  -maxfps <n>     %s\n", "Set maximum framerate (1-100)"},
+    {"  -notitles       %s\n", "Do not show titlescreens on startup"},
+    {"  -hogdir <dir>   %s\n", "set shared data directory to <dir>"},
+    {"  -ini <file>     %s\n", "option file (alternate to command line), defaults to kvx.ini"},
+    {"  -autodemo       %s\n", "Start in demo mode"},
+    {"  -bigpig         %s\n", "FIXME: Undocumented"},
+    {"  -debug          %s\n", "Enable very verbose output"},
+    {"  -grabmouse      %s\n", "Keeps the mouse from wandering out of the window"},
+    {"  -invulnerability %s\n", "Make yourself invulnerable"},
+    {"  -ipxnetwork <num> %s\n", "Use IPX network number <num>"},
+    {"  -kelvo          %s\n", "FIXME: Undocumented"},
+    {"  -joyslow        %s\n", "FIXME: Undocumented"},
+    {"  -lowresmovies   %s\n", "Play low resolution movies if available (for slow machines)"},
+    {"  -macdata        %s\n", "Read (and, for editor, write) mac data files (swap colors)"},
+    {"  -nocdrom        %s\n", "FIXME: Undocumented"},
+    {"  -nomixer        %s\n", "Don't crank music volume"},
+    {"  -nomovies       %s\n", "Don't play movies"},
+    {"  -noscreens      %s\n", "Skip briefing screens"},
+    {"  -noredbook      %s\n", "Disable redbook audio"},
+    {"  -norun          %s\n", "Bail out after initialization"},
+    {"  -subtitles      %s\n", "Turn on movie subtitles (English-only)"},
+    {"  -text <file>    %s\n", "Specify alternate .tex file"},
+    {"  -xcontrol       %s\n", "FIXME: Undocumented"},
+    {"  -xname          %s\n", "FIXME: Undocumented"},
+    {"  -xver           %s\n", "FIXME: Undocumented"},
+    {"  -tmap <t>       %s\n", "select texmapper to use (c,fp,i386,pent,ppro)"},
+    {"  -<X>x<Y>        %s\n", "Change screen resolution to <X> by <Y>"},
+    {"  -niceautomap    %s\n", "Free cpu while doing automap"},
+    {"  -automap<X>x<Y> %s\n", "Set automap resolution to <X> by <Y>"},
+    {"  -automap_gameres %s\n", "Set automap to use the same resolution as in game"},
+    {"  -rearviewtime t %s\n", "time holding rearview key to use toggle mode (default 0.0625 seconds)"},
+};
+
+// "-rearviewtime": seconds as fix, kept within the range of a fix.
+fix rear_view_time_option(fix current) {
+  const char* value = args_value("-rearviewtime");
+  if (!value) return current;
+  const double t = std::strtod(value, nullptr) * 65536.0;
+  if (!(t > -2147483648.0)) return INT32_MIN;  // also NaN
+  if (t >= 2147483647.0) return INT32_MAX;
+  return static_cast<fix>(t);
+}
+
+// "-maxfps n": taken when n is a number from 1 to 80.
+int max_framerate_option(int current) {
+  const char* value = args_value("-maxfps");
+  if (!value) return current;
+  char* end;
+  const long n = std::strtol(value, &end, 10);
+  return end != value && n >= 1 && n <= 80 ? static_cast<int>(n) : current;
+}
+
+// The game screen's size option: the mode word is kept for the screen
+// options; the render buffers are made from it by the screen-mode module.
+void screen_size_option() {
+  int w = 640, h = 480;
+  if (args_find_resolution("", &w, &h)) console_print(LOG_INFO, "Using %ix%i ...\n", w, h);
+  console_print(LOG_INFO, "Double-buffering disabled...\n");
+  Requested_screen_mode = screen_mode_make(w, h);
+}
+
+void automap_size_option() {
+  int w = 0, h = 0;
+  const int found = args_find_resolution("automap", &w, &h);
+  if (found) {
+    Automap_screen_mode = screen_mode_make(w, h);
+    Automap_game_resolution = 0;
+  }
+  const int gameres = args_find("-automap_gameres");
+  if (gameres && (!found || gameres < found)) Automap_game_resolution = 1;
+  if (Automap_game_resolution)
+    console_print(LOG_INFO, "automap using game resolution ...\n");
+  else
+    console_print(LOG_INFO, "automap using %ix%i ...\n", screen_mode_width(Automap_screen_mode),
+                  screen_mode_height(Automap_screen_mode));
+}
+
+// The loading picture: the resolution's own, else the fallbacks in turn.
+const char* title_picture_name() {
+  const char* name = Art_hires ? "karvaneb.pcx" : "karvane.pcx";
+  if (cfile_exist(name)) return name;
+  name = Art_hires ? "krvaneob.pcx" : "karvaneo.pcx";
+  if (cfile_exist(name)) return name;
+  if (cfile_exist("karvaned.pcx")) return "karvaned.pcx";
+  return "karvaneb.pcx";
+}
+
+}  // namespace
+
+void help_show() {
+  cfile* f = cfile_open("help.tex", "rb");
+  const bool scrambled = !f;
+  if (!f) f = cfile_open("help.txb", "rb");
+  if (!f) {
+    warning("Cannot load help text file.");
+  } else {
+    char line[100];
+    for (;;) {
+      const bool more = cfile_gets(line, sizeof line, f) != nullptr;
+      if (!more && !line[0]) break;
+      if (scrambled) {
+        // The line end stays as it is.
+        const size_t n = std::strlen(line);
+        const bool has_end = n > 0 && line[n - 1] == '\n';
+        if (has_end) line[n - 1] = 0;
+        text_unscramble_line(line);
+        if (has_end) line[n - 1] = '\n';
+      }
+      if (line[0] != ';') std::printf("%s", line);
+      if (!more) break;
+    }
+    cfile_close(f);
+  }
+  std::printf(" KVX Options:\n\n");
+  for (const option_help& o : Option_help) std::printf(o.format, o.text);
+  std::printf("\n");
+  std::printf("KVX System Options:\n\n");
+  std::printf("\n Help:\n\n");
+  std::printf("  -help, -h, -?, ? %s\n", "View this help screen");
+  std::printf("\n");
+}
+
+void joystick_options() {
+  if (args_find("-nojoystick")) {
+    console_print(LOG_INFO, "\n%s", Game_text[611]);
+    return;
+  }
+  console_print(LOG_INFO, "\n%s", Game_text[607]);
+  joystick_init();
+  constexpr struct {
+    const char* option;
+    int text;
+    int mode;
+  } Modes[] = {{"-joyslow", 608, 1}, {"-joypolled", 609, 2}, {"-joybios", 610, 4}};
+  for (const auto& m : Modes) {
+    if (!args_find(m.option)) continue;
+    console_print(LOG_INFO, "%s", Game_text[m.text]);
+    joystick_set_mode_stub(m.mode);
+  }
+}
+
+void game_init() {
+  // The objects, effect clips, gauges, wall explosions, background picture,
+  // render mode, detail level and mission list start here with their
+  // modules.
+  console_var_register(&r_framerate);
+}
+
+void startup_title_wait() {
+  fix limit = 5 * F1_0;
+  if (const char* env = std::getenv("KVX_TITLE_WAIT")) {
+    const double s = std::strtod(env, nullptr);
+    limit = s > 0 ? static_cast<fix>(std::fmin(s, 3600.0) * F1_0) : 0;
+  }
+  key_clear_all();
+  const fix start = timer_get_fix_seconds();
+  while (timer_elapsed(timer_get_fix_seconds(), start) < limit) {
+    if (key_get_buffered()) break;
+    timer_sleep(F1_0 / 100);
+  }
+  key_clear_all();
+}
+
 extern "C" int SDL_main(int argc, char* argv[]) {
   console_init();
   mem_init();
@@ -73,22 +266,78 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   startup_data_directory();
   cfile_set_fail_flag(&Disk_error_flag);
   startup_main_hog();
-  // The texts come first: the start-up of the devices logs some of them.
   game_text_load();
+  if (args_find("-?") || args_find("-help") || args_find("?") || args_find("-h")) {
+    help_show();
+    set_exit_message("%s", "");
+    return 0;
+  }
+  console_print(LOG_BANNER, "\n");
+  console_print(LOG_BANNER, "\n");
   if (args_find("-sound22k")) Sound_sample_rate = 22050;
   if (args_find("-sound11k")) Sound_sample_rate = 11025;
   platform_pre_input_stub(0);
   input_init();
+  Rear_view_leave_time = rear_view_time_option(Rear_view_leave_time);
+  console_print(LOG_INFO, "Rear_view_leave_time=0x%x (%f sec)\n",
+                static_cast<unsigned>(Rear_view_leave_time), Rear_view_leave_time / 65536.0);
+  Max_framerate = max_framerate_option(Max_framerate);
+  if (args_find("-autodemo")) Autodemo = 1;
+  if (args_find("-noscreens")) Skip_briefings = 1;
   tmap_select_scanlines(args_value("-tmap"));
-  // The configuration file is read here once it exists.
+  Tmap_lighting_on = 1;
+  console_print(LOG_INFO, "%s", Game_text[602]);
+  // The configuration file is read here once its module exists.
+  joystick_options();
+  // The screen-mode module sets the first screen mode here.
+  screen_size_option();
+  automap_size_option();
+  // "-xcontrol" starts the external controller here with the control
+  // reading module.
+  console_print(LOG_INFO, "\n%s\n\n", Game_text[620]);
   if (args_find("-nofade")) Palette_no_fade = 1;
-  // 640 x 480 is never a mode of the device.
-  Hires_available = !args_find("-nohires") && !args_find("-nohighres") &&
-                    video_mode_check(screen_mode_make(640, 480)) == 0;
-  video_init();
-  video_set_mode(SCREEN_MODE_320x200);
-  console_var_register(&r_framerate);
-  // The rest of the game (texts, data, menus) starts here as it is built.
-  console_print(LOG_INFO, "kvx: start-up done; the game itself is not built yet.\n");
+  if (args_find("-nohires") || args_find("-nohighres") ||
+      video_mode_check(screen_mode_make(640, 480)) != 0) {
+    Menu_hires = Art_hires = Movie_hires = 0;
+  } else {
+    Menu_hires = Art_hires = 1;
+  }
+  if (args_find("-lowresmovies")) Movie_hires = 0;
+  if (const int rc = video_init()) error_fatal(Game_text[9], rc);
+  console_print(LOG_DEBUG, "Initializing palette system...\n");
+  palette_load_file("default.256");
+  console_print(LOG_DEBUG, "Initializing font system...\n");
+  game_fonts_load();
+  // The movie libraries are opened, the intro movie shown (unless
+  // "-notitles") and the title song started here with the movie layer and
+  // the songs module.
+  console_print(LOG_DEBUG, "\nShowing loading screen...");
+  const char* title = title_picture_name();
+  video_set_mode(Art_hires ? screen_mode_make(640, 480) : SCREEN_MODE_320x200);
+  Game_fonts_hires = Game_fonts_hires_available && Art_hires ? 1 : 0;
+  uint8_t title_palette[PALETTE_SIZE];
+  if (const int rc = pcx_show_fullscreen(title, title_palette))
+    error_fatal("Couldn't load pcx file '%s', PCX load error: %s\n", title, pcx_error_text(rc));
+  screen_palette_clear();
+  screen_palette_fade_in(title_palette, 32);
+  console_print(LOG_DEBUG, "\nDoing bm_init...");
+  console_print(LOG_DEBUG, "\nDoing bm_init...");
+  screen_update();
+  gamedata_init();
+  std::memcpy(Game_palette, title_palette, PALETTE_SIZE);
+  if (args_find("-norun")) return 0;
+  console_print(LOG_DEBUG, "\nInitializing 3d system...");
+  render3d_init();
+  console_print(LOG_DEBUG, "\nInitializing texture caching system...");
+  texture_cache_init(10);
+  console_print(LOG_DEBUG, "\nRunning game...\n");
+  // The screen-mode module sets the menu mode here.
+  game_init();
+  // The pilot selection comes here, then the main loop over the menus and
+  // the play loop, the configuration file and the closing picture. Until
+  // they exist the title picture stays up until a key or the time limit.
+  startup_title_wait();
+  screen_palette_fade_out(title_palette, 32);
+  Game_mode_flags = GAME_MODE_OVER;
   return 0;
 }

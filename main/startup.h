@@ -2,6 +2,7 @@
 // The game's start-up and its small services (the process exit, the warning
 // box of play).
 #include "support/console.h"
+#include "support/fix.h"
 
 inline constexpr int MAIN_MODE_QUIT = 0;
 inline constexpr int MAIN_MODE_MENU = 1;
@@ -15,8 +16,28 @@ extern int Main_loop_mode;
 extern int Game_mode_flags;
 // The program's read-failure flag, registered with the file layer.
 extern int Disk_error_flag;
-// 1 when the high-resolution screen (640 x 480) can be used.
-extern int Hires_available;
+// Menus, pictures and movies in 640 x 480 (pictures then use their "b.pcx"
+// variants); cleared by "-nohires", "-nohighres" or a display that cannot
+// set 640 x 480, and for movies by "-lowresmovies".
+extern int Menu_hires;
+extern int Art_hires;
+extern int Movie_hires;
+// Frame-rate cap, 1..80 ("-maxfps").
+extern int Max_framerate;
+// Holding the rear-view key longer than this ends the rear view on release
+// ("-rearviewtime", seconds).
+extern fix Rear_view_leave_time;
+// "-autodemo": demos play in place of the main menu.
+extern int Autodemo;
+// "-noscreens": briefings are skipped.
+extern int Skip_briefings;
+// The game screen's mode word (width << 16 | height) of the "-<X>x<Y>"
+// option, 640 x 480 without it.
+extern int Requested_screen_mode;
+// The automap's mode word ("-automap<X>x<Y>") and whether it uses the game's
+// resolution instead ("-automap_gameres").
+extern int Automap_screen_mode;
+extern int Automap_game_resolution;
 // The frame-rate display of the HUD (shown while its value is not 0).
 extern console_var r_framerate;
 
@@ -27,6 +48,18 @@ extern console_var r_framerate;
 // The warning hook of play: shows the warning to the player (until the menus
 // exist, it is printed like the default hook).
 void game_warning_box(const char* text);
+
+// Prints the help file ("help.tex", else the scrambled "help.txb") and the
+// option list to standard output.
+void help_show();
+// The joystick options of start-up: "-nojoystick", "-joyslow", "-joypolled",
+// "-joybios".
+void joystick_options();
+// The game module's start-up.
+void game_init();
+// Waits for a key press, at most KVX_TITLE_WAIT seconds (environment; 5 when
+// it is not set, 0 does not wait).
+void startup_title_wait();
 
 // The data directory of start-up: the executable's folder (the full path cut
 // at its last separator), replaced by "-hogdir" when that is given, into

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "graphics/gr.h"
+#include "graphics/pcx.h"
 #include "kvx_test.h"
+#include "main/text.h"
+#include "platform/display.h"
+#include "support/cfile.h"
 
 using kvx_test::hog_entry_bytes;
 using kvx_test::read_file;
@@ -42,20 +49,24 @@ const std::string No_hog_warning =
     "Warning: Could not find a valid hog file (karvane2.hog or v2udid.hog)\nPossible locations "
     "are:\n\tCurrent directory\nOr use the -hogdir option to specify an alternate location.\n";
 const std::string No_text_warning = "Warning: Cannot open file KARVANE.TEX or KARVANE.TXB\n";
+// Without a data set start-up ends at the palette, after the devices.
+const std::string No_palette_error =
+    "\nError: Can open neither palette file <default.256> nor default palette file <durozi.256>.\n\n";
 
-TEST(Startup, WithoutHogWarnsAndEnds) {
+TEST(Startup, WithoutDataWarnsAndEndsAtThePalette) {
   scratch_dir root;
   run_result r = run_kvx(root, "");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.terminal, "");
-  EXPECT_EQ(read_file(root.file("stdout.txt")), No_hog_warning + No_text_warning);
+  EXPECT_EQ(read_file(root.file("stdout.txt")),
+            No_hog_warning + No_text_warning + "\n\n" + No_palette_error);
   EXPECT_FALSE(fs::exists(root.path / "stderr.txt"));  // empty: deleted
 }
 
 TEST(Startup, DataDirectoryIsTheExecutablesFolder) {
   scratch_dir root;
   run_result r = run_kvx(root, "-VERBOSE");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   std::string out = read_file(root.file("stdout.txt"));
   EXPECT_NE(out.find("Data directory: " + fs::canonical(KVX_BINARY_DIR).string() + "\n"),
             std::string::npos)
@@ -71,7 +82,7 @@ TEST(Startup, OptionFileNamesTheHogDirectory) {
   write_file(data.file("karvane.tex"), texts);
   write_file(root.file("kvx.ini"), "-hogdir " + data.str() + "\r\n-verbose\r\n");
   run_result r = run_kvx(root, "");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   std::string out = read_file(root.file("stdout.txt"));
   EXPECT_NE(out.find("Data directory: " + data.str() + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Main hog: karvane2.hog (2 files)\n"), std::string::npos) << out;
@@ -84,7 +95,7 @@ TEST(Startup, DemoHogIsTheSecondChoice) {
   scratch_dir root;
   write_file(root.file("V2UDID.HOG"), "KHF" + hog_entry_bytes("a.txt", "abc"));
   run_result r = run_kvx(root, "-hogdir . -verbose");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(read_file(root.file("stdout.txt")).find("Main hog: v2udid.hog (1 files)\n"),
             std::string::npos);
 }
@@ -105,10 +116,11 @@ TEST(Startup, OpensTheDisplayAndPassesTheScanlineChoice) {
   scratch_dir root;
   write_file(root.file("karvane2.hog"), "KHF" + hog_entry_bytes("a.txt", "abc"));
   run_result r = run_kvx(root, "-hogdir . -tmap xyz -nosound", "KVX_NO_GAPI=1");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(root.file("stdout.txt")), No_text_warning +
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_file(root.file("stdout.txt")), No_text_warning + "\n\n" +
                                                    "unknown tmap requested, using c tmap\n"
-                                                   "gx.dll is missing: presenting through SDL\n");
+                                                   "gx.dll is missing: presenting through SDL\n" +
+                                                   No_palette_error);
   EXPECT_EQ(read_file(root.file("stderr.txt")),
             "MessageBox: tqmBrakkmoorzy: GAPI (GX.DLL) wasn't found.Using GDI driver.\n");
 }
@@ -116,9 +128,177 @@ TEST(Startup, OpensTheDisplayAndPassesTheScanlineChoice) {
 TEST(Startup, StreamsCanStayOnTheTerminal) {
   scratch_dir root;
   run_result r = run_kvx(root, "", "KVX_NO_REDIRECT=1");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.terminal, No_hog_warning + No_text_warning);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.terminal, No_hog_warning + No_text_warning + "\n\n" + No_palette_error);
   EXPECT_FALSE(fs::exists(root.path / "stdout.txt"));
+}
+
+TEST(Startup, OptionsOfTheStartUpAreLogged) {
+  // Without a data set start-up goes as far as the palette: every option
+  // read before it shows in the log.
+  struct option_case {
+    const char* args;
+    std::vector<std::string> logged, not_logged;
+  } cases[] = {
+      {"", {"Rear_view_leave_time=0x1000 (0.062500 sec)\n", "Double-buffering disabled...\n",
+            "automap using 640x480 ...\n"},
+       {"Using "}},
+      {"-rearviewtime 0.5", {"Rear_view_leave_time=0x8000 (0.500000 sec)\n"}, {}},
+      {"-rearviewtime 1e30", {"Rear_view_leave_time=0x7fffffff"}, {}},
+      {"-320x200", {"Using 320x200 ...\nDouble-buffering disabled...\n"}, {}},
+      {"-automap800x600", {"automap using 800x600 ...\n"}, {}},
+      {"-automap800x600 -automap_gameres", {"automap using 800x600 ...\n"}, {"game resolution"}},
+      {"-automap_gameres -automap800x600", {"automap using game resolution ...\n"}, {}},
+      {"-automap_gameres", {"automap using game resolution ...\n"}, {}},
+      {"-nojoystick", {"Joystick disabled\n"}, {"Initialising joystick"}},
+      {"-joypolled -joybios",
+       {"t602\nInitialising joystick\nPolled joystick reads\nBIOS joystick reads\n"},
+       {"Slow joystick"}},
+  };
+  for (const option_case& c : cases) {
+    scratch_dir root;
+    std::string texts;
+    for (int i = 0; i < GAME_TEXT_COUNT; i++) texts += "t" + std::to_string(i) + "\n";
+    for (auto [n, t] : {std::pair{607, "Initialising joystick\\n"}, {608, "Slow joystick reads\\n"},
+                        {609, "Polled joystick reads\\n"}, {610, "BIOS joystick reads\\n"},
+                        {611, "Joystick disabled\\n"}})
+      texts.replace(texts.find("t" + std::to_string(n) + "\n"), std::to_string(n).size() + 1, t);
+    write_file(root.file("karvane.tex"), texts);
+    run_result r = run_kvx(root, std::string("-hogdir . -verbose ") + c.args);
+    std::string out = read_file(root.file("stdout.txt"));
+    EXPECT_EQ(r.status, 1) << c.args;
+    for (const std::string& text : c.logged) EXPECT_NE(out.find(text), std::string::npos) << c.args << "\n" << out;
+    for (const std::string& text : c.not_logged) EXPECT_EQ(out.find(text), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
+TEST(Startup, HelpPrintsTheHelpFileAndTheOptionsAndStartsNothing) {
+  const std::string lines = "First help line\n;a comment\nLast line\n";
+  std::string scrambled;
+  for (char ch : lines)
+    scrambled += ch == '\n' ? ch : static_cast<char>(text_scramble_byte(static_cast<uint8_t>(ch)));
+  struct help_case {
+    const char* file;
+    std::string bytes;
+    const char* option;
+  } cases[] = {{"help.tex", lines, "-help"}, {"help.txb", scrambled, "?"}, {nullptr, "", "-h"}};
+  for (const help_case& c : cases) {
+    scratch_dir root;
+    if (c.file) write_file(root.file(c.file), c.bytes);
+    run_result r = run_kvx(root, std::string("-hogdir . ") + c.option, "KVX_NO_GAPI=1");
+    EXPECT_EQ(r.status, 0) << c.option;
+    std::string out = read_file(root.file("stdout.txt"));
+    const std::string head = c.file ? "First help line\nLast line\n" : "Warning: Cannot load help text file.\n";
+    EXPECT_NE(out.find(head + " KVX Options:\n\n  -noredundancy   Do not send messages"), std::string::npos)
+        << c.option << "\n" << out;
+    EXPECT_NE(out.find("  -rearviewtime t time holding rearview key to use toggle mode (default 0.0625 seconds)\n\n"
+                       "KVX System Options:\n\n\n Help:\n\n  -help, -h, -?, ? View this help screen\n\n"),
+              std::string::npos)
+        << out;
+    // Neither the joystick nor the display were started.
+    EXPECT_EQ(out.find("joystick"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root.path / "stderr.txt")) << read_file(root.file("stderr.txt"));
+  }
+}
+
+// A dumped frame as 16-bit device colours, empty when it is missing.
+std::vector<uint16_t> read_frame(const fs::path& path) {
+  const std::string ppm = read_file(path.string());
+  const std::string header = "P6\n" + std::to_string(DEVICE_WIDTH) + " " + std::to_string(DEVICE_HEIGHT) + "\n255\n";
+  if (ppm.size() != header.size() + DEVICE_WIDTH * DEVICE_HEIGHT * 3 || ppm.compare(0, header.size(), header)) return {};
+  std::vector<uint16_t> frame(DEVICE_WIDTH * DEVICE_HEIGHT);
+  const auto* rgb = reinterpret_cast<const uint8_t*>(ppm.data() + header.size());
+  for (size_t p = 0; p < frame.size(); p++)
+    frame[p] = static_cast<uint16_t>((rgb[p * 3] >> 3) << 11 | (rgb[p * 3 + 1] >> 3) << 6 | rgb[p * 3 + 2] >> 3);
+  return frame;
+}
+
+// The title picture of the kit's data set as the device shows it.
+std::vector<uint16_t> expected_title_frame() {
+  cfile_set_hog_dir(KVX_DATA_DIR);
+  bitmap bm;
+  bitmap_clear_data_ptr(&bm);
+  uint8_t palette[768];
+  std::vector<uint16_t> frame;
+  if (pcx_load("karvane.pcx", &bm, BITMAP_LINEAR, palette) != PCX_ERROR_NONE || bm.w != 320 || bm.h != 200)
+    return frame;
+  int rows[DEVICE_HEIGHT], cols[DEVICE_WIDTH];
+  display_pattern(320, 200, rows, cols);
+  for (int y = 0; y < DEVICE_HEIGHT; y++)
+    for (int x = 0; x < DEVICE_WIDTH; x++) {
+      const uint8_t* c = &palette[bm.data[rows[y] * bm.row_size + cols[x]] * 3];
+      frame.push_back(color_pack_rgb565(uint32_t(c[0] * 4) | uint32_t(c[1] * 4) << 8 | uint32_t(c[2] * 4) << 16));
+    }
+  bitmap_free_data(&bm);
+  return frame;
+}
+
+bool all_black(const std::vector<uint16_t>& frame) {
+  for (uint16_t p : frame)
+    if (p) return false;
+  return !frame.empty();
+}
+
+std::vector<std::vector<uint16_t>> read_frames(const scratch_dir& root) {
+  std::vector<std::vector<uint16_t>> frames;
+  for (;;) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06zu.ppm", frames.size());
+    if (!fs::exists(root.path / name)) return frames;
+    frames.push_back(read_frame(root.path / name));
+  }
+}
+
+TEST(Startup, KitDataSetStartsAndShowsTheTitlePicture) {
+  scratch_dir root;
+  const std::string env = "KVX_TITLE_WAIT=0 KVX_FRAME_DUMP='" + root.file("frame") + "'";
+  run_result r = run_kvx(root, "-hogdir '" KVX_DATA_DIR "' -debug", env);
+  EXPECT_EQ(r.status, 0);
+  const std::string out = read_file(root.file("stdout.txt"));
+  // The steps in their order.
+  size_t at = 0;
+  for (const char* step :
+       {"Main hog: karvane2.hog", "Rear_view_leave_time=0x1000", "Double-buffering disabled...\n",
+        "Initializing palette system...\n", "Initializing font system...\n", "\nShowing loading screen...",
+        "\nDoing bm_init...\nDoing bm_init...", "HamOk=1 SndOk=1", "\nInitializing 3d system...",
+        "\nInitializing texture caching system...", "\nRunning game...\n"}) {
+    const size_t found = out.find(step, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << out;
+    at = found;
+  }
+  EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(root.path / "stderr.txt")) << read_file(root.file("stderr.txt"));
+
+  // The screen starts black, the picture fades in over 32 steps, stays, and
+  // fades out to black at the end.
+  const std::vector<uint16_t> title = expected_title_frame();
+  ASSERT_FALSE(title.empty());
+  ASSERT_FALSE(all_black(title));
+  const auto frames = read_frames(root);
+  ASSERT_GT(frames.size(), 64u);
+  EXPECT_TRUE(all_black(frames.front()));
+  EXPECT_TRUE(all_black(frames.back()));
+  size_t shown = 0;
+  while (shown < frames.size() && frames[shown] != title) shown++;
+  ASSERT_LT(shown, frames.size()) << "the title picture was never presented";
+  EXPECT_GE(shown, 32u);
+  const auto& step = frames[shown / 2];
+  EXPECT_FALSE(all_black(step));
+  EXPECT_NE(step, title);
+}
+
+TEST(Startup, NorunEndsOnceTheGameDataIsLoaded) {
+  scratch_dir root;
+  const std::string env = "KVX_FRAME_DUMP='" + root.file("frame") + "'";
+  run_result r = run_kvx(root, "-hogdir '" KVX_DATA_DIR "' -debug -norun", env);
+  EXPECT_EQ(r.status, 0);
+  const std::string out = read_file(root.file("stdout.txt"));
+  EXPECT_NE(out.find("HamOk=1 SndOk=1"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Initializing 3d system"), std::string::npos) << out;
+  // The picture was not faded out.
+  const auto frames = read_frames(root);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), expected_title_frame());
 }
 
 }  // namespace
