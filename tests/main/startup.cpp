@@ -249,12 +249,18 @@ std::vector<std::vector<uint16_t>> read_frames(const scratch_dir& root) {
   }
 }
 
+// Runs kvx on the kit's data set with every frame dumped into the root;
+// returns the log.
+std::string run_on_kit(const scratch_dir& root, const std::string& args) {
+  const std::string env = "KVX_TITLE_WAIT=0 KVX_FRAME_DUMP='" + root.file("frame") + "'";
+  run_result r = run_kvx(root, "-hogdir '" KVX_DATA_DIR "' -debug " + args, env);
+  EXPECT_EQ(r.status, 0) << args;
+  return read_file(root.file("stdout.txt"));
+}
+
 TEST(Startup, KitDataSetStartsAndShowsTheTitlePicture) {
   scratch_dir root;
-  const std::string env = "KVX_TITLE_WAIT=0 KVX_FRAME_DUMP='" + root.file("frame") + "'";
-  run_result r = run_kvx(root, "-hogdir '" KVX_DATA_DIR "' -debug", env);
-  EXPECT_EQ(r.status, 0);
-  const std::string out = read_file(root.file("stdout.txt"));
+  const std::string out = run_on_kit(root, "");
   // The steps in their order.
   size_t at = 0;
   for (const char* step :
@@ -289,10 +295,7 @@ TEST(Startup, KitDataSetStartsAndShowsTheTitlePicture) {
 
 TEST(Startup, NorunEndsOnceTheGameDataIsLoaded) {
   scratch_dir root;
-  const std::string env = "KVX_FRAME_DUMP='" + root.file("frame") + "'";
-  run_result r = run_kvx(root, "-hogdir '" KVX_DATA_DIR "' -debug -norun", env);
-  EXPECT_EQ(r.status, 0);
-  const std::string out = read_file(root.file("stdout.txt"));
+  const std::string out = run_on_kit(root, "-norun");
   EXPECT_NE(out.find("HamOk=1 SndOk=1"), std::string::npos) << out;
   EXPECT_EQ(out.find("Initializing 3d system"), std::string::npos) << out;
   // The picture was not faded out.
