@@ -45,7 +45,11 @@ int mve_file_read_chunk(mve_file* file) {
   unsigned char head[4];
   if (!mve_read(file->handle, head, 4)) return 0;
   unsigned length = get_u16(head);
-  if (!mve_file_grow(file, length)) return 0;
+  // Without room for the chunk its bytes cannot be skipped: the stream ends.
+  if (!mve_file_grow(file, length)) {
+    file->ended = 1;
+    return 0;
+  }
   // The old chunk is gone once the read starts: a short read leaves none.
   file->chunk_length = 0;
   file->cursor = 0;

@@ -48,7 +48,7 @@ struct mve_file {
   unsigned buffer_size;
   unsigned chunk_length;
   unsigned cursor;
-  int ended;  // a failed rewind: no further chunk is read
+  int ended;  // a failed rewind or buffer growth: no further chunk is read
 };
 
 struct mve_stream {

@@ -113,6 +113,19 @@ TEST_F(MovieTest, FailedBufferGrowthEndsTheStream) {
   EXPECT_EQ(mve_stream_play_chunk(s), 0);
   Allocations_left = -1;
   mve_stream_close(s);
+
+  // A later chunk whose buffer cannot be had ends the stream for good: the
+  // bytes after its head are never taken for further chunks.
+  Bytes later = cat({header(), chunk({segment(7, 0, {})}), chunk({segment(40, 0, Bytes(2996, 0))}),
+                     chunk({segment(7, 0, {})})});
+  Reader r2{&later};
+  Allocations_left = 3;
+  s = mve_stream_open(&r2);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(mve_stream_play_chunk(s), 0);
+  Allocations_left = -1;
+  EXPECT_EQ(mve_stream_play_chunk(s), 0);
+  mve_stream_close(s);
 }
 
 TEST_F(MovieTest, RewindLoopsAndAFailedRewindEnds) {
@@ -212,6 +225,16 @@ TEST_F(MovieTest, MalformedSegmentsAreIgnored) {
   EXPECT_EQ(Sink.palette_entries, rgb);
   ASSERT_EQ(Sink.frames, 1);
   EXPECT_EQ(Sink.pixels[0], Bytes(128, 0));
+
+  // A map that covers the first pair of a 32 x 8 frame but not the second:
+  // nothing of the frame is decoded.
+  Sink = Seen{};
+  Bytes wide = cat({header(), chunk({video_mode(320, 200), init_video(4, 1)}),
+                    chunk({decoding_map({0xee}), video_data({1, 2, 3, 4}), show()}),
+                    chunk({end_of_stream()})});
+  play_all(wide);
+  ASSERT_EQ(Sink.frames, 1);
+  EXPECT_EQ(Sink.pixels[0], Bytes(256, 0));
 }
 
 TEST_F(MovieTest, DecodingMapDoesNotOutliveItsChunk) {

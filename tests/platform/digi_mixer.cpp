@@ -79,6 +79,8 @@ TEST_F(Mixer, VolumeAndPanTable) {
       {"half volume", 0, 0x8000, 0x8000, 96, 96},
       {"volume 3.0 saturates below", 0, 0x30000, 0x8000, 0, 0},
       {"volume 3.0 saturates above", 255, 0x30000, 0x8000, 255, 255},
+      {"the largest volume saturates without overflow", 0, 0x7fffffff, 0x8000, 0, 0},
+      {"the largest volume, hard right", 255, 0x7fffffff, 0x10000, 128, 255},
       {"pans outside 0..1.0 are clamped", 0, 0x10000, -0x40000, 64, 128},
       {"pans outside 0..1.0 are clamped (right)", 0, 0x10000, 0x7fffffff, 128, 64},
       {"negative volume is silence", 0, -0x10000, 0x8000, 128, 128},
