@@ -142,6 +142,14 @@ TEST_F(AudioSegments, RatesOfAFewHertzAreRefused) {
   EXPECT_EQ(Mve_audio_opened, 1);
 }
 
+TEST_F(AudioSegments, ShortSetUpIsIgnored) {
+  Bytes p = words({0, 7, 0, 0, 0});
+  mve_audio_handle_init(MVE_OP_INIT_AUDIO, 1, p.data(), 4, nullptr);  // no sample rate
+  EXPECT_EQ(Mve_audio_opened, 0);
+  init(1, 7);  // a whole set-up after it still opens the device
+  EXPECT_EQ(Mve_audio_opened, 1);
+}
+
 TEST_F(AudioSegments, FailedSpecificationAllocation) {
   Allocations_left = 0;
   init(1, 7);

@@ -237,6 +237,21 @@ TEST_F(MovieTest, MalformedSegmentsAreIgnored) {
   EXPECT_EQ(Sink.pixels[0], Bytes(256, 0));
 }
 
+TEST_F(MovieTest, ShortSetUpPayloadsAreIgnored) {
+  // A timer without its subdivision and a version-2 video set-up without
+  // its true-colour flag are passed over; the whole ones after them count.
+  Bytes m = cat({header(), chunk({segment(MVE_OP_CREATE_TIMER, 0, {0x10, 0x27, 0, 0}), timer(1000, 30)}),
+                 chunk({video_mode(320, 200), segment(MVE_OP_INIT_VIDEO, 2, words({2, 1, 0})),
+                        init_video(2, 1)}),
+                 solid_frame(1, 2), chunk({end_of_stream()})});
+  EXPECT_EQ(play_all(m), 1);
+  EXPECT_EQ(Mve_frame_delay, 30000);
+  ASSERT_EQ(Sink.frames, 1);
+  ASSERT_EQ(Sink.pixels[0].size(), 128u);
+  EXPECT_EQ(Sink.pixels[0][0], 1);
+  EXPECT_EQ(Sink.pixels[0][15], 2);
+}
+
 TEST_F(MovieTest, DecodingMapDoesNotOutliveItsChunk) {
   // The map of one chunk (without an end-of-chunk segment) and the video
   // data in the next, larger chunk: the map's bytes are gone by then.
