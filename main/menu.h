@@ -32,6 +32,11 @@ struct menu_item {
 // (which it may replace) and the current item.
 using menu_callback = void (*)(int nitems, menu_item* items, int* last_key, int citem);
 
+// Runs a menu starting on item first_item, calling the callback (when given)
+// on every pass: the chosen item's index, or a negative value when the menu
+// was left with Escape.
+int menu_run_from_item(const char* title, const char* subtitle, int nitems, menu_item* items,
+                       menu_callback callback, int first_item);
 // Shows a box with the text made from the format and the choices; returns
 // the chosen index, -1 on Escape.
 int message_box(const char* title, int nchoices, ...);
