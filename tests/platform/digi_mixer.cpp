@@ -191,7 +191,8 @@ TEST_F(Mixer, NotInitialisedLeavesTheBufferAndStartsNothing) {
 TEST_F(Mixer, UnplayableSamplesAreRefused) {
   sounds.add(1, constant(1, 0));
   Piggy_sounds[1].length = 0;
-  EXPECT_EQ(sound_channel_start(1, 0x10000, 0x8000, 1), -1) << "looping, length 0";
+  // Were it started, the mixer could never finish its buffer.
+  ASSERT_EQ(sound_channel_start(1, 0x10000, 0x8000, 1), -1) << "looping, length 0";
   EXPECT_GE(sound_channel_start(1, 0x10000, 0x8000, 0), 0) << "one-shot, length 0";
   mix();
   Piggy_sounds[2].data = SOUND_NO_DATA;
