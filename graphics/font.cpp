@@ -233,7 +233,9 @@ void draw_mono(int x0, int y, const uint8_t* s, mono_kind kind) {
     if (clipped) {
       canvas_set_color(color);
       draw_pixel_clipped(px, py);
-    } else {
+    } else if (static_cast<unsigned>(px) < static_cast<unsigned>(bm.w)) {
+      // A kerned glyph may be wider than its advance, so a string whose
+      // advances fit the canvas can still reach past its right edge.
       bm.data[static_cast<std::ptrdiff_t>(py) * bm.row_size + px] = static_cast<uint8_t>(color);
     }
   };

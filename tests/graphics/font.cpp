@@ -372,6 +372,23 @@ TEST(FontDraw, CentringClippingAndOffScreenText) {
   }
 }
 
+TEST(FontDraw, KernedGlyphsWiderThanTheirAdvanceStayOnTheCanvas) {
+  // A's glyph is 8 wide but advances 0 before B, which is 1 wide: the
+  // string measures 1 pixel, its ink 8.
+  font_file ff;
+  ff.flags = FONT_PROPORTIONAL | FONT_KERNED;
+  ff.widths = {8, 1, 8, 8};
+  ff.kerning = std::string("\x00\x01\x00", 3);
+  for (int bg : {2, -1}) {
+    SCOPED_TRACE(bg);
+    text_canvas t(20, 8, ff, 1, bg);
+    draw_string(19, 0, "AB");
+    if (bg == -1) {
+      EXPECT_EQ(t.at(19, 0), 1);  // A's column 0; B's is clear
+    }
+  }
+}
+
 TEST(FontDraw, HighCharactersAndColourFonts) {
   font_file high;
   high.first = 32;
