@@ -296,6 +296,7 @@ TEST_F(GameData, BadFilesAreFatalNamingTheTable) {
       {"joints", {{ROBOT, 296, 2, 2}}, "Robot_info 0 has joint poses outside Robot_joints"},
       {"joint submodel", {{ROBOT, 296, 2, 1}, {JOINT, 0, 2, 4}}, "Robot_joints 0 turns a submodel"},
       {"submodels", {{MODEL, 0, 4, 11}}, "Polygon_model_table 0 has a submodel count outside 1..10"},
+      {"simpler model", {{MODEL, 733, 1, 2}}, "Polygon_model_table 0 names a simpler model"},
       {"model textures", {{MODEL, 730, 1, 2}}, "Polygon_model_table 0 uses textures past Object_bitmap_ptrs"},
       {"effect texture", {{EFFECT, 90, 2, 4}}, "Effect_clips 0 animates a texture"},
       {"texture effect", {{TEXTURE, 12, 2, 3}}, "Texture_info 0 names an effect clip"},
@@ -316,6 +317,43 @@ TEST_F(GameData, BadFilesAreFatalNamingTheTable) {
         ::testing::ExitedWithCode(1), c.message)
         << c.name;
   }
+}
+
+// The references kept beside the records: the tables after the model byte
+// code, the object bitmap pointers and the substitution table.
+TEST_F(GameData, ReferencesBesideTheRecordsAreFatalWhenOutOfRange) {
+  const HamFile h = ham(3, {});
+  const size_t models = h.count_at.at("Polygon_model_table") + 4 + 734 + 4;
+  const size_t pointers = h.count_at.at("Object_bitmaps") + 4 + 2;
+  const size_t substitutes = h.bytes.size() - 2 * MAX_BITMAP_FILES;
+  const struct {
+    size_t at;
+    int size;
+    int64_t value;
+    const char* message;
+  } cases[] = {
+      {models, 4, 1, "Dying_model_nums 0 names a model that does not exist"},
+      {models + 4, 4, -2, "Dead_model_nums 0 names a model that does not exist"},
+      {pointers, 2, 1, "Object_bitmap_ptrs 0 names an object bitmap that does not exist"},
+      {substitutes + 2 * 5, 2, MAX_BITMAP_FILES, "bitmap substitution 2620 is out of range"},
+  };
+  for (const auto& c : cases) {
+    Bytes b;
+    b.b = h.bytes;
+    b.poke(c.at, c.size, c.value);
+    dir.write("karvane2.ham", b.b);
+    EXPECT_EXIT(
+        {
+          fixture::fatal_to_stderr();
+          piggy_read_ham();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), c.message)
+        << c.message;
+  }
+  // The unchanged file loads.
+  dir.write("karvane2.ham", h.bytes);
+  EXPECT_EQ(piggy_read_ham(), 1);
 }
 
 TEST_F(GameData, CountsBeyondTheirTablesAreFatal) {
