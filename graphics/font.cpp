@@ -279,15 +279,14 @@ void draw_mono(int x0, int y, const uint8_t* s, mono_kind kind) {
             p += 3;
             continue;
           }
-          if (!p[1]) {
-            p++;
-            break;
-          }
-          underline = true;
+          // The byte after it is the character drawn underlined, whatever
+          // its value.
           p++;
-          continue;
+          if (!*p || *p == '\n') continue;
+          underline = true;
+          c = *p;
         }
-        if (codes && c >= 4 && c <= 6) {
+        if (codes && !underline && c >= 4 && c <= 6) {
           if (Font_code_level >= c - 3) cv->font_fg = original_fg;
           p++;
           continue;

@@ -523,11 +523,14 @@ TEST(FontDraw, ConditionalCodesAndBytesFourToSixByRenderer) {
     const bool codes = r.fn == font_draw_mono_masked;
     {
       // 3 1 8 A: with the codes, A in colour 7 and not underlined; without
-      // them, 3 underlines the next character and 1 8 makes it colour 8.
+      // them, 3 underlines the byte after it, 1, and 1 and 8 are missing
+      // characters that move A right by two advances.
       text_canvas t(40, 12, ff, 1, 2);
       r.fn(0, 0, "\x03\x01\x08" "A");
-      EXPECT_EQ(t.at(0, 0), codes ? 7 : 8);
-      EXPECT_EQ(t.at(1, ff.baseline + 2), codes ? (r.transparent ? 0 : 2) : 8);
+      const int a = codes ? 0 : 16;
+      EXPECT_EQ(t.at(a, 0), codes ? 7 : 1);
+      EXPECT_EQ(t.at(a + 1, ff.baseline + 2), r.transparent ? 0 : 2);  // A is not underlined
+      EXPECT_EQ(t.at(0, ff.baseline + 2), codes ? 7 : 0);
     }
     {
       // 5 A: with the codes nothing is drawn and the pen stays; without
