@@ -10,6 +10,7 @@
 #include "canvas_fixture.h"
 #include "graphics/palette.h"
 #include "picture_tools.h"
+#include "support/error.h"
 
 namespace {
 
@@ -206,7 +207,12 @@ TEST(FontLoad, ColourFontsRemapFromTheirFileByItsWholeName) {
   // A file that no longer fits the loaded font ends the program.
   ff.last = 'E';
   write_bytes(dir.file(name), ff.build());
-  EXPECT_EXIT(font_remap_color_fonts(), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        error_init([](const char* m) { std::fprintf(stderr, "%s\n", m); }, nullptr);
+        font_remap_color_fonts();
+      },
+      testing::ExitedWithCode(1), "File " + name + " is not a font file");
   font_close(f);
   Current_canvas = old;
 }
