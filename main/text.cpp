@@ -15,49 +15,28 @@ namespace {
 char* Text_buffer = nullptr;
 bool Text_exit_registered = false;
 
-// Texts that callers use as printf formats, with the arguments they pass.
+// Texts that callers pass as printf formats with arguments, and the
+// arguments they pass. Every other text must hold no conversion at all:
+// menu titles and subtitles, message boxes (whose formatted message is drawn
+// as a format once more) and HUD messages all reach printf-style drawing.
 struct text_format_use {
   int index;
   const char* args;
 };
 constexpr text_format_use Text_formats[] = {
     {9, "d"},    // the display set-up failure, with its result
-    {10, ""},    // the extra-life notice
-    {11, ""},    // the title screen's line
     {21, "s"},   // a quantity already at its maximum, with its name
-    {43, ""},    // HUD messages
-    {150, ""},
-    {200, ""},   // message box texts
-    {201, ""},   // demo texts drawn through a second printf-style expansion
-    {202, ""},
-    {222, ""},   // gauge texts
-    {227, ""},
-    {365, ""},
-    {393, ""},
-    {394, ""},   // the order screen
-    {395, ""},
-    {396, ""},
-    {433, ""},   // HUD messages of the cheats
-    {434, ""},
-    {440, ""},
-    {445, ""},
-    {463, ""},
-    {464, ""},
-    {465, ""},   // HUD message of a rescued hostage
-    {515, ""},
     {522, "d"},  // the ship's death, with the hostages on board
     {523, "d"},
     {524, "d"},
-    {526, ""},
-    {534, ""},
     {546, "s"},  // a mission not found, with its name
-    {566, ""},
-    {567, ""},
-    {607, ""},   // joystick log lines
-    {608, ""},
-    {609, ""},
-    {610, ""},
 };
+
+const char* format_args(int index) {
+  for (const text_format_use& f : Text_formats)
+    if (f.index == index) return f.args;
+  return "";
+}
 
 void fill_empty() {
   for (const char*& t : Game_text) t = "";
@@ -199,9 +178,9 @@ void game_text_load() {
     Game_text[647] = "P1";
     Game_text[648] = "R1";
   }
-  for (const text_format_use& f : Text_formats)
-    if (!text_format_fits(Game_text[f.index], f.args))
-      error_fatal("Text on line %d of <%s> does not fit its use as a format", f.index + 1, filename);
+  for (int k = 0; k < GAME_TEXT_COUNT; k++)
+    if (!text_format_fits(Game_text[k], format_args(k)))
+      error_fatal("Text on line %d of <%s> does not fit its use as a format", k + 1, filename);
 }
 
 void game_text_free() {

@@ -136,11 +136,13 @@ struct FatalCase {
 TEST(GameTextDeathTest, BadFilesAreFatal) {
   std::string nine = lines(9) + "Error %s\n" + lines(639);
   std::string twenty_one = lines(21) + "%d is full\n" + lines(627);
+  std::string title = lines(199) + "Error %s\n" + lines(449);  // a message box title
   const FatalCase cases[] = {
       {"too few", lines(600), "Not enough strings in text file - expecting 649, found 600"},
       {"escape", "bad \\q here\n" + lines(648), "Unsupported key sequence <\\\\q> on line 1 of file <karvane.tex>"},
       {"format 9", nine, "Text on line 10 of <karvane.tex> does not fit its use as a format"},
       {"format 21", twenty_one, "Text on line 22 of <karvane.tex> does not fit its use as a format"},
+      {"format 199", title, "Text on line 200 of <karvane.tex> does not fit its use as a format"},
   };
   for (const FatalCase& c : cases) {
     DataDir dir;
