@@ -41,7 +41,7 @@ void BM_DrawModel(benchmark::State& state) {
     turn.heading = static_cast<fixang>(turn.heading + 0x100);
     render3d_frame_start();
     render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
-    polymodel_draw(&pos, &orient, nullptr, n, 0, F1_0, nullptr, nullptr);
+    polymodel_draw(&pos, &orient, nullptr, n, 0, F1_0, nullptr, nullptr, 0);
     render3d_frame_end();
   }
   canvas_select(nullptr);

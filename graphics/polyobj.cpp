@@ -81,6 +81,7 @@ struct scan_state {
   const uint8_t* data;
   int size;
   int texture_count;
+  int max_submodel_nesting;  // submodel records that may be open at once
   long budget;  // records that may still be visited
 };
 
@@ -114,7 +115,7 @@ int sub_stream(const scan_state& s, int record, int rel)
 
 void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
 {
-  if (nesting > MODEL_INTERP_MAX_NESTING || submodel_nesting >= INSTANCE_STACK_DEPTH)
+  if (nesting > MODEL_INTERP_MAX_NESTING || submodel_nesting > s.max_submodel_nesting)
     invalid();
   for (;;) {
     if (--s.budget < 0 || offset < 0 || offset > s.size - 2)
@@ -207,14 +208,14 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
 
 void model_interp_set_points(point3d* points) { Interp_points = points; }
 
-void model_interp_scan(const uint8_t* data, int size, int texture_count)
+void model_interp_scan(const uint8_t* data, int size, int texture_count, int open_instances)
 {
   Interp_highest_texture = -1;
   if (data == nullptr || size < 2)
     invalid();
   // A well-formed model visits each record once: more visits than the data
   // could hold records means sub-streams are shared in a loop.
-  scan_state s = {data, size, texture_count, size / 2};
+  scan_state s = {data, size, texture_count, INSTANCE_STACK_DEPTH - open_instances, size / 2};
   scan_stream(s, 0, 0, 0);
 }
 

@@ -54,6 +54,8 @@ int model_interp_draw_morphing(uint8_t* data, bitmap** textures, const angles* a
                                const vector* morph_points);
 // Checks the size bytes of byte code and finds its highest texture index
 // (Interp_highest_texture, -1 for none). With texture_count >= 0, texture
-// and rod indices must also be below it. Any fault ends the program with
-// "invalid polygon model\n".
-void model_interp_scan(const uint8_t* data, int size, int texture_count = -1);
+// and rod indices must also be below it. open_instances: the instances the
+// caller holds open while the stream is drawn (the object's own at least);
+// its submodel records may nest only as deep as the rest of the stack. Any
+// fault ends the program with "invalid polygon model\n".
+void model_interp_scan(const uint8_t* data, int size, int texture_count = -1, int open_instances = 1);

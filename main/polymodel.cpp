@@ -29,16 +29,30 @@ bool Free_registered = false;
 
 // Checks the byte code of a model before it is ever drawn: the whole stream,
 // and each submodel's stream on its own (a submodel is drawn alone when an
-// object shows only some of its parts), against the texture count (-1: any).
-// Leaves Interp_highest_texture as the whole stream's highest texture.
+// object shows only some of its parts, inside a second instance about its
+// box's centre), against the texture count (-1: any). Leaves
+// Interp_highest_texture as the whole stream's highest texture.
 static void polymodel_check_code(const polygon_model* pm, int texture_count) {
   const int n = pm->n_models < MAX_SUBMODELS ? pm->n_models : MAX_SUBMODELS;
   for (int i = 0; i < n; i++) {
     const int32_t at = pm->submodel_ptrs[i];
     if (at < 0 || at > pm->model_data_size - 2) error_fatal("invalid polygon model\n");
-    if (at > 0) model_interp_scan(pm->model_data + at, pm->model_data_size - at, texture_count);
+    model_interp_scan(pm->model_data + at, pm->model_data_size - at, texture_count, 2);
   }
-  model_interp_scan(pm->model_data, pm->model_data_size, texture_count);
+  model_interp_scan(pm->model_data, pm->model_data_size, texture_count, 1);
+}
+
+// The first submodel that does not hang from the root through its parents
+// (a parent outside the model, or a loop of parents); 0 when all do.
+static int polymodel_unrooted_submodel(const polygon_model* pm) {
+  for (int i = 1; i < pm->n_models && i < MAX_SUBMODELS; i++) {
+    int m = i;
+    for (int steps = 0; m != 0; steps++) {
+      if (steps >= pm->n_models || pm->submodel_parents[m] >= pm->n_models) return i;
+      m = pm->submodel_parents[m];
+    }
+  }
+  return 0;
 }
 
 void polymodel_table_init() {
@@ -78,6 +92,8 @@ void polymodel_read_data(polygon_model* pm, cfile* fp) {
   if (!pm->model_data) error_fatal("Not enough memory for a polygon model");
   if (cfile_read(pm->model_data, 1, pm->model_data_size, fp) != pm->model_data_size)
     error_fatal("Polygon model byte code is cut short");
+  if (const int i = polymodel_unrooted_submodel(pm))
+    error_fatal("Polygon model submodel %d does not hang from the root", i);
   polymodel_check_code(pm, pm->n_textures);
 }
 
@@ -262,15 +278,8 @@ void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r)
 
   if (pm->n_models < 1) error_fatal("Model file <%s> has no header", filename);
   if (!pm->model_data || pm->model_data_size < 2) error_fatal("Model file <%s> has no byte code", filename);
-  // Every submodel but the root hangs from the root through its parents.
-  for (int i = 1; i < pm->n_models; i++) {
-    int m = i;
-    for (int steps = 0; m != 0; steps++) {
-      if (steps >= pm->n_models || pm->submodel_parents[m] >= pm->n_models)
-        error_fatal("Model file <%s>: submodel %d does not hang from the root", filename, i);
-      m = pm->submodel_parents[m];
-    }
-  }
+  if (const int i = polymodel_unrooted_submodel(pm))
+    error_fatal("Model file <%s>: submodel %d does not hang from the root", filename, i);
 }
 
 void polymodel_compute_bounds(polygon_model* pm) {
@@ -372,7 +381,8 @@ int polymodel_simpler_choice(int model_num, fix depth) {
 }
 
 void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_angles, int model_num,
-                    uint32_t submodel_mask, fix light, const fix* glow, const bitmap_ref* alt_textures) {
+                    uint32_t submodel_mask, fix light, const fix* glow, const bitmap_ref* alt_textures,
+                    int n_alt_textures) {
   if (model_num < 0 || model_num >= Num_polygon_models) error_fatal("Polygon model %d does not exist", model_num);
   if (Polygon_model_table[model_num].simpler_model && submodel_mask == 0)
     model_num = polymodel_simpler_choice(model_num, point3d_depth(pos));
@@ -382,7 +392,7 @@ void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_
   const int n_textures = pm->n_textures;
   for (int i = 0; i < n_textures; i++) {
     int ref = 0;
-    if (alt_textures) {
+    if (alt_textures && i < n_alt_textures) {
       ref = alt_textures[i];
     } else {
       const int slot = pm->first_texture + i;
@@ -434,7 +444,7 @@ void polymodel_draw_picture(int model_num, const angles* orient_angles) {
   const vector pos{0, 0, distance};
   matrix orient;
   angles_to_matrix(&orient, orient_angles);
-  polymodel_draw(&pos, &orient, nullptr, model_num, 0, F1_0, nullptr, nullptr);
+  polymodel_draw(&pos, &orient, nullptr, model_num, 0, F1_0, nullptr, nullptr, 0);
   render3d_frame_end();
   canvas_select(previous);
   bitmap_draw(0, 0, &picture->bm);

@@ -86,10 +86,11 @@ int polymodel_simpler_choice(int model_num, fix depth);
 // Draws a model placed at the position and orientation. With a submodel
 // mask only those submodels are drawn, each about the centre of its box;
 // with 0 the whole model, or a simpler one at distance. glow: two light
-// values or null; alt_textures: a bitmap_ref for each texture of the model,
-// or null for its own.
+// values or null; alt_textures: n_alt_textures bitmap_refs that replace the
+// model's first textures (the rest stay its own), or null for its own.
 void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_angles, int model_num,
-                    uint32_t submodel_mask, fix light, const fix* glow, const bitmap_ref* alt_textures);
+                    uint32_t submodel_mask, fix light, const fix* glow, const bitmap_ref* alt_textures,
+                    int n_alt_textures);
 // Draws the model into the whole current canvas, turned by the angles, on
 // black (the robot pictures of briefings).
 void polymodel_draw_picture(int model_num, const angles* orient_angles);

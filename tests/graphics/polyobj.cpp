@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "graphics/polyobj.h"
+#include "support/error.h"
 #include "p3d_fixture.h"
 
 using namespace p3d;
@@ -357,10 +359,11 @@ TEST(InterpScanDeathTest, MalformedStreamsAreRefused)
     const char* name;
     model_asm m;
     int texture_count = -1;
+    int open_instances = 1;
   };
   std::vector<bad_case> cases;
-  auto add = [&cases](const char* name, auto build, int textures = -1) {
-    bad_case k{name, {}, textures};
+  auto add = [&cases](const char* name, auto build, int textures = -1, int open_instances = 1) {
+    bad_case k{name, {}, textures, open_instances};
     build(k.m);
     cases.push_back(std::move(k));
   };
@@ -428,9 +431,23 @@ TEST(InterpScanDeathTest, MalformedStreamsAreRefused)
     m.set_sub(recs.back(), m.here());
     m.end();
   });
+  // Four submodel levels fit beside the object's own instance, not beside
+  // a second one (a submodel drawn alone about its centre).
+  add("nesting deeper than the stack left open", [](model_asm& m) {
+    std::vector<int> recs;
+    for (int i = 0; i < INSTANCE_STACK_DEPTH - 1; i++) {
+      recs.push_back(m.submodel(0, {0, 0, 1}));
+      m.end();
+    }
+    for (size_t i = 0; i + 1 < recs.size(); i++) m.set_sub(recs[i], recs[i + 1]);
+    m.set_sub(recs.back(), m.here());
+    m.end();
+  }, -1, 2);
+  error_init([](const char* m) { std::fprintf(stderr, "%s\n", m); }, nullptr);
   for (bad_case& k : cases) {
     SCOPED_TRACE(k.name);
-    EXPECT_EXIT(model_interp_scan(k.m.b.data(), k.m.here(), k.texture_count), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(model_interp_scan(k.m.b.data(), k.m.here(), k.texture_count, k.open_instances),
+                ::testing::ExitedWithCode(1), "invalid polygon model");
   }
 }
 

@@ -396,7 +396,7 @@ TEST_F(PolyModel, LoadingBeyondTheTableIsFatal) {
 // submodel's stream on its own, and its textures against the model's count.
 TEST_F(PolyModel, GameDataByteCodeIsCheckedPerSubmodel) {
   two_submodels m = two_submodel_code(0, 1);
-  auto load = [&](int n_textures, int sub1) {
+  auto load = [&](int n_textures, int sub1, uint8_t parent1 = 0) {
     std::vector<uint8_t> file = m.code.b;
     dir.write("code.bin", file);
     polygon_model pm{};
@@ -404,6 +404,8 @@ TEST_F(PolyModel, GameDataByteCodeIsCheckedPerSubmodel) {
     pm.n_textures = static_cast<uint8_t>(n_textures);
     pm.model_data_size = static_cast<int32_t>(file.size());
     pm.submodel_ptrs[1] = sub1;
+    pm.submodel_parents[0] = SUBMODEL_NO_PARENT;
+    pm.submodel_parents[1] = parent1;
     cfile* fp = cfile_open("code.bin", "rb");
     polymodel_read_data(&pm, fp);
     cfile_close(fp);
@@ -413,6 +415,10 @@ TEST_F(PolyModel, GameDataByteCodeIsCheckedPerSubmodel) {
   EXPECT_EXIT(load(1, m.sub1), ::testing::ExitedWithCode(1), "invalid polygon model");
   EXPECT_EXIT(load(2, m.sub1 + 4), ::testing::ExitedWithCode(1), "invalid polygon model");
   EXPECT_EXIT(load(2, -4), ::testing::ExitedWithCode(1), "invalid polygon model");
+  // Parents are followed up to the root by the robots' joints: a loop or a
+  // parent outside the model is refused here as for model files.
+  EXPECT_EXIT(load(2, m.sub1, 1), ::testing::ExitedWithCode(1), "submodel 1 does not hang from the root");
+  EXPECT_EXIT(load(2, m.sub1, 2), ::testing::ExitedWithCode(1), "submodel 1 does not hang from the root");
 }
 
 // ---- the simpler-model choice ---------------------------------------------
@@ -522,12 +528,12 @@ class DrawModels : public ::testing::Test {
     Num_object_bitmaps = 0;
   }
   // The centre pixel after drawing model 0 at depth z.
-  int centre_after(double z, uint32_t mask, const bitmap_ref* alt = nullptr) {
+  int centre_after(double z, uint32_t mask, const bitmap_ref* alt = nullptr, int n_alt = 0) {
     p3d::guarded_canvas cv(64, 64, 0);
     cv.begin();
     render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
     const vector pos{0, 0, F(z)};
-    polymodel_draw(&pos, &Identity_matrix, nullptr, 0, mask, F1_0, nullptr, alt);
+    polymodel_draw(&pos, &Identity_matrix, nullptr, 0, mask, F1_0, nullptr, alt, n_alt);
     render3d_frame_end();
     EXPECT_EQ(cv.border_damage(), 0);
     EXPECT_EQ(Instance_depth, 0);
@@ -547,7 +553,9 @@ TEST_F(DrawModels, FarModelsAreDrawnSimplerUnlessMasked) {
   EXPECT_EQ(centre_after(4, 2), 0);
   // An alternate texture list replaces the model's own textures.
   const bitmap_ref alt[1] = {refs_[1]};
-  EXPECT_EQ(centre_after(4, 0, alt), 20);
+  EXPECT_EQ(centre_after(4, 0, alt, 1), 20);
+  // Textures past the list's length stay the model's own.
+  EXPECT_EQ(centre_after(4, 0, alt, 0), 10);
 }
 
 TEST_F(DrawModels, TexturesOutsideTheTablesDrawThePlaceholder) {
@@ -555,8 +563,8 @@ TEST_F(DrawModels, TexturesOutsideTheTablesDrawThePlaceholder) {
   EXPECT_EQ(centre_after(4, 0), Piggy_bitmaps[0].data[32 * 64 + 32]);
   const bitmap_ref alt[1] = {MAX_BITMAP_FILES + 3};
   Object_bitmap_ptrs[0] = 0;
-  EXPECT_EQ(centre_after(4, 0, alt), Piggy_bitmaps[0].data[32 * 64 + 32]);
-  EXPECT_EXIT(polymodel_draw(&Zero_vector, nullptr, nullptr, 5, 0, F1_0, nullptr, nullptr),
+  EXPECT_EQ(centre_after(4, 0, alt, 1), Piggy_bitmaps[0].data[32 * 64 + 32]);
+  EXPECT_EXIT(polymodel_draw(&Zero_vector, nullptr, nullptr, 5, 0, F1_0, nullptr, nullptr, 0),
               ::testing::ExitedWithCode(1), "Polygon model 5 does not exist");
 }
 
@@ -592,7 +600,7 @@ TEST(KitModels, DrawingPagesInEveryTextureOfTheModel) {
     cv.begin();
     render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
     const vector pos{0, 0, 2 * pm.rad + F1_0};
-    polymodel_draw(&pos, &Identity_matrix, nullptr, n, 0, F1_0, nullptr, nullptr);
+    polymodel_draw(&pos, &Identity_matrix, nullptr, n, 0, F1_0, nullptr, nullptr, 0);
     render3d_frame_end();
     EXPECT_EQ(cv.border_damage(), 0);
     int drawn = 0;
@@ -674,7 +682,7 @@ TEST(RobotJoints, GunsOwnTheirArmUpToTheRootAndTheBodyTheRest) {
   cv.begin();
   render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
   const vector pos{0, 0, 3 * Polygon_model_table[n].rad + F1_0};
-  for (uint32_t mask : {0u, 1u, 3u}) polymodel_draw(&pos, &Identity_matrix, nullptr, n, mask, F1_0, nullptr, nullptr);
+  for (uint32_t mask : {0u, 1u, 3u}) polymodel_draw(&pos, &Identity_matrix, nullptr, n, mask, F1_0, nullptr, nullptr, 0);
   render3d_frame_end();
   std::fprintf(stderr, "model drawn\n");
   std::exit(cv.border_damage() == 0 ? 0 : 3);

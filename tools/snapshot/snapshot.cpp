@@ -126,7 +126,7 @@ void snapshot_model(int n, canvas* shot) {
     const vector pos{0, 0, distance};
     matrix orient;
     angles_to_matrix(&orient, &views[v]);
-    polymodel_draw(&pos, &orient, nullptr, n, 0, F1_0, nullptr, nullptr);
+    polymodel_draw(&pos, &orient, nullptr, n, 0, F1_0, nullptr, nullptr, 0);
     render3d_frame_end();
     if (Instance_depth != 0) error_fatal("Model %d left %d instances open", n, Instance_depth);
     drawn[v] = count_drawn(&view.bm);
