@@ -266,6 +266,21 @@ TEST_F(Clip, ListsAreBoundedForTheWorstCase)
   EXPECT_EQ(Hook_calls, 0);
 }
 
+// One pass over a full list whose every other point lies beyond the plane
+// would give half as many points again: it stops at the list's end.
+TEST_F(Clip, OnePassStopsAtTheEndOfItsList)
+{
+  std::vector<point3d> comb;
+  for (int i = 0; i < CLIP_LIST_SIZE; i++)
+    comb.push_back(view_point(i % 2 ? 1.5 : 0.5, 0.9 - i * (1.8 / (CLIP_LIST_SIZE - 1)), 1));
+  for (int i = 0; i < CLIP_LIST_SIZE; i++) Clip_list_a[i] = &comb[static_cast<size_t>(i)];
+  int n = CLIP_LIST_SIZE;
+  clip_codes cc = {CLIP_OFF_RIGHT, 0};
+  EXPECT_EQ(clip_polygon_to_plane(CLIP_OFF_RIGHT, Clip_list_a, Clip_list_b, &n, &cc), -1);
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(Temp_points_taken, 0);
+}
+
 TEST_F(Clip, EmptyPoolDropsThePolygonCleanly)
 {
   for (int i = 0; i < TEMP_POINT_COUNT - 1; i++) ASSERT_NE(clip_get_temp_point(), nullptr);

@@ -431,6 +431,22 @@ TEST(InterpScanDeathTest, MalformedStreamsAreRefused)
     m.set_sub(recs.back(), m.here());
     m.end();
   });
+  // Sort-normal records whose two sub-streams are the same next record:
+  // shallow, but 2^40 visits if each were walked again.
+  add("shared sub-streams that multiply", [](model_asm& m) {
+    std::vector<int> recs;
+    for (int i = 0; i < 40; i++) {
+      recs.push_back(m.sort_normal({0, 0, 1}, {0, 0, 0}));
+      m.end();
+    }
+    for (size_t i = 0; i + 1 < recs.size(); i++) {
+      m.set_front(recs[i], recs[i + 1]);
+      m.set_back(recs[i], recs[i + 1]);
+    }
+    m.set_front(recs.back(), m.here());
+    m.set_back(recs.back(), m.here());
+    m.end();
+  });
   // Four submodel levels fit beside the object's own instance, not beside
   // a second one (a submodel drawn alone about its centre).
   add("nesting deeper than the stack left open", [](model_asm& m) {
