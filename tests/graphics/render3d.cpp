@@ -2,10 +2,12 @@
 // instance stack.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "graphics/render3d.h"
 #include "p3d_fixture.h"
+#include "support/error.h"
 
 using namespace p3d;
 
@@ -200,11 +202,12 @@ TEST_F(View, InstanceTurnsByItsOrientation)
 
 TEST_F(View, SixthPushIsFatal)
 {
+  error_init([](const char* m) { std::fprintf(stderr, "%s\n", m); }, nullptr);
   EXPECT_EXIT(
       {
         for (int i = 0; i < INSTANCE_STACK_DEPTH + 1; i++) render3d_instance_push(&Zero_vector, nullptr);
       },
-      ::testing::ExitedWithCode(1), "");
+      ::testing::ExitedWithCode(1), "instance stack overflow");
   for (int i = 0; i < INSTANCE_STACK_DEPTH; i++) render3d_instance_push(&Zero_vector, nullptr);
   for (int i = 0; i < INSTANCE_STACK_DEPTH; i++) render3d_instance_pop();
   EXPECT_EQ(Instance_depth, 0);
