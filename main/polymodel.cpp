@@ -351,6 +351,8 @@ int polymodel_load(const char* filename, int n_textures, int first_texture, robo
   polymodel_compute_bounds(pm);
   if (highest + 1 != n_textures)
     error_fatal("Model <%s> references %d textures but specifies %d.", filename, highest + 1, n_textures);
+  // Rods name textures too, which the highest polygon texture does not see.
+  polymodel_check_code(pm, n_textures);
   pm->n_textures = static_cast<uint8_t>(n_textures);
   pm->first_texture = static_cast<uint16_t>(first_texture);
   pm->simpler_model = 0;

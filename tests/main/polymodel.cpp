@@ -341,6 +341,19 @@ std::vector<bad_file> bad_files() {
     f.chunk("IDTA", m.code);
     v.push_back({"no points first", f.bytes(), "submodel 1 does not begin with its points"});
   }
+  {
+    // Its polygons use two textures, its rod a third the model lacks.
+    Bytes code;
+    op_points(code, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    op_tpoly(code, 1, {0, 1, 2});
+    code.u16(MODEL_OP_ROD).u16(2);
+    vec(code, {0, 1, 0}).i32(F1_0);
+    vec(code, {0, -1, 0}).i32(F1_0);
+    op_end(code);
+    tof_file f;
+    f.chunk("OHDR", ohdr(1, 1)).chunk("SOBJ", sobj(0, -1, {0, 0, 0}, 0)).chunk("IDTA", code);
+    v.push_back({"rod texture past the model's", f.bytes(), "invalid polygon model"});
+  }
   return v;
 }
 
