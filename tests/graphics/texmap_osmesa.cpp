@@ -8,6 +8,10 @@
 
 #ifdef KVX_HAVE_OSMESA
 #include <GL/osmesa.h>
+
+// The system library this test loads keeps some memory until exit: tell
+// LeakSanitizer, also when the test runs without tools/test's settings.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
 #endif
 
 using namespace p3d;

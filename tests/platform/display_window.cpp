@@ -13,6 +13,10 @@
 #include "platform/display.h"
 #include "platform/gapi.h"
 
+// The system library this test loads keeps some memory until exit: tell
+// LeakSanitizer, also when the test runs without tools/test's settings.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\n"; }
+
 namespace fs = std::filesystem;
 
 namespace {
