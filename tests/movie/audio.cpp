@@ -106,7 +106,7 @@ TEST_F(AudioSegments, FullRingDropsTheNewBuffer) {
   std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("d'oh!  buffer ring overrun (0)\n"), std::string::npos);
   EXPECT_EQ(mve_audio_pending(), 63);
-  EXPECT_EQ(Live_blocks.load(), 64);  // 63 buffers and the audio specification
+  EXPECT_EQ(Live_blocks.load(), 64);  // 63 buffers and the output format record
   Bytes out(8);
   mve_audio_callback(nullptr, out.data(), 8);
   EXPECT_EQ(out[0], 0);  // the first buffer is still the first one played
@@ -150,7 +150,7 @@ TEST_F(AudioSegments, ShortSetUpIsIgnored) {
   EXPECT_EQ(Mve_audio_opened, 1);
 }
 
-TEST_F(AudioSegments, FailedSpecificationAllocation) {
+TEST_F(AudioSegments, OutputFormatRecordNotAllocatedLeavesAudioClosed) {
   Allocations_left = 0;
   init(1, 7);
   Allocations_left = -1;
