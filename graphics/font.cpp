@@ -549,10 +549,8 @@ int draw_printf(int x, int y, const char* format, ...) {
 }
 
 void font_log(const char* format, ...) {
-  char buffer[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  console_debug_v(format, args);
   va_end(args);
-  console_print(LOG_DEBUG, "%s", buffer);
 }

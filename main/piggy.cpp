@@ -233,12 +233,10 @@ bool load_pixels(int j) {
 }  // namespace
 
 void piggy_log(const char* format, ...) {
-  char buf[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  console_debug_v(format, ap);
   va_end(ap);
-  console_print(LOG_DEBUG, "%s", buf);
 }
 
 void piggy_set_cache_flush_hook(void (*hook)()) { Cache_flush_hook = hook; }

@@ -454,10 +454,8 @@ void polymodel_draw_picture(int model_num, const angles* orient_angles) {
 }
 
 void polymodel_log(const char* format, ...) {
-  char buf[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  console_debug_v(format, ap);
   va_end(ap);
-  console_print(LOG_DEBUG, "%s", buf);
 }

@@ -311,12 +311,10 @@ void sound_set_volumes(fix digital_volume, int music_volume) {
 }
 
 void sound_log(int, const char* format, ...) {
-  char buf[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  console_debug_v(format, ap);
   va_end(ap);
-  console_print(2, "%s", buf);
 }
 
 int sound_debug_key_stub(int value) { return value; }

@@ -49,10 +49,16 @@ void strip_colour_codes(char* text) {
 }
 }  // namespace
 
-void console_print(int level, const char* format, ...) {
+namespace {
+bool console_shows(int level) {
   float t = con_threshold.value;
   int threshold = t >= 2147483647.0f ? 2147483647 : t <= -2147483648.0f ? -2147483647 - 1 : static_cast<int>(t);
-  if (level > threshold || !format) return;
+  return level <= threshold;
+}
+}  // namespace
+
+void console_print(int level, const char* format, ...) {
+  if (!console_shows(level) || !format) return;
   char buffer[2048];
   va_list args;
   va_start(args, format);
@@ -60,6 +66,13 @@ void console_print(int level, const char* format, ...) {
   va_end(args);
   strip_colour_codes(buffer);
   std::fputs(buffer, stdout);
+}
+
+void console_debug_v(const char* format, va_list args) {
+  if (!console_shows(LOG_DEBUG) || !format) return;
+  char buffer[1024];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  console_print(LOG_DEBUG, "%s", buffer);
 }
 
 int console_hook_a(int value) { return value; }

@@ -1,5 +1,6 @@
 #pragma once
 // The log sink and its console variables.
+#include <cstdarg>
 #include <cstdint>
 
 // Log levels.
@@ -33,6 +34,9 @@ console_var* console_var_find(const char* name);
 // colour codes (1 and 2 with the byte after them, 3) and writes the text to
 // standard output.
 void console_print(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The body of every module's debug routine: formats into 1024 bytes and
+// prints the text at LOG_DEBUG, formatting nothing when the threshold hides it.
+void console_debug_v(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // Empty hooks of the screen set-up, the cockpit drawing and the key handling.
 int console_hook_a(int value);

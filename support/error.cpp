@@ -104,12 +104,10 @@ void clear_warning_hook(warning_hook ignored) {
 
 void debug_log(int level, const char* format, ...) {
   (void)level;
-  char text[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  console_debug_v(format, args);
   va_end(args);
-  console_print(LOG_DEBUG, "%s", text);
 }
 
 void error_exit(int status) {

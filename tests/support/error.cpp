@@ -150,6 +150,15 @@ TEST_F(ErrorTest, Warnings) {
   EXPECT_EQ(out, "Warning: " + std::string(EXIT_MESSAGE_SIZE - 10, 'w') + "\n");
 }
 
+TEST_F(ErrorTest, ModuleDebugRoutinesPrintAtDebugLevelWithinTheirBuffer) {
+  EXPECT_EQ(printed([] { debug_log(1, "hidden %d\n", 1); }), "");
+  con_threshold.value = 2.0f;
+  EXPECT_EQ(printed([] { debug_log(1, "shown %d\n", 2); }), "shown 2\n");
+  // The text is cut to the 1023 characters the routine's buffer holds.
+  std::string out = printed([] { debug_log(2, "%s", std::string(3000, 'd').c_str()); });
+  EXPECT_EQ(out, std::string(1023, 'd'));
+}
+
 TEST_F(ErrorTest, ConsoleLevelsAndColourCodes) {
   EXPECT_EQ(printed([] { console_print(1, "info\n"); }), "");
   EXPECT_EQ(printed([] { console_print(0, "banner\n"); }), "banner\n");
