@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kvx_test.h"
 #include "support/args.h"
 #include "support/cfile.h"
 #include "support/error.h"
@@ -44,16 +45,7 @@ struct Bytes {
 // A fresh directory made the data directory of the file layer.
 class DataDir {
  public:
-  DataDir() {
-    char tmpl[] = "/tmp/kvx_assets_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    path_ = d ? d : "/tmp";
-    cfile_set_hog_dir(path_.c_str());
-  }
-  ~DataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  DataDir() { cfile_set_hog_dir(path_.c_str()); }
   const std::string& path() const { return path_; }
   void write(const std::string& name, const std::vector<uint8_t>& data) const {
     std::ofstream out(path_ + "/" + name, std::ios::binary);
@@ -68,7 +60,8 @@ class DataDir {
   }
 
  private:
-  std::string path_;
+  kvx_test::scratch_dir dir_;
+  std::string path_ = dir_.str();
 };
 
 inline std::vector<uint8_t> read_file(const std::string& path) {
