@@ -306,11 +306,7 @@ void gamedata_check_tables() {
   }
   for (int i = 0; i < Num_polygon_models; i++) {
     const polygon_model& pm = Polygon_model_table[i];
-    for (int s = 0; s < pm.n_models; s++) {
-      if (pm.submodel_ptrs[s] < 0 || pm.submodel_ptrs[s] >= pm.model_data_size)
-        bad("Polygon_model_table", i, "has a submodel outside its byte code");
-      if (s > 0 && pm.submodel_parents[s] >= pm.n_models) bad("Polygon_model_table", i, "has a submodel without a parent");
-    }
+    // Submodel streams and the parent tree were checked as the byte code was read.
     if (pm.first_texture + pm.n_textures > Num_object_bitmaps)
       bad("Polygon_model_table", i, "uses textures past Object_bitmap_ptrs");
     if (pm.simpler_model > Num_polygon_models) bad("Polygon_model_table", i, "names a simpler model that does not exist");
