@@ -209,6 +209,47 @@ class Decoder {
     }
   }
 
+  // Codes 8 and 10: K colours (2 or 4) and their patterns for each 4 x 4
+  // quadrant or, when the first colours come in the alternate order, for each
+  // half block (left and right, or top and bottom when the second half's
+  // colours are in the alternate order too).
+  template <int K>
+  bool split_block() {
+    constexpr size_t colours = K * CS;          // colour bytes of one part
+    constexpr size_t pattern = K == 2 ? 2 : 4;  // pattern bytes of one quadrant
+    auto paint_quad = [this](int x, int y, const uint8_t* c, const uint8_t* bits) {
+      if constexpr (K == 2) quad2(x, y, c, u16(bits));
+      else quad4(x, y, c, u32(bits));
+    };
+    const uint8_t* b = nullptr;
+    if (!main_.has(colours)) return false;
+    if (!alt(main_.p)) {
+      constexpr size_t part = colours + pattern;
+      if (!take(4 * part, &b)) return false;
+      static constexpr int qx[4] = {0, 0, 4, 4}, qy[4] = {0, 4, 0, 4};
+      for (int q = 0; q < 4; q++) {
+        const uint8_t* e = b + q * part;
+        paint_quad(qx[q], qy[q], e, e + colours);
+      }
+      return true;
+    }
+    constexpr size_t half = colours + 2 * pattern;
+    if (!main_.has(half + 2 * CS)) return false;
+    bool top_bottom = alt(main_.p + half);
+    if (!take(2 * half, &b)) return false;
+    for (int h = 0; h < 2; h++) {
+      const uint8_t* e = b + h * half;
+      if (top_bottom) {
+        if constexpr (K == 2) rows2(4 * h, 4, e, e + colours);
+        else rows4(4 * h, 4, 1, e, e + colours);
+      } else {
+        paint_quad(4 * h, 0, e, e + colours);
+        paint_quad(4 * h, 4, e, e + colours + pattern);
+      }
+    }
+    return true;
+  }
+
   bool block(unsigned code, int& p, int& r) {
     const uint8_t* b = nullptr;
     switch (code) {
@@ -257,32 +298,9 @@ class Decoder {
         }
         break;
       }
-      case 8: {
-        if (!main_.has(2 * CS)) return false;
-        if (!alt(main_.p)) {
-          if (!take(4 * (2 * CS + 2), &b)) return false;
-          static constexpr int qx[4] = {0, 0, 4, 4}, qy[4] = {0, 4, 0, 4};
-          for (int q = 0; q < 4; q++) {
-            const uint8_t* e = b + q * (2 * CS + 2);
-            quad2(qx[q], qy[q], e, u16(e + 2 * CS));
-          }
-        } else {
-          constexpr size_t half = 2 * CS + 4;
-          if (!main_.has(half + 2 * CS)) return false;
-          bool top_bottom = alt(main_.p + half);
-          if (!take(2 * half, &b)) return false;
-          for (int h = 0; h < 2; h++) {
-            const uint8_t* e = b + h * half;
-            if (top_bottom) {
-              rows2(4 * h, 4, e, e + 2 * CS);
-            } else {
-              quad2(4 * h, 0, e, u16(e + 2 * CS));
-              quad2(4 * h, 4, e, u16(e + 2 * CS + 2));
-            }
-          }
-        }
+      case 8:
+        if (!split_block<2>()) return false;
         break;
-      }
       case 9: {
         if (!main_.has(4 * CS)) return false;
         bool a = alt(main_.p), c = alt(main_.p + 2 * CS);
@@ -302,32 +320,9 @@ class Decoder {
         }
         break;
       }
-      case 10: {
-        if (!main_.has(4 * CS)) return false;
-        if (!alt(main_.p)) {
-          if (!take(4 * (4 * CS + 4), &b)) return false;
-          static constexpr int qx[4] = {0, 0, 4, 4}, qy[4] = {0, 4, 0, 4};
-          for (int q = 0; q < 4; q++) {
-            const uint8_t* e = b + q * (4 * CS + 4);
-            quad4(qx[q], qy[q], e, u32(e + 4 * CS));
-          }
-        } else {
-          constexpr size_t half = 4 * CS + 8;
-          if (!main_.has(half + 2 * CS)) return false;
-          bool top_bottom = alt(main_.p + half);
-          if (!take(2 * half, &b)) return false;
-          for (int h = 0; h < 2; h++) {
-            const uint8_t* e = b + h * half;
-            if (top_bottom) {
-              rows4(4 * h, 4, 1, e, e + 4 * CS);
-            } else {
-              quad4(4 * h, 0, e, u32(e + 4 * CS));
-              quad4(4 * h, 4, e, u32(e + 4 * CS + 4));
-            }
-          }
-        }
+      case 10:
+        if (!split_block<4>()) return false;
         break;
-      }
       case 11:
         if (!take(64 * CS, &b)) return false;
         raw(b);
