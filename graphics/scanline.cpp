@@ -36,6 +36,16 @@ namespace {
 inline uint8_t* span_dest() { return Tmap_write_buffer + Span_y * Tmap_row_size + Span_x_left; }
 inline int span_count() { return Span_x_right - Span_x_left + 1; }
 
+// Writes one texel and steps on: colour 255 is a hole in transparent
+// textures, and lit spans go through the fade table at row offset `shade`.
+template <bool LIT, bool TRANSPARENT>
+inline void put_texel(uint8_t*& dest, const uint8_t* fade, int shade, uint8_t t)
+{
+  if (!TRANSPARENT || t != 255)
+    *dest = LIT ? fade[shade + t] : t;
+  dest++;
+}
+
 // Accumulators are unsigned so that coordinates that run past the 32-bit
 // range wrap (the texel is taken modulo 64 anyway) instead of overflowing.
 template <bool LIT, bool TRANSPARENT>
@@ -52,9 +62,7 @@ inline void linear_span()
   int32_t m = Span_l >> 8, dm = Span_dl_dx >> 8;
   do {
     const uint8_t t = texels[((v >> 16) & 0xfc0) + ((u >> 16) & 63)];
-    if (!TRANSPARENT || t != 255)
-      *dest = LIT ? fade[(m & 0x7f00) + t] : t;
-    dest++;
+    put_texel<LIT, TRANSPARENT>(dest, fade, m & 0x7f00, t);
     u += du;
     v += dv;
     if (LIT)
@@ -80,9 +88,7 @@ inline void perspective_span()
     const int32_t c = static_cast<int32_t>(p) / ws;
     const int32_t r = static_cast<int32_t>(q) / ws;
     const uint8_t t = texels[(r & 0xfc0) + (c & 63)];
-    if (!TRANSPARENT || t != 255)
-      *dest = LIT ? fade[(m & 0x7f00) + t] : t;
-    dest++;
+    put_texel<LIT, TRANSPARENT>(dest, fade, m & 0x7f00, t);
     p += dp;
     q += dq;
     w += dw;
@@ -109,9 +115,7 @@ inline void perspective_float_span()
     const double R = 1.0 / W;
     // |P|, |Q| < 2^31 and R <= 65536: the products fit in 64 bits.
     const uint8_t t = texels[(static_cast<int64_t>(Q * R) & 0xfc0) + (static_cast<int64_t>(P * R) & 63)];
-    if (!TRANSPARENT || t != 255)
-      *dest = LIT ? fade[static_cast<int>(L < 0 ? -L : L) * 256 + t] : t;
-    dest++;
+    put_texel<LIT, TRANSPARENT>(dest, fade, LIT ? static_cast<int>(L < 0 ? -L : L) * 256 : 0, t);
     P += dP;
     Q += dQ;
     W += dW;
