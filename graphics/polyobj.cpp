@@ -204,6 +204,22 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
   }
 }
 
+// A sort-normal record: the half that faces away from the eye is drawn first.
+template <typename DrawFn>
+inline void draw_sorted_halves(uint8_t* p, DrawFn draw)
+{
+  const vector normal = rdvec(p + 4), point = rdvec(p + 16);
+  uint8_t* front = p + rd16(p + 28);
+  uint8_t* back = p + rd16(p + 30);
+  if (draw3d_check_facing(&point, &normal)) {
+    draw(back);
+    draw(front);
+  } else {
+    draw(front);
+    draw(back);
+  }
+}
+
 }  // namespace
 
 void model_interp_set_points(point3d* points) { Interp_points = points; }
@@ -275,20 +291,10 @@ int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix 
         p = triples + 12 * n;
         break;
       }
-      case MODEL_OP_SORT_NORMAL: {
-        const vector normal = rdvec(p + 4), point = rdvec(p + 16);
-        uint8_t* front = p + rd16(p + 28);
-        uint8_t* back = p + rd16(p + 30);
-        if (draw3d_check_facing(&point, &normal)) {
-          model_interp_draw(back, textures, anim, light, glow);
-          model_interp_draw(front, textures, anim, light, glow);
-        } else {
-          model_interp_draw(front, textures, anim, light, glow);
-          model_interp_draw(back, textures, anim, light, glow);
-        }
+      case MODEL_OP_SORT_NORMAL:
+        draw_sorted_halves(p, [&](uint8_t* half) { model_interp_draw(half, textures, anim, light, glow); });
         p += 32;
         break;
-      }
       case MODEL_OP_ROD:
         draw_rod(p, textures);
         p += 36;
@@ -361,20 +367,10 @@ int model_interp_draw_morphing(uint8_t* data, bitmap** textures, const angles* a
         p += 30 + poly_index_bytes(n) + 12 * n;
         break;
       }
-      case MODEL_OP_SORT_NORMAL: {
-        const vector normal = rdvec(p + 4), point = rdvec(p + 16);
-        uint8_t* front = p + rd16(p + 28);
-        uint8_t* back = p + rd16(p + 30);
-        if (draw3d_check_facing(&point, &normal)) {
-          model_interp_draw_morphing(back, textures, anim, light, morph_points);
-          model_interp_draw_morphing(front, textures, anim, light, morph_points);
-        } else {
-          model_interp_draw_morphing(front, textures, anim, light, morph_points);
-          model_interp_draw_morphing(back, textures, anim, light, morph_points);
-        }
+      case MODEL_OP_SORT_NORMAL:
+        draw_sorted_halves(p, [&](uint8_t* half) { model_interp_draw_morphing(half, textures, anim, light, morph_points); });
         p += 32;
         break;
-      }
       case MODEL_OP_ROD:
         draw_rod(p, textures);
         p += 36;
