@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "kit_data.h"
-#include "main/gamedata.h"
-#include "main/piggy.h"
-#include "main/polymodel.h"
-#include "main/text.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
+#include "main/assets/polymodel.h"
+#include "main/assets/text.h"
 #include "support/args.h"
 #include "support/cfile.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "main/piggy.h"
-#include "main/polymodel.h"
+#include "main/assets/piggy.h"
+#include "main/assets/polymodel.h"
 #include "support/args.h"
 #include "support/cfile.h"
 

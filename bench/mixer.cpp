@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "main/sounddata.h"
+#include "main/assets/sounddata.h"
 #include "platform/digi.h"
 #include "support/fix.h"
 

@@ -6,11 +6,11 @@
 #include "kit_data.h"
 #include "graphics/gr.h"
 #include "graphics/render3d.h"
-#include "main/frame.h"
-#include "main/gamedata.h"
-#include "main/piggy.h"
-#include "main/polymodel.h"
-#include "main/texmerge.h"
+#include "main/render/frame.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
+#include "main/assets/polymodel.h"
+#include "main/assets/texmerge.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/demo.h"
-#include "main/sounddata.h"
+#include "main/menus/demo.h"
+#include "main/assets/sounddata.h"
 #include "platform/cdaudio.h"
 #include "support/console.h"
 #include "support/error.h"

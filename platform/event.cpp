@@ -8,8 +8,8 @@
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
-#include "main/startup.h"
-#include "main/text.h"
+#include "main/game/startup.h"
+#include "main/assets/text.h"
 #include "support/args.h"
 #include "support/console.h"
 

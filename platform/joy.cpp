@@ -1,7 +1,7 @@
 #include "platform/joy.h"
 
-#include "main/menu.h"
-#include "main/text.h"
+#include "main/menus/menu.h"
+#include "main/assets/text.h"
 
 int Joystick_present = 0;
 joystick_axis_calibration Joystick_calibration[JOYSTICK_AXES];

@@ -361,6 +361,27 @@ void read_exact(void* buf, int n, cfile* fp, const char* message) {
 }
 }  // namespace
 
+int cfile_read_rest(cfile* fp, std::vector<uint8_t>* out) {
+  out->clear();
+  int left = cfile_length(fp) - cfile_tell(fp);
+  if (left <= 0) return left == 0;
+  out->resize(static_cast<size_t>(left));
+  if (cfile_read(out->data(), left, 1, fp) != 1) {
+    out->clear();
+    return 0;
+  }
+  return 1;
+}
+
+int cfile_read_all(const char* name, std::vector<uint8_t>* out) {
+  out->clear();
+  cfile* fp = cfile_open(name, "rb");
+  if (!fp) return 0;
+  int ok = cfile_read_rest(fp, out);
+  cfile_close(fp);
+  return ok;
+}
+
 int32_t cfile_read_int(cfile* fp) {
   unsigned char b[4];
   read_exact(b, 4, fp, "Error reading int in cfile_read_int()");

@@ -9,6 +9,7 @@
 // are compared ignoring case.
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "support/fix.h"
 #include "support/vecmat.h"
@@ -97,6 +98,12 @@ char* cfile_read_line_alloc(cfile* fp);
 // whence 0 from the start, 1 from the position, 2 from the end; 0 on success.
 // A target outside the entry fails (1) and leaves the position.
 int cfile_seek(cfile* fp, int offset, int whence);
+
+// Whole files. The rest of an open file (from its position to its end), or
+// the whole file that cfile_open finds by name, into an owned buffer: 1 when
+// every byte was read, else 0 with the buffer empty.
+int cfile_read_rest(cfile* fp, std::vector<uint8_t>* out);
+int cfile_read_all(const char* name, std::vector<uint8_t>* out);
 
 // Typed little-endian readers; a short read is fatal.
 int32_t cfile_read_int(cfile* fp);

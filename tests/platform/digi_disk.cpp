@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "main/gamedata.h"
-#include "main/piggy.h"
-#include "main/sounddata.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
+#include "main/assets/sounddata.h"
 #include "platform/digi.h"
 #include "support/args.h"
 #include "support/cfile.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "main/demo.h"
-#include "main/sounddata.h"
+#include "main/menus/demo.h"
+#include "main/assets/sounddata.h"
 #include "platform/digi.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "main/gamedata.h"
-#include "main/piggy.h"
-#include "main/polymodel.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
+#include "main/assets/polymodel.h"
 #include "platform/digi.h"
 #include "support/args.h"
 #include "support/cfile.h"

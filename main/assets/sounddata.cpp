@@ -1,4 +1,4 @@
-#include "main/sounddata.h"
+#include "main/assets/sounddata.h"
 
 game_sound Piggy_sounds[MAX_SOUND_FILES];
 int32_t Piggy_sound_count;
@@ -14,8 +14,8 @@ uint8_t Alt_sound_map[MAX_GAME_SOUNDS];
 #include <cstdlib>
 #include <cstring>
 
-#include "main/gamedata.h"
-#include "main/piggy.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
 #include "platform/digi.h"
 #include "support/error.h"
 

@@ -6,7 +6,7 @@
 // maps in main/sounddata.h. The tables are read once at start-up.
 #include <cstdint>
 
-#include "main/piggy.h"
+#include "main/assets/piggy.h"
 #include "support/cfile.h"
 #include "support/vecmat.h"
 

@@ -1,5 +1,5 @@
 // Robots' gun points and joint poses.
-#include "main/robot.h"
+#include "main/mine/robot.h"
 
 #include "support/error.h"
 

@@ -1,5 +1,5 @@
 // The game clock's pause.
-#include "main/gametime.h"
+#include "main/game/gametime.h"
 
 int Game_time_pause_depth;
 

@@ -1,11 +1,11 @@
 // The kit's whole data set loads through the game's readers with no
 // warning, and every bitmap, model and sound of it is usable.
 #include "asset_fixture.h"
-#include "main/gamedata.h"
-#include "main/piggy.h"
-#include "main/polymodel.h"
-#include "main/sounddata.h"
-#include "main/weapon.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
+#include "main/assets/polymodel.h"
+#include "main/assets/sounddata.h"
+#include "main/weapons/weapon.h"
 #include "platform/digi.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "graphics/gr.h"
 #include "graphics/pcx.h"
 #include "kvx_test.h"
-#include "main/text.h"
+#include "main/assets/text.h"
 #include "platform/display.h"
 #include "support/cfile.h"
 

@@ -1,5 +1,5 @@
 // Game text loading and the text scrambler.
-#include "main/text.h"
+#include "main/assets/text.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,14 +1,14 @@
 // The merged-texture cache.
-#include "main/texmerge.h"
+#include "main/assets/texmerge.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "graphics/overlay.h"
 #include "graphics/rle.h"
-#include "main/frame.h"
-#include "main/gamedata.h"
-#include "main/piggy.h"
+#include "main/render/frame.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
 #include "support/error.h"
 
 texture_cache_entry Texture_cache[TEXTURE_CACHE_MAX];

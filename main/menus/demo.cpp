@@ -1,4 +1,4 @@
-#include "main/demo.h"
+#include "main/menus/demo.h"
 
 // Demo files are not written yet: nothing sets Demo_state to recording, and
 // the recording operations keep no event.

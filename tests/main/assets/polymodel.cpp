@@ -7,10 +7,10 @@
 #include "asset_fixture.h"
 #include "graphics/p3d_fixture.h"
 #include "graphics/polyobj.h"
-#include "main/gamedata.h"
-#include "main/piggy.h"
-#include "main/polymodel.h"
-#include "main/robot.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
+#include "main/assets/polymodel.h"
+#include "main/mine/robot.h"
 
 namespace {
 

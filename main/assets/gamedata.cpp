@@ -1,11 +1,11 @@
 // The game-data file and its tables.
-#include "main/gamedata.h"
+#include "main/assets/gamedata.h"
 
 #include <cstring>
 
-#include "main/polymodel.h"
-#include "main/sounddata.h"
-#include "main/weapon.h"
+#include "main/assets/polymodel.h"
+#include "main/assets/sounddata.h"
+#include "main/weapons/weapon.h"
 #include "support/error.h"
 
 int Piggy_ham_version;

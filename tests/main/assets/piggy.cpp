@@ -1,8 +1,8 @@
 // The bitmap archive and the bitmap cache, on hand-made archives.
-#include "main/piggy.h"
+#include "main/assets/piggy.h"
 
 #include "asset_fixture.h"
-#include "main/gametime.h"
+#include "main/game/gametime.h"
 
 using fixture::Bytes;
 using fixture::DataDir;

@@ -1,4 +1,4 @@
 // The composition of each frame.
-#include "main/frame.h"
+#include "main/render/frame.h"
 
 int Frames_rendered = 0;

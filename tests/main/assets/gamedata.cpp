@@ -1,15 +1,15 @@
 // The game-data file on hand-made fixtures: every record kind field by
 // field, version 2 against version 3, counts against capacities, and the
 // cross-reference checks.
-#include "main/gamedata.h"
+#include "main/assets/gamedata.h"
 
 #include <functional>
 #include <map>
 
 #include "asset_fixture.h"
-#include "main/polymodel.h"
-#include "main/sounddata.h"
-#include "main/weapon.h"
+#include "main/assets/polymodel.h"
+#include "main/assets/sounddata.h"
+#include "main/weapons/weapon.h"
 
 using fixture::Bytes;
 using fixture::DataDir;

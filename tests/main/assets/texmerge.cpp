@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "graphics/rle.h"
-#include "main/frame.h"
-#include "main/gamedata.h"
-#include "main/piggy.h"
-#include "main/texmerge.h"
+#include "main/render/frame.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
+#include "main/assets/texmerge.h"
 #include "support/args.h"
 #include "support/cfile.h"
 

@@ -1,5 +1,5 @@
 // Game fonts and level palettes.
-#include "main/gamefont.h"
+#include "main/assets/gamefont.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include "asset_fixture.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
-#include "main/piggy.h"
-#include "main/text.h"
+#include "main/assets/piggy.h"
+#include "main/assets/text.h"
 
 using fixture::DataDir;
 

@@ -1,10 +1,10 @@
 // Weapon records: the field layout of version 3 and the defaults of older
 // files.
-#include "main/weapon.h"
+#include "main/weapons/weapon.h"
 
 #include <functional>
 
-#include "asset_fixture.h"
+#include "../assets/asset_fixture.h"
 
 using fixture::Bytes;
 using fixture::DataDir;

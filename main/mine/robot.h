@@ -1,8 +1,8 @@
 #pragma once
 // Robots' gun points and joint poses: the animation states of a robot type
 // built from a model's animation frames.
-#include "main/gamedata.h"
-#include "main/polymodel.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/polymodel.h"
 
 // Builds the robot type's animation states from angles[state][submodel]:
 // each gun owns the submodels from its own up to (not including) the root,

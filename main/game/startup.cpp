@@ -1,4 +1,4 @@
-#include "main/startup.h"
+#include "main/game/startup.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include "graphics/render3d.h"
 #include "graphics/scanline.h"
 #include "graphics/texmap.h"
-#include "main/gamedata.h"
-#include "main/gamefont.h"
-#include "main/texmerge.h"
-#include "main/text.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/gamefont.h"
+#include "main/assets/texmerge.h"
+#include "main/assets/text.h"
 #include "platform/digi.h"
 #include "platform/display.h"
 #include "platform/event.h"

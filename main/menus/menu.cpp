@@ -1,4 +1,4 @@
-#include "main/menu.h"
+#include "main/menus/menu.h"
 
 // The menu screens are not drawn yet: a menu or a box is left at once, as with
 // Escape.

@@ -1,12 +1,12 @@
 // Sound files: sounds made with sox and packed by the kit load byte for
 // byte; bad files, low-memory mode and a file gone at load time.
-#include "main/sounddata.h"
+#include "main/assets/sounddata.h"
 
 #include <cstring>
 
 #include "asset_fixture.h"
-#include "main/gamedata.h"
-#include "main/piggy.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
 #include "platform/digi.h"
 
 using fixture::Bytes;

@@ -1,5 +1,5 @@
 // The bitmap archive and the bitmap cache.
-#include "main/piggy.h"
+#include "main/assets/piggy.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -10,11 +10,11 @@
 #include "graphics/font.h"
 #include "graphics/palette.h"
 #include "graphics/rle.h"
-#include "main/gamedata.h"
-#include "main/gamefont.h"
-#include "main/gametime.h"
-#include "main/sounddata.h"
-#include "main/text.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/gamefont.h"
+#include "main/game/gametime.h"
+#include "main/assets/sounddata.h"
+#include "main/assets/text.h"
 #include "platform/digi.h"
 #include "support/args.h"
 #include "support/console.h"

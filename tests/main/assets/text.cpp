@@ -1,6 +1,6 @@
 // Game text: loading, escapes, the older 644-string file, the scrambler and
 // the format check of texts used as printf formats.
-#include "main/text.h"
+#include "main/assets/text.h"
 
 #include <set>
 

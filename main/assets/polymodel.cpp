@@ -1,5 +1,5 @@
 // The model table and the loading of models from the game-data file.
-#include "main/polymodel.h"
+#include "main/assets/polymodel.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -14,9 +14,9 @@
 #include "graphics/palette.h"
 #include "graphics/polyobj.h"
 #include "graphics/render3d.h"
-#include "main/gamedata.h"
-#include "main/piggy.h"
-#include "main/robot.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
+#include "main/mine/robot.h"
 #include "support/console.h"
 #include "support/error.h"
 

@@ -1,5 +1,5 @@
 // Game fonts and level palettes.
-#include "main/gamefont.h"
+#include "main/assets/gamefont.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,9 +9,9 @@
 
 #include "graphics/font.h"
 #include "graphics/rle.h"
-#include "main/piggy.h"
-#include "main/menu.h"
-#include "main/startup.h"
+#include "main/assets/piggy.h"
+#include "main/menus/menu.h"
+#include "main/game/startup.h"
 #include "platform/display.h"
 #include "support/error.h"
 
