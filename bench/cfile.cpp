@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../tests/kvx_test.h"
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 #include "support/cfile.h"
 #include "support/hash.h"
 

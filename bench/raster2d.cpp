@@ -12,7 +12,7 @@
 #include "graphics/rle.h"
 #include "graphics/scale.h"
 #include "platform/display.h"
-#include "platform/gapi.h"
+#include "platform/standins/gapi.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Millisecond tick and sleep of the movie decoder.
 #include "movie/mveclock.h"
 
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 
 namespace {
 mve_tick_fn Mve_tick = nullptr;

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gapi.h"
-#include "platform/wince.h"
+#include "platform/standins/gapi.h"
+#include "platform/standins/wince.h"
 #include "support/console.h"
 #include "support/error.h"
 #include "support/fix.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 #include "support/strutil.h"
 
 namespace {

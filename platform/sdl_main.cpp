@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 #include "support/error.h"
 
 namespace {

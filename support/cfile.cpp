@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 #include "support/error.h"
 #include "support/strutil.h"
 

@@ -65,7 +65,7 @@ int cfile_use_alternate_hog(const char* hogname);
 int cfile_read_hog_directory(const char* hogname, hog_entry* table, int* count);
 
 // Opening and closing.
-// Opens Cfile_hog_dir + "/" + name (a device path, see platform/wince.h).
+// Opens Cfile_hog_dir + "/" + name (a device path, see platform/standins/wince.h).
 FILE* cfile_open_plain(const char* name, const char* mode);
 // The stream of the hog holding the name, at the entry's data; its length.
 FILE* cfile_find_in_hogs(const char* name, int* length);

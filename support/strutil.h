@@ -2,7 +2,7 @@
 // String routines: the first word, the parts of a path, UTF-16 conversion.
 #include <cstddef>
 
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 
 // A new copy (free with free()) of the text before the first sep; the text
 // after it moves to the front of s (s becomes empty when there is none).

@@ -5,7 +5,7 @@
 
 #include "main/assets/polymodel.h"
 #include "main/assets/sounddata.h"
-#include "main/weapons/weapon.h"
+#include "main/assets/weaponinfo.h"
 #include "support/error.h"
 
 int Piggy_ham_version;

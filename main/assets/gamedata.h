@@ -2,8 +2,9 @@
 // The game-data file (".ham") and its tables: wall textures, video clips,
 // effect clips, wall animations, robot types and joints, powerups, gauges,
 // object bitmaps, the player's ship, cockpits and reactor types. The weapon
-// types are in main/weapon.h, the models in main/polymodel.h and the sound
-// maps in main/sounddata.h. The tables are read once at start-up.
+// types are in main/assets/weaponinfo.h, the models in
+// main/assets/polymodel.h and the sound maps in main/assets/sounddata.h. The
+// tables are read once at start-up.
 #include <cstdint>
 
 #include "main/assets/piggy.h"

@@ -21,7 +21,7 @@
 #include "platform/key.h"
 #include "platform/sdl_main.h"
 #include "platform/timer.h"
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 #include "support/args.h"
 #include "support/cfile.h"
 #include "support/console.h"

@@ -6,7 +6,7 @@
 #include "movie/mvelib.h"
 #include "movie/mveplay.h"
 #include "mve_test_util.h"
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 
 using namespace mvetest;
 

@@ -11,7 +11,7 @@
 
 #include "graphics/draw.h"
 #include "kvx_test.h"
-#include "platform/gapi.h"
+#include "platform/standins/gapi.h"
 
 namespace {
 

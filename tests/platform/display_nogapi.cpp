@@ -6,7 +6,7 @@
 
 #include "graphics/draw.h"
 #include "platform/display.h"
-#include "platform/gapi.h"
+#include "platform/standins/gapi.h"
 
 TEST(DisplayWithoutGapi, PresentsThroughSdl) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);

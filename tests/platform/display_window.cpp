@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/display.h"
-#include "platform/gapi.h"
+#include "platform/standins/gapi.h"
 
 // The system library this test loads keeps some memory until exit: tell
 // LeakSanitizer, also when the test runs without tools/test's settings.

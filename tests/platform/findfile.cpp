@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/findfile.h"
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kvx_test.h"
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 #include "support/cfile.h"
 #include "support/error.h"
 

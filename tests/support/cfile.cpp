@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kvx_test.h"
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 
 using kvx_test::hog_entry_bytes;
 using kvx_test::literal;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 #include "support/args.h"
 #include "support/cfile.h"
 

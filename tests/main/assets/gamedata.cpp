@@ -9,7 +9,7 @@
 #include "asset_fixture.h"
 #include "main/assets/polymodel.h"
 #include "main/assets/sounddata.h"
-#include "main/weapons/weapon.h"
+#include "main/assets/weaponinfo.h"
 
 using fixture::Bytes;
 using fixture::DataDir;

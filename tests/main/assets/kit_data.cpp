@@ -5,7 +5,7 @@
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
 #include "main/assets/sounddata.h"
-#include "main/weapons/weapon.h"
+#include "main/assets/weaponinfo.h"
 #include "platform/digi.h"
 
 namespace {

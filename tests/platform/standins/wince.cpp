@@ -1,4 +1,4 @@
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Stand-in for gx.dll: the device's frame buffer, shown in an SDL window.
-#include "platform/gapi.h"
+#include "platform/standins/gapi.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/wince.h"
+#include "platform/standins/wince.h"
 
 const char16_t* const Gx_export_names[GX_EXPORT_COUNT] = {
     u"?GXOpenDisplay@@YAHPAUHWND__@@K@Z",

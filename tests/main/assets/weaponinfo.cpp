@@ -1,6 +1,6 @@
 // Weapon records: the field layout of version 3 and the defaults of older
 // files.
-#include "main/weapons/weapon.h"
+#include "main/assets/weaponinfo.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 // Weapon records and their reader.
-#include "main/weapons/weapon.h"
+#include "main/assets/weaponinfo.h"
 
 weapon_info Weapon_info[MAX_WEAPON_TYPES];
 int Num_weapon_types;
