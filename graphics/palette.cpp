@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/display.h"
 #include "support/cfile.h"
 #include "support/error.h"
 #include "support/fix.h"
@@ -17,8 +16,12 @@ int Darkening_level = FADE_LEVEL_COUNT;
 int Gamma_level = 0;
 color_cache_entry Color_cache[COLOR_CACHE_SIZE];
 int Color_cache_count = 0;
+uint8_t Screen_palette[PALETTE_SIZE];
+int Palette_faded_out = 1;
 
 namespace {
+
+void (*Screen_hook)(const uint8_t* palette) = nullptr;
 
 constexpr const char* DEFAULT_PALETTE = "durozi.256";
 
@@ -160,7 +163,9 @@ void gamma_set_level(int level) {
   level = std::clamp(level, 0, GAMMA_LEVEL_MAX);
   if (level == Gamma_level) return;
   Gamma_level = level;
-  if (!Palette_faded_out) screen_palette_set(Game_palette);
+  if (!Palette_faded_out && Screen_hook) Screen_hook(Game_palette);
 }
+
+void palette_set_screen_hook(void (*send)(const uint8_t* palette)) { Screen_hook = send; }
 
 int gamma_get_level() { return Gamma_level; }

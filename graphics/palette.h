@@ -21,7 +21,7 @@ extern int Darkening_level;
 // Added to every colour component by the display (0..16).
 extern int Gamma_level;
 // The palette last sent to the display, and whether the screen is faded out
-// (both kept by the display, platform/display.h).
+// (both written by the display, platform/display.h).
 extern uint8_t Screen_palette[PALETTE_SIZE];
 extern int Palette_faded_out;
 
@@ -49,5 +49,10 @@ void bitmap_remap_bytes(uint8_t* bytes, int n, const uint8_t* map, int* counters
 // Converts a raw linear bitmap drawn against src_palette to Game_palette;
 // transparent and hole are colours 0..255, anything else means none.
 void bitmap_remap(bitmap* bm, const uint8_t* src_palette, int transparent, int hole);
+// Clamps the level to 0..16 and, when it changed while the screen is not
+// faded out, sends Game_palette to the screen again through the hook below.
 void gamma_set_level(int level);
 int gamma_get_level();
+// The display's palette send (screen_palette_set), which sits above this
+// library: video_init registers it. Null: a gamma change only stores the level.
+void palette_set_screen_hook(void (*send)(const uint8_t* palette));

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/menus/demo.h"
-#include "main/assets/sounddata.h"
 #include "platform/cdaudio.h"
 #include "support/console.h"
 #include "support/error.h"
@@ -21,10 +19,15 @@ int Sound_ring[SOUND_MAX_CHANNELS];
 int Sound_ring_pos;
 int Sound_initialised;
 int Sound_use_alt_table;
+game_sound Piggy_sounds[MAX_SOUND_FILES];
+uint8_t Sound_map[MAX_GAME_SOUNDS];
+uint8_t Alt_sound_map[MAX_GAME_SOUNDS];
 
 namespace {
 
 bool Sound_exit_registered;
+void (*Record_sound_hook)(int game_sound) = nullptr;
+void (*Record_sound_3d_hook)(int game_sound, fix pan, fix volume) = nullptr;
 
 // Holds SDL's audio lock for a scope. The audio thread mixes with the same
 // lock held, so a channel is never mixed half-written. Without an open
@@ -181,6 +184,12 @@ int sound_init() {
   return 0;
 }
 
+void sound_set_record_hooks(void (*record)(int game_sound),
+                            void (*record_3d)(int game_sound, fix pan, fix volume)) {
+  Record_sound_hook = record;
+  Record_sound_3d_hook = record_3d;
+}
+
 int sound_resolve_index(int game_sound) {
   if (game_sound < 0 || game_sound >= MAX_GAME_SOUNDS) return -1;
   if (Sound_use_alt_table) {
@@ -253,14 +262,14 @@ int sound_channel_is_playing(int channel) {
 }
 
 int sound_play(int game_sound, fix volume) {
-  if (Demo_state == DEMO_STATE_RECORDING) demo_record_sound(game_sound);
+  if (Record_sound_hook) Record_sound_hook(game_sound);
   int index = sound_resolve_index(game_sound);
   if (!Sound_initialised || index < 0) return -1;
   return sound_channel_start(index, volume, SOUND_PAN_CENTRE, 0);
 }
 
 void sound_play_once(int game_sound, fix volume) {
-  if (Demo_state == DEMO_STATE_RECORDING) demo_record_sound(game_sound);
+  if (Record_sound_hook) Record_sound_hook(game_sound);
   int index = sound_resolve_index(game_sound);
   if (!Sound_initialised || index < 0) return;
   {
@@ -272,7 +281,7 @@ void sound_play_once(int game_sound, fix volume) {
 }
 
 void sound_play_panned(int game_sound, fix pan, fix volume) {
-  if (Demo_state == DEMO_STATE_RECORDING) demo_record_sound_3d(game_sound, pan, volume);
+  if (Record_sound_3d_hook) Record_sound_3d_hook(game_sound, pan, volume);
   int index = sound_resolve_index(game_sound);
   if (!Sound_initialised || index < 0 || volume <= 9) return;
   sound_channel_start(index, volume, pan, 0);

@@ -21,6 +21,37 @@ inline constexpr fix SOUND_PAN_RIGHT = 0x10000;
 // Loudest setting of Digital_volume.
 inline constexpr fix SOUND_DIGITAL_VOLUME_MAX = 0x8000;
 
+// ---- The sample table ------------------------------------------------------
+// The loaded sounds and the maps from game sound numbers to them, filled by
+// the asset store (main/assets/sounddata.h) on the main thread at start-up,
+// before any sound plays; afterwards the mixer only reads them.
+
+// Capacity of the sound table.
+inline constexpr int MAX_SOUND_FILES = 254;
+// Entries of the game-sound maps.
+inline constexpr int MAX_GAME_SOUNDS = 254;
+// A map entry that names no loaded sound.
+inline constexpr uint8_t SOUND_MAP_NONE = 255;
+
+// One loaded sound: unsigned 8-bit mono samples at the output rate.
+struct game_sound {
+  uint8_t reserved[8];
+  int32_t length;  // bytes
+  uint8_t* data;
+};
+
+// The data pointer of a registered sound whose data were not loaded
+// (low-memory mode): all bits set. It is never read.
+inline uint8_t* const SOUND_NO_DATA = reinterpret_cast<uint8_t*>(~uintptr_t{0});
+
+extern game_sound Piggy_sounds[MAX_SOUND_FILES];
+// Game sound number -> index into Piggy_sounds (SOUND_MAP_NONE: none), and
+// the map that low-memory mode applies first.
+extern uint8_t Sound_map[MAX_GAME_SOUNDS];
+extern uint8_t Alt_sound_map[MAX_GAME_SOUNDS];
+
+// ---- Channels --------------------------------------------------------------
+
 struct sound_channel {
   int32_t sound_index;  // into Piggy_sounds
   int32_t playing;      // non-zero while the mixer uses it
@@ -71,9 +102,15 @@ int sound_channel_is_playing(int channel);
 int sound_find_free_channel();
 void sound_ring_forget_channel(int channel);
 
+// Each first hands the game sound to the demo recording (the hooks below),
+// then plays it.
 int sound_play(int game_sound, fix volume);
 void sound_play_once(int game_sound, fix volume);
 void sound_play_panned(int game_sound, fix pan, fix volume);
+// Demo recording sits above this library: the game registers at start-up
+// what records a centred and a panned sound while a demo is recorded.
+void sound_set_record_hooks(void (*record)(int game_sound),
+                            void (*record_3d)(int game_sound, fix pan, fix volume));
 int sound_stop_channel(int channel);
 void sound_stop_all_channels();
 void sound_set_max_channels(int count);

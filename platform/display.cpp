@@ -15,8 +15,6 @@
 #include "support/error.h"
 #include "support/fix.h"
 
-uint8_t Screen_palette[PALETTE_SIZE];
-int Palette_faded_out = 1;
 uint16_t Screen_rgb565[256];
 int Palette_no_fade = 0;
 uint16_t* Display_frame_buffer = nullptr;
@@ -116,6 +114,7 @@ int gapi_load() {
 }
 
 int video_init() {
+  palette_set_screen_hook(screen_palette_set);
   if (Video_started) return -1;
   gapi_load();
   start_sdl_video();

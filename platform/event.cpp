@@ -8,14 +8,16 @@
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
-#include "main/game/startup.h"
-#include "main/assets/text.h"
 #include "support/args.h"
 #include "support/console.h"
+#include "support/error.h"
 
 namespace {
 bool Platform_quit_registered;
-}
+void (*Quit_hook)() = nullptr;
+}  // namespace
+
+void event_set_quit_hook(void (*quit)()) { Quit_hook = quit; }
 
 void event_pump() {
   SDL_Event event;
@@ -26,8 +28,8 @@ void event_pump() {
         key_handle_event(event.key.keysym.sym, event.type == SDL_KEYDOWN);
         break;
       case SDL_QUIT:
-        program_exit();
-        break;
+        if (Quit_hook) Quit_hook();
+        error_exit(0);
       default:
         break;
     }
@@ -48,7 +50,7 @@ void arch_init() {
 void input_init() {
   arch_init();
   if (!args_find("-nojoystick")) {
-    console_print(1, "\n%s", Game_text[607]);
+    console_print(1, "\n%s", joystick_start_line());
     joystick_init();
   }
   keyboard_init();

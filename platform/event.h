@@ -5,6 +5,10 @@
 
 // Drains SDL's event queue.
 void event_pump();
+// What a quit request runs: the game's program_exit, which sits above this
+// library and registers itself at start-up. Without it the program ends
+// with status 0 all the same.
+void event_set_quit_hook(void (*quit)());
 
 // Input start-up, called by main after platform_pre_input_stub: the
 // platform start-up, the joystick unless "-nojoystick", the keyboard.

@@ -1,11 +1,23 @@
 #include "platform/joy.h"
 
-#include "main/menus/menu.h"
-#include "main/assets/text.h"
-
 int Joystick_present = 0;
 joystick_axis_calibration Joystick_calibration[JOYSTICK_AXES];
 int Joystick_calibration_pending = 0;
+
+namespace {
+const char* (*Start_line_hook)() = nullptr;
+int (*No_joystick_box_hook)() = nullptr;
+}  // namespace
+
+void joystick_set_game_hooks(const char* (*start_line)(), int (*no_joystick_box)()) {
+  Start_line_hook = start_line;
+  No_joystick_box_hook = no_joystick_box;
+}
+
+const char* joystick_start_line() {
+  const char* line = Start_line_hook ? Start_line_hook() : nullptr;
+  return line ? line : "";
+}
 
 int joystick_init() { return 0; }
 int joystick_get_buttons() { return 0; }
@@ -46,8 +58,7 @@ int joystick_axis_scale(int raw) { return raw / 256; }
 int joystick_calibrate_prompt() {
   Joystick_calibration_pending = 0;
   if (Joystick_present) return Joystick_present;
-  // The text is shown as it stands, never used as a format.
-  return message_box(nullptr, 1, Game_text[34], "%s", Game_text[4]);
+  return No_joystick_box_hook ? No_joystick_box_hook() : -1;
 }
 
 int rumble_start_stub(int amount) { return amount; }

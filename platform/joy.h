@@ -39,8 +39,16 @@ void joystick_set_calibration(const int minimum[JOYSTICK_AXES], const int centre
 // A raw axis reading / 256, truncated toward zero.
 int joystick_axis_scale(int raw);
 // Clears Joystick_calibration_pending; with no joystick present tells the
-// player so in a message box and returns the box's result.
+// player so in a message box (the hook below) and returns the box's result.
 int joystick_calibrate_prompt();
+
+// The game's texts and message boxes sit above this library: the game
+// registers at start-up the line that input_init logs when the joystick
+// starts, and the box that tells the player no joystick is present. Without
+// them the line is empty and the prompt returns -1, as a box left with Escape.
+void joystick_set_game_hooks(const char* (*start_line)(), int (*no_joystick_box)());
+// The registered start line ("" without one).
+const char* joystick_start_line();
 
 int rumble_start_stub(int amount);
 int rumble_set_stub(fix strength);

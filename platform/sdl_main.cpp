@@ -67,7 +67,7 @@ int sdl_main_redirect() {
   return (env && *env && std::strcmp(env, "0") != 0) ? 0 : 1;
 }
 
-void kvx_process_entry(int argc, char** argv) {
+void kvx_process_entry(int argc, char** argv, int (*game_main)(int argc, char* argv[])) {
   Outputs[0].stream = stdout;
   Outputs[1].stream = stderr;
   if (sdl_main_redirect()) {
@@ -81,6 +81,6 @@ void kvx_process_entry(int argc, char** argv) {
     error_exit(1);
   }
   std::atexit(SDL_Quit);
-  SDL_main(argc, argv);
+  game_main(argc, argv);
   error_exit(0);
 }

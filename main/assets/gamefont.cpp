@@ -10,8 +10,6 @@
 #include "graphics/font.h"
 #include "graphics/rle.h"
 #include "main/assets/piggy.h"
-#include "main/menus/menu.h"
-#include "main/game/startup.h"
 #include "platform/display.h"
 #include "support/error.h"
 
@@ -32,6 +30,8 @@ bool Fonts_loaded = false;
 bool Fonts_free_registered = false;
 void (*Change_hooks[8])() = {};
 int Change_hook_count = 0;
+int (*Screen_shows_play_hook)() = nullptr;
+void (*Menu_background_hook)() = nullptr;
 
 // A palette name as a level file may give it: a plain file name that fits.
 bool plain_name(const char* name) {
@@ -75,6 +75,11 @@ void palette_add_change_hook(void (*hook)()) {
   Change_hooks[Change_hook_count++] = hook;
 }
 
+void palette_set_game_hooks(int (*screen_shows_play)(), void (*menu_background_remap)()) {
+  Screen_shows_play_hook = screen_shows_play;
+  Menu_background_hook = menu_background_remap;
+}
+
 void palette_forget_last_loaded() { Palette_last_loaded[0] = '\0'; }
 void palette_forget_archive_name() { Palette_archive_name[0] = '\0'; }
 
@@ -104,7 +109,8 @@ int palette_load_named(const char* name, int archive_flag, int keep_screen) {
     std::memcpy(old_palette, Game_palette, PALETTE_SIZE);
     std::snprintf(Palette_last_loaded, sizeof Palette_last_loaded, "%s", use);
     palette_load_file(use);
-    if (Main_loop_mode == MAIN_MODE_GAME && !keep_screen && Screen) bitmap_remap(&Screen->cv.bm, old_palette, -1, -1);
+    if (!keep_screen && Screen && Screen_shows_play_hook && Screen_shows_play_hook())
+      bitmap_remap(&Screen->cv.bm, old_palette, -1, -1);
     if (!keep_screen && !Palette_faded_out) screen_palette_set(Game_palette);
     palette_update_derived(0);
     for (int i = 0; i < Change_hook_count; i++) Change_hooks[i]();
@@ -118,7 +124,7 @@ int palette_load_named(const char* name, int archive_flag, int keep_screen) {
 }
 
 void palette_update_derived(int rebuild) {
-  menu_background_remap();
+  if (Menu_background_hook) Menu_background_hook();
   font_remap_color_fonts();
   if (rebuild) {
     uint8_t t[64];

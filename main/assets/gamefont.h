@@ -44,6 +44,13 @@ void palette_forget_last_loaded();
 // switches the archive (replacement bitmaps are dropped then).
 void palette_forget_archive_name();
 
+// The game above the asset store registers at start-up whether the screen
+// shows play (palette_load_named then remaps the screen's pixels to the new
+// palette, unless told to keep the screen) and the remap of the menu-box
+// background (menu_background_remap) that palette_update_derived runs.
+// Without them neither happens.
+void palette_set_game_hooks(int (*screen_shows_play)(), void (*menu_background_remap)());
+
 // Code that keeps colours looked up in the palette (the HUD message colour,
 // the HUD green, the status-bar background) registers a function that
 // palette_load_named calls after every change of palette. At most 8.

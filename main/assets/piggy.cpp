@@ -12,7 +12,6 @@
 #include "graphics/rle.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/gamefont.h"
-#include "main/game/gametime.h"
 #include "main/assets/sounddata.h"
 #include "main/assets/text.h"
 #include "platform/digi.h"
@@ -48,6 +47,8 @@ uint8_t Bogus_pixels[64 * 64];
 bool Bogus_made = false;
 void (*Cache_flush_hook)() = nullptr;
 void (*Level_page_in_hook)() = nullptr;
+int (*Clock_pause_hook)() = nullptr;
+void (*Clock_resume_hook)() = nullptr;
 
 struct pig_bitmap_header {
   char name[9];
@@ -241,6 +242,10 @@ void piggy_log(const char* format, ...) {
 
 void piggy_set_cache_flush_hook(void (*hook)()) { Cache_flush_hook = hook; }
 void piggy_set_level_page_in_hook(void (*hook)()) { Level_page_in_hook = hook; }
+void piggy_set_clock_hooks(int (*pause)(), void (*resume)()) {
+  Clock_pause_hook = pause;
+  Clock_resume_hook = resume;
+}
 
 void piggy_flush_merged_textures() {
   if (Cache_flush_hook) Cache_flush_hook();
@@ -328,14 +333,14 @@ void piggy_make_bitmap_resident(bitmap_ref index) {
   }
   if (Piggy_bitmaps[j].flags & BITMAP_PAGED_OUT) {
     if (!Piggy_pig_file) bitmap_fatal(j, "has no open archive");
-    game_time_pause();
+    if (Clock_pause_hook) Clock_pause_hook();
     bool flushed = false;
     while (!load_pixels(j)) {
       if (flushed && Piggy_cache_next == 0) bitmap_fatal(j, "is too large for the bitmap cache");
       piggy_flush_bitmap_cache();
       flushed = true;
     }
-    game_time_resume();
+    if (Clock_resume_hook) Clock_resume_hook();
   }
   if (j != i) Piggy_bitmaps[i] = Piggy_bitmaps[j];
 }

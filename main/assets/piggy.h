@@ -82,6 +82,9 @@ void piggy_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // texture page-in registers itself as what piggy_reload_level_textures runs.
 void piggy_set_cache_flush_hook(void (*hook)());
 void piggy_set_level_page_in_hook(void (*hook)());
+// Loading a paged-out bitmap stops the game clock meanwhile: the game's
+// game_time_pause and game_time_resume, registered at start-up.
+void piggy_set_clock_hooks(int (*pause)(), void (*resume)());
 // Empties the caches built from archive pixels (the registered hook).
 void piggy_flush_merged_textures();
 

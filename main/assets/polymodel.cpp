@@ -16,7 +16,6 @@
 #include "graphics/render3d.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
-#include "main/mine/robot.h"
 #include "support/console.h"
 #include "support/error.h"
 
@@ -25,7 +24,10 @@ int Num_polygon_models;
 
 namespace {
 bool Free_registered = false;
-}
+joint_angles_builder Joint_angles_hook = nullptr;
+}  // namespace
+
+void polymodel_set_joint_angles_hook(joint_angles_builder build) { Joint_angles_hook = build; }
 
 // Checks the byte code of a model before it is ever drawn: the whole stream,
 // and each submodel's stream on its own (a submodel is drawn alone when an
@@ -200,7 +202,7 @@ void read_anim(model_reader& rd, const polygon_model* pm, robot_info* r) {
     error_fatal("Model file <%s> has %d animation frames (at most %d)", rd.filename, n_frames, N_ANIM_STATES);
   for (int m = 0; m < pm->n_models; m++)
     for (int f = 0; f < n_frames; f++) anim_angs[f][m] = rd.ang();
-  robot_set_joint_angles(r, pm, anim_angs);
+  if (Joint_angles_hook) Joint_angles_hook(r, pm, anim_angs);
 }
 
 }  // namespace

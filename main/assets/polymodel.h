@@ -77,6 +77,13 @@ extern bitmap* Polymodel_textures[POLYMODEL_MAX_TEXTURES];
 int polymodel_load(const char* filename, int n_textures, int first_texture, robot_info* r);
 // The reader: the model file into the record (header and byte code).
 void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r);
+// What builds a robot's joint poses from a model file's animation frames
+// (angles[state][submodel]): the mine's robot_set_joint_angles, which sits
+// above the asset store and is registered by the game at start-up. Without
+// it the frames are read and dropped.
+using joint_angles_builder = void (*)(robot_info* r, const polygon_model* pm,
+                                      const angles (*angs)[MAX_SUBMODELS]);
+void polymodel_set_joint_angles_hook(joint_angles_builder build);
 // Each submodel's box and the model's box from the points that begin each
 // submodel's stream.
 void polymodel_compute_bounds(polygon_model* pm);

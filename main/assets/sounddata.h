@@ -2,36 +2,23 @@
 // The loaded sounds: one record per sound registered from the sound file
 // (".s11" / ".s22", or the sound section of an old game-data file), the
 // block that holds their sample data, and the two maps that turn a game
-// sound number into a record index.
+// sound number into a record index (read from the game-data file).
 //
-// The tables are filled on the main thread at start-up, before any sound
-// plays; afterwards the mixer on the audio thread only reads them.
+// The records (Piggy_sounds) and the two maps (Sound_map, Alt_sound_map)
+// are the tables the mixer plays from, so they are declared with it in
+// platform/digi.h; this module fills them. They are filled on the main
+// thread at start-up, before any sound plays; afterwards the mixer on the
+// audio thread only reads them.
 
 #include <cstdint>
 
-// Capacity of the sound table.
-inline constexpr int MAX_SOUND_FILES = 254;
+#include "platform/digi.h"
+
 // Longest sound name (the name slots hold one byte more than that plus
 // room to spare).
 inline constexpr int SOUND_NAME_LENGTH = 12;
 inline constexpr int SOUND_NAME_SLOT = 15;
-// Entries of the game-sound maps.
-inline constexpr int MAX_GAME_SOUNDS = 254;
-// A map entry that names no loaded sound.
-inline constexpr uint8_t SOUND_MAP_NONE = 255;
 
-// One loaded sound: unsigned 8-bit mono samples at the output rate.
-struct game_sound {
-  uint8_t reserved[8];
-  int32_t length;  // bytes
-  uint8_t* data;
-};
-
-// The data pointer of a registered sound whose data were not loaded
-// (low-memory mode): all bits set. It is never read.
-inline uint8_t* const SOUND_NO_DATA = reinterpret_cast<uint8_t*>(~uintptr_t{0});
-
-extern game_sound Piggy_sounds[MAX_SOUND_FILES];
 extern int32_t Piggy_sound_count;
 extern char Piggy_sound_names[MAX_SOUND_FILES][SOUND_NAME_SLOT];
 // Position of each sound's data in the file it was registered from; 0 once
@@ -39,11 +26,6 @@ extern char Piggy_sound_names[MAX_SOUND_FILES][SOUND_NAME_SLOT];
 extern int32_t Piggy_sound_offsets[MAX_SOUND_FILES];
 // One block holding the data of all loaded sounds.
 extern uint8_t* Piggy_sound_data;
-
-// Game sound number -> index into Piggy_sounds (SOUND_MAP_NONE: none), and
-// the map that low-memory mode applies first. Read from the game-data file.
-extern uint8_t Sound_map[MAX_GAME_SOUNDS];
-extern uint8_t Alt_sound_map[MAX_GAME_SOUNDS];
 
 // ---- Registering and loading (the archive layer) ----------------------
 

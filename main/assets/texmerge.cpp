@@ -6,7 +6,6 @@
 
 #include "graphics/overlay.h"
 #include "graphics/rle.h"
-#include "main/render/frame.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
 #include "support/error.h"
@@ -22,6 +21,9 @@ constexpr uint8_t TRANSPARENT_COLOR = 255;
 constexpr uint8_t HOLE_COLOR = 254;
 
 bool Release_registered = false;
+const int* Frame_counter = nullptr;
+
+int32_t current_frame() { return Frame_counter ? *Frame_counter : 0; }
 
 bool usable_texture(const bitmap* bm) {
   return bm && bm->data && !(bm->flags & (BITMAP_RLE | BITMAP_PAGED_OUT)) && bm->w == TEXTURE_SIZE &&
@@ -90,6 +92,8 @@ int texture_cache_init(int n) {
   return 1;
 }
 
+void texture_cache_set_frame_counter(const int* frames) { Frame_counter = frames; }
+
 void texture_cache_flush() {
   for (int i = 0; i < Texture_cache_count; i++) {
     texture_cache_entry& e = Texture_cache[i];
@@ -143,7 +147,7 @@ bitmap* texture_cache_get_merged(int t, int w) {
   for (int i = 0; i < Texture_cache_count; i++) {
     texture_cache_entry& e = Texture_cache[i];
     if (e.last_used >= 0 && e.overlay == overlay && e.base == base && e.orient == orient) {
-      e.last_used = Frames_rendered;
+      e.last_used = current_frame();
       return e.bm;
     }
     if (e.last_used < Texture_cache[oldest].last_used) oldest = i;
@@ -164,6 +168,6 @@ bitmap* texture_cache_get_merged(int t, int w) {
   e.base = base;
   e.overlay = overlay;
   e.orient = orient;
-  e.last_used = Frames_rendered;
+  e.last_used = current_frame();
   return e.bm;
 }

@@ -19,7 +19,7 @@ struct texture_cache_entry {
   bitmap* base = nullptr;     // Piggy_bitmaps record of the base merged into it
   bitmap* overlay = nullptr;  // Piggy_bitmaps record of the overlay
   int32_t orient = -1;        // 0..3, -1 when empty
-  int32_t last_used = -1;     // Frames_rendered when last returned, -1 when empty
+  int32_t last_used = -1;     // frame counter when last returned, -1 when empty
 };
 
 extern texture_cache_entry Texture_cache[TEXTURE_CACHE_MAX];
@@ -32,6 +32,10 @@ extern int Texture_cache_merges;
 int texture_cache_init(int n);
 // Every entry empty.
 void texture_cache_flush();
+// The frame counter that stamps the entries: the renderer's Frames_rendered,
+// which sits above the asset store and is lent by the game at start-up.
+// Without it every entry is stamped 0.
+void texture_cache_set_frame_counter(const int* frames);
 // Frees the entries' bitmaps (safe to call more than once).
 void texture_cache_release();
 // The merged bitmap of base wall texture t under the overlay word w. A

@@ -14,12 +14,12 @@
 #include "main/assets/gamefont.h"
 #include "main/assets/texmerge.h"
 #include "main/assets/text.h"
+#include "main/game/hooks.h"
 #include "platform/digi.h"
 #include "platform/display.h"
 #include "platform/event.h"
 #include "platform/joy.h"
 #include "platform/key.h"
-#include "platform/sdl_main.h"
 #include "platform/timer.h"
 #include "platform/standins/wince.h"
 #include "support/args.h"
@@ -255,6 +255,7 @@ void startup_title_wait() {
 }
 
 extern "C" int SDL_main(int argc, char* argv[]) {
+  game_hooks_register();
   console_init();
   mem_init();
   error_init(nullptr, nullptr);

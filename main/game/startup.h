@@ -41,6 +41,10 @@ extern int Automap_game_resolution;
 // The frame-rate display of the HUD (shown while its value is not 0).
 extern console_var r_framerate;
 
+// The game's main, which SDL's start-up shim calls once SDL is up
+// (platform/sdl_main.h).
+extern "C" int SDL_main(int argc, char* argv[]);
+
 // Ends the process at once with status 0; the exit handlers run, nothing is
 // saved.
 [[noreturn]] void program_exit();

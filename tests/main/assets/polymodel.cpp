@@ -10,6 +10,7 @@
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
+#include "main/game/hooks.h"
 #include "main/mine/robot.h"
 
 namespace {
@@ -135,6 +136,7 @@ class PolyModel : public ::testing::Test {
  protected:
   void SetUp() override {
     fixture::fatal_to_stderr();
+    game_hooks_register();  // the joint poses of a robot's model file
     polymodel_table_init();
     Num_robot_joints = 0;
   }

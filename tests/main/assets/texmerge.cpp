@@ -13,6 +13,7 @@
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
 #include "main/assets/texmerge.h"
+#include "main/game/hooks.h"
 #include "support/args.h"
 #include "support/cfile.h"
 
@@ -31,6 +32,7 @@ constexpr std::array<Marker, 4> Markers = {{{5, 10, 1}, {5, 50, 2}, {50, 50, 3},
 class TexMerge : public ::testing::Test {
  protected:
   void SetUp() override {
+    game_hooks_register();  // the frame counter of the entries
     piggy_tables_init();
     NumTextures = 0;
     Frames_rendered = 0;

@@ -1,0 +1,35 @@
+// The hooks through which the lower libraries reach the game.
+#include "main/game/hooks.h"
+
+#include "main/assets/gamefont.h"
+#include "main/assets/piggy.h"
+#include "main/assets/polymodel.h"
+#include "main/assets/texmerge.h"
+#include "main/assets/text.h"
+#include "main/game/gametime.h"
+#include "main/game/startup.h"
+#include "main/menus/demo.h"
+#include "main/menus/menu.h"
+#include "main/mine/robot.h"
+#include "main/render/frame.h"
+#include "platform/digi.h"
+#include "platform/event.h"
+#include "platform/joy.h"
+
+void game_hooks_register() {
+  event_set_quit_hook(program_exit);
+  sound_set_record_hooks(
+      [](int game_sound) {
+        if (Demo_state == DEMO_STATE_RECORDING) demo_record_sound(game_sound);
+      },
+      [](int game_sound, fix pan, fix volume) {
+        if (Demo_state == DEMO_STATE_RECORDING) demo_record_sound_3d(game_sound, pan, volume);
+      });
+  joystick_set_game_hooks([] { return Game_text[607]; },
+                          // The text is shown as it stands, never used as a format.
+                          [] { return message_box(nullptr, 1, Game_text[34], "%s", Game_text[4]); });
+  palette_set_game_hooks([] { return Main_loop_mode == MAIN_MODE_GAME ? 1 : 0; }, menu_background_remap);
+  piggy_set_clock_hooks(game_time_pause, game_time_resume);
+  polymodel_set_joint_angles_hook(robot_set_joint_angles);
+  texture_cache_set_frame_counter(&Frames_rendered);
+}
