@@ -79,9 +79,13 @@ std::map<std::string, int> Index;
 void add(const std::string& name, int frame, const Canvas& c, int flags) {
   if (name.size() > 8) die("bitmap name too long: " + name);
   KitBitmap b{name, frame, c.w, c.h, flags, c.px};
-  bool has_t = false;
-  for (uint8_t p : b.pixels) has_t |= p == TRANSPARENT;
+  bool has_t = false, has_hole = false;
+  for (uint8_t p : b.pixels) {
+    has_t |= p == TRANSPARENT;
+    has_hole |= p == HOLE;
+  }
   if (has_t) b.flags |= F_TRANSPARENT;
+  if (has_hole) b.flags |= F_SUPER;
   Catalogue.push_back(std::move(b));
   std::string key = frame >= 0 ? name + "#" + std::to_string(frame) : name;
   if (Index.count(key)) die("bitmap name twice: " + key);
@@ -142,7 +146,7 @@ Canvas light_panel(Rgb glow, int style) {
 }
 
 // A door as an overlay: its two wings slide apart over the frames; what is
-// open is transparent.
+// open is a hole, through which the next segment shows.
 Canvas door(Rgb body, Rgb stripe, int frame, int frames) {
   Canvas c(64, 64);
   int open = frame * 32 / (frames - 1);
@@ -152,11 +156,40 @@ Canvas door(Rgb body, Rgb stripe, int frame, int frames) {
       int half = x < 32 ? x : 63 - x;            // distance from the outer edge
       bool wing = half < 32 - open;
       if (frame_px) c.put(x, y, {30, 30, 32});
-      else if (wing) {
+      else if (!wing) c.set(x, y, HOLE);
+      else {
         bool st = ((x + y) / 6) % 2 == 0 && y > 26 && y < 38;
         bool edge = half == 31 - open;
         c.put(x, y, edge ? scale(body, 0.5) : st ? stripe : scale(body, 0.8 + 0.2 * hash01(x, y, 5)));
       }
+    }
+  return c;
+}
+
+// A window pane over holes: a frame and a few glints. Broken, only shards
+// at the frame stay.
+Canvas glass(bool broken) {
+  Canvas c(64, 64, HOLE);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      bool frame_px = x < 2 || x > 61 || y < 2 || y > 61;
+      int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
+      if (frame_px) c.put(x, y, {26, 28, 32});
+      else if (broken ? edge < 2 + static_cast<int>(10 * hash01(x + y, x - y, 41)) && hash01(x, y, 42) > 0.3
+                      : (x + y) % 29 == 0 && (x + y) / 29 % 2 == 1)
+        c.put(x, y, broken ? Rgb{40, 48, 56} : Rgb{50, 58, 63});
+    }
+  return c;
+}
+
+// What is left of a grate that was blasted: stubs of its bars at the frame.
+Canvas broken_grate(Rgb bar) {
+  Canvas c(64, 64, HOLE);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
+      bool on = (x % 16 < 4) || (y % 16 < 4) || edge < 2;
+      if (on && edge < 2 + static_cast<int>(8 * hash01(x / 4, y / 4, 43))) c.put(x, y, scale(bar, 0.5 + 0.3 * hash01(x, y, 44)));
     }
   return c;
 }
@@ -359,6 +392,7 @@ void build() {
   add("floor01", -1, metal_plate({30, 28, 26}, 5, false), 0);
   add("ceil01", -1, rock({20, 22, 26}, {34, 36, 40}, 14), 0);
   add("grate01", -1, grate({36, 36, 40}), F_RLE);
+  add("gratex", -1, broken_grate({36, 36, 40}), F_RLE);
   add("light01", -1, light_panel({63, 63, 50}, 0), 0);
   add("light02", -1, light_panel({50, 60, 63}, 1), 0);
   add("lightd", -1, light_panel({8, 8, 8}, 1), 0);
@@ -372,6 +406,8 @@ void build() {
   for (int f = 0; f < 4; f++) add("water", f, water(f), 0);
   for (int f = 0; f < 4; f++) add("screen", f, monitor(f, false), 0);
   add("screenx", -1, monitor(0, true), 0);
+  add("glass", -1, glass(false), F_RLE);
+  add("glassx", -1, glass(true), F_RLE);
 
   // Model textures (64 x 64, raw).
   add("shipskin", -1, metal_plate({36, 38, 46}, 21, true), 0);

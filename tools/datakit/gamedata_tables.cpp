@@ -2,6 +2,8 @@
 // (sounds.cpp maps them to samples); clips are indices into Clips.
 #include "gamedata_tables.h"
 
+#include "kit.h"
+
 namespace kit {
 
 // Wall textures: bitmap, flags (1 volatile, 2 water, 4 force field), light,
@@ -50,6 +52,9 @@ const std::vector<TextureDef> Textures = {
     /* 40 */ {"water#0", 2, 0.1, 0, 2, -1, -24, 8},
     /* 41 */ {"screen#0", 0, 0.25, 0, 3, 42, 0, 0},
     /* 42 */ {"screenx", 0, 0, 0, -1, -1, 0, 0},
+    /* 43 */ {"glass", 0, 0, 0, -1, 44, 0, 0},
+    /* 44 */ {"glassx", 0, 0, 0, -1, -1, 0, 0},
+    /* 45 */ {"gratex", 0, 0, 0, -1, -1, 0, 0},
 };
 
 // Video clips: frames (name of an animation), frame count, play time, flags
@@ -225,5 +230,18 @@ const std::vector<std::pair<const char*, const char*>> Substitutes = {
     {"door02#0", "door01#0"}, {"door02#1", "door01#1"}, {"door02#2", "door01#2"},
     {"door02#3", "door01#3"}, {"door02#4", "door01#4"},
 };
+
+int texture_number(const std::string& bitmap) {
+  for (size_t i = 0; i < Textures.size(); i++)
+    if (bitmap == Textures[i].bitmap) return static_cast<int>(i);
+  die("no wall texture shows " + bitmap);
+}
+
+std::vector<int> wall_anim_frames(const DoorDef& d) {
+  if (std::string(d.frames) == "grate") return {texture_number("grate01"), texture_number("gratex")};
+  std::vector<int> frames;
+  for (int f = 0; f < 5; f++) frames.push_back(texture_number(std::string(d.frames) + "#" + std::to_string(f)));
+  return frames;
+}
 
 }  // namespace kit

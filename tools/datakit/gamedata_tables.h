@@ -41,6 +41,11 @@ extern const std::vector<DoorDef> Doors;
 extern const std::vector<WeaponDef> Weapons;
 extern const std::vector<RobotDef> Robots;
 extern const std::vector<PowerupDef> Powerups;
+// The wall texture that shows a bitmap ("door01#2"); ends the kit when none does.
+int texture_number(const std::string& bitmap);
+// The wall textures of a wall animation's frames, first to last.
+std::vector<int> wall_anim_frames(const DoorDef& d);
+
 // Low-memory substitutions: bitmap name -> the bitmap loaded in its place.
 extern const std::vector<std::pair<const char*, const char*>> Substitutes;
 

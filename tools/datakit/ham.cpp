@@ -28,12 +28,6 @@ void vclip(Bytes& o, const char* frames, int count, double play_time, int flags,
   o.fix(light);
 }
 
-int texture_number(const std::string& bitmap) {
-  for (size_t i = 0; i < Textures.size(); i++)
-    if (bitmap == Textures[i].bitmap) return static_cast<int>(i);
-  die("no wall texture shows " + bitmap);
-}
-
 void five(Bytes& o, double v, double step) {  // per skill level 0..4, level 2 = v
   for (int s = 0; s < 5; s++) o.fix(v * (1.0 + step * (s - 2)));
 }
@@ -93,10 +87,7 @@ bool write_game_data(const std::string& dir) {
   // 5. Wall animations.
   o.i32(static_cast<int32_t>(Doors.size()));
   for (const DoorDef& d : Doors) {
-    std::vector<int> frames;
-    if (std::string(d.frames) == "grate") frames = {texture_number("grate01"), texture_number("lightd")};
-    else
-      for (int f = 0; f < 5; f++) frames.push_back(texture_number(std::string(d.frames) + "#" + std::to_string(f)));
+    std::vector<int> frames = wall_anim_frames(d);
     o.fix(d.play_time);
     o.i16(static_cast<int>(frames.size()));
     for (int i = 0; i < 50; i++) o.i16(i < static_cast<int>(frames.size()) ? frames[static_cast<size_t>(i)] : 0);

@@ -98,6 +98,9 @@ bool write_game_data(const std::string& dir);
 // Polygon-model files: "exit01.tof" and "exit01d.tof" (the exit tunnel).
 bool write_model_files(const std::string& dir);
 bool write_sound_files(const std::string& dir);
+// The mission "k2.mn2" and its level files (three levels and a secret
+// level), queued for the main hog.
+bool write_mission(const std::string& dir);
 // Hog archives: "KHF", then per file a 13-byte name, an i32 length and the
 // bytes. Names have 1 to 12 characters.
 struct HogFile {
