@@ -414,8 +414,8 @@ void MineBuilder::compute_light(double ambient) {
             V3 d = sub(at, p);
             double dist = std::max(len(d), 1.0);
             double face = 0.3 + 0.7 * std::max(0.0, dot(tn, d) / dist);
-            double x = dist / 24.0;
-            double light = strength * 1.5 / (1 + x * x) * face;
+            double x = dist / 20.0;
+            double light = strength / (1 + x * x) * face;
             amount[static_cast<size_t>(c)] = std::min(255, static_cast<int>(std::lround(light * 32)));
             sum[static_cast<size_t>(t)][static_cast<size_t>(k)][static_cast<size_t>(c)] += amount[static_cast<size_t>(c)] / 32.0;
           }
