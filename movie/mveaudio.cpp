@@ -25,7 +25,7 @@ int Mve_audio_position = 0;
 
 namespace {
 
-audio_device_spec* Mve_audio_spec = nullptr;
+audio_format* Mve_audio_format = nullptr;
 int Mve_audio_init_seen = 0;
 int Mve_audio_frame_bytes = 4;  // bytes per sample frame of the output format
 
@@ -143,19 +143,19 @@ int mve_audio_handle_init(unsigned char, unsigned char version, unsigned char* p
     std::fprintf(stderr, "   failure : %s\n", "sample rate too low");
     return 1;
   }
-  Mve_audio_spec = static_cast<audio_device_spec*>(mve_alloc(sizeof(audio_device_spec)));
-  if (!Mve_audio_spec) {
+  Mve_audio_format = static_cast<audio_format*>(mve_alloc(sizeof(audio_format)));
+  if (!Mve_audio_format) {
     std::fprintf(stderr, "   failure : %s\n", "out of memory");
     return 1;
   }
-  std::memset(Mve_audio_spec, 0, sizeof *Mve_audio_spec);
-  Mve_audio_spec->freq = int(rate);
-  Mve_audio_spec->bits = bits16 ? 16 : 8;
-  Mve_audio_spec->channels = stereo ? 2 : 1;
-  Mve_audio_spec->samples = MVE_AUDIO_SAMPLES;
-  Mve_audio_spec->callback = mve_audio_callback;
-  Mve_audio_spec->userdata = nullptr;
-  if (!audio_device_open(Mve_audio_spec)) {
+  std::memset(Mve_audio_format, 0, sizeof *Mve_audio_format);
+  Mve_audio_format->freq = int(rate);
+  Mve_audio_format->bits = bits16 ? 16 : 8;
+  Mve_audio_format->channels = stereo ? 2 : 1;
+  Mve_audio_format->samples = MVE_AUDIO_SAMPLES;
+  Mve_audio_format->callback = mve_audio_callback;
+  Mve_audio_format->userdata = nullptr;
+  if (!audio_device_open(Mve_audio_format)) {
     std::fprintf(stderr, "   failure : %s\n", audio_device_error());
     Mve_audio_opened = 0;
   } else {
@@ -222,8 +222,8 @@ void mve_audio_teardown() {
   for (int i = 0; i < MVE_AUDIO_RING; i++) release_slot(i);
   Mve_audio_position = Mve_audio_read = Mve_audio_write = 0;
   Mve_audio_started = Mve_audio_opened = Mve_audio_compressed = 0;
-  mve_free(Mve_audio_spec);
-  Mve_audio_spec = nullptr;
+  mve_free(Mve_audio_format);
+  Mve_audio_format = nullptr;
   Mve_audio_init_seen = 0;
 }
 

@@ -2,14 +2,14 @@
 
 #include <SDL.h>
 
-int audio_device_open(const audio_device_spec* spec) {
+int audio_device_open(const audio_format* format) {
   SDL_AudioSpec want{};
-  want.freq = spec->freq;
-  want.format = spec->bits == 16 ? AUDIO_S16LSB : AUDIO_U8;
-  want.channels = static_cast<Uint8>(spec->channels);
-  want.samples = static_cast<Uint16>(spec->samples);
-  want.callback = spec->callback;
-  want.userdata = spec->userdata;
+  want.freq = format->freq;
+  want.format = format->bits == 16 ? AUDIO_S16LSB : AUDIO_U8;
+  want.channels = static_cast<Uint8>(format->channels);
+  want.samples = static_cast<Uint16>(format->samples);
+  want.callback = format->callback;
+  want.userdata = format->userdata;
   return SDL_OpenAudio(&want, nullptr) < 0 ? 0 : 1;
 }
 

@@ -6,7 +6,8 @@
 
 using audio_device_callback = void (*)(void* userdata, unsigned char* stream, int length);
 
-struct audio_device_spec {
+// The stream the device plays: its format and the callback that fills it.
+struct audio_format {
   int freq;              // samples per second
   int bits;              // 8 (unsigned) or 16 (signed, little-endian)
   int channels;          // 1 or 2
@@ -17,7 +18,7 @@ struct audio_device_spec {
 
 // Opens the device; 1 on success, 0 on failure (audio_device_error tells why).
 // It starts paused.
-int audio_device_open(const audio_device_spec* spec);
+int audio_device_open(const audio_format* format);
 const char* audio_device_error();
 void audio_device_pause(int pause_on);
 void audio_device_lock();

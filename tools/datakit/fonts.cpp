@@ -24,7 +24,7 @@ constexpr int FIRST_CHAR = 32;
 constexpr int LAST_CHAR = 255;
 constexpr int FLAG_COLOR = 1, FLAG_PROPORTIONAL = 2, FLAG_KERNED = 4;
 
-struct font_spec {
+struct font_description {
   const char* file;
   const char* source;  // misc-fixed font name
   bool color;
@@ -184,21 +184,21 @@ int kern_amount(const glyph& a, const glyph& b, int h, int cap) {
 
 int ramp_index(int y, int h, int n) { return h <= 1 ? 0 : y * (n - 1) / (h - 1); }
 
-bool write_font(const std::string& outdir, const font_spec& spec) {
+bool write_font(const std::string& outdir, const font_description& desc) {
   bdf_font src;
-  if (!bdf_read(bdf_misc_fixed_path(spec.source), src)) return false;
+  if (!bdf_read(bdf_misc_fixed_path(desc.source), src)) return false;
   const int h = src.height;
-  const int cw = src.width + (spec.embolden ? 1 : 0);
+  const int cw = src.width + (desc.embolden ? 1 : 0);
   const int count = LAST_CHAR - FIRST_CHAR + 1;
   std::vector<glyph> glyphs(count);
   auto make = [&](const bdf_glyph& g) {
     glyph t = glyph_from_cell(g, src.width, h);
-    if (spec.embolden) t = widen(t, h);
+    if (desc.embolden) t = widen(t, h);
     return crop(t, h, std::max(2, cw / 2));
   };
   for (int c = FIRST_CHAR; c <= LAST_CHAR; c++) {
     glyph& g = glyphs[c - FIRST_CHAR];
-    if (spec.menu_glyphs && c >= 0x7F && c <= 0x88)
+    if (desc.menu_glyphs && c >= 0x7F && c <= 0x88)
       g = menu_glyph(c, h, src.ascent);
     else if (src.glyphs[c].present)
       g = make(src.glyphs[c]);
@@ -210,8 +210,8 @@ bool write_font(const std::string& outdir, const font_spec& spec) {
   int digit_w = 0;
   for (int c = '0'; c <= '9'; c++) digit_w = std::max(digit_w, glyphs[c - FIRST_CHAR].w);
   for (int c = '0'; c <= '9'; c++) glyphs[c - FIRST_CHAR] = centre_in(glyphs[c - FIRST_CHAR], h, digit_w);
-  if (!spec.menu_glyphs) glyphs[132 - FIRST_CHAR] = glyphs['1' - FIRST_CHAR];
-  if (spec.color && spec.shadow)
+  if (!desc.menu_glyphs) glyphs[132 - FIRST_CHAR] = glyphs['1' - FIRST_CHAR];
+  if (desc.color && desc.shadow)
     for (glyph& g : glyphs) add_shadow(g, h);
 
   // The colour ramp, taken from the kit's palette so that the game's remap
@@ -225,17 +225,17 @@ bool write_font(const std::string& outdir, const font_spec& spec) {
     palette.u8(c.b);
   };
   for (int i = 0; i < RAMP; i++)
-    put_color({spec.top.r + (spec.bottom.r - spec.top.r) * i / (RAMP - 1),
-               spec.top.g + (spec.bottom.g - spec.top.g) * i / (RAMP - 1),
-               spec.top.b + (spec.bottom.b - spec.top.b) * i / (RAMP - 1)});
-  put_color({spec.bottom.r / 5, spec.bottom.g / 5, spec.bottom.b / 5});
+    put_color({desc.top.r + (desc.bottom.r - desc.top.r) * i / (RAMP - 1),
+               desc.top.g + (desc.bottom.g - desc.top.g) * i / (RAMP - 1),
+               desc.top.b + (desc.bottom.b - desc.top.b) * i / (RAMP - 1)});
+  put_color({desc.bottom.r / 5, desc.bottom.g / 5, desc.bottom.b / 5});
   palette.zeros(768 - palette.size());
 
   Bytes glyph_data, widths, kerning;
   for (const glyph& g : glyphs) {
     widths.u16(g.w);
     for (int y = 0; y < h; y++) {
-      if (spec.color) {
+      if (desc.color) {
         for (int x = 0; x < g.w; x++) {
           uint8_t v = g.cells[y * g.w + x];
           glyph_data.u8(v == 1 ? ramp_index(y, h, RAMP) : v == 2 ? RAMP : 255);
@@ -250,7 +250,7 @@ bool write_font(const std::string& outdir, const font_spec& spec) {
       }
     }
   }
-  int flags = FLAG_PROPORTIONAL | (spec.color ? FLAG_COLOR | FLAG_KERNED : 0);
+  int flags = FLAG_PROPORTIONAL | (desc.color ? FLAG_COLOR | FLAG_KERNED : 0);
   if (flags & FLAG_KERNED) {
     const std::string lefts = "AFLPTVWYKRr", rights = "AVWYTJOCGQacdegoqsuvwy.,";
     int cap = std::max(1, cw / 4);
@@ -279,7 +279,7 @@ bool write_font(const std::string& outdir, const font_spec& spec) {
   file.u16(std::max(0, src.ascent - 1));
   file.u8(FIRST_CHAR);
   file.u8(LAST_CHAR);
-  file.u16(spec.color ? cw : (cw + 7) / 8);
+  file.u16(desc.color ? cw : (cw + 7) / 8);
   file.i32(static_cast<int32_t>(glyph_off));
   file.i32(0);
   file.i32(static_cast<int32_t>(width_off));
@@ -287,8 +287,8 @@ bool write_font(const std::string& outdir, const font_spec& spec) {
   file.append(glyph_data);
   file.append(widths);
   file.append(kerning);
-  if (spec.color) file.append(palette);
-  return write_file(outdir, spec.file, file.b);
+  if (desc.color) file.append(palette);
+  return write_file(outdir, desc.file, file.b);
 }
 
 }  // namespace
@@ -298,7 +298,7 @@ bool write_fonts(const std::string& outdir) {
   const Rgb grey_top{54, 54, 58}, grey_bottom{30, 30, 36};
   const Rgb yellow_top{63, 63, 30}, yellow_bottom{50, 38, 6};
   const Rgb blue_top{40, 50, 63}, blue_bottom{16, 26, 50};
-  const font_spec specs[] = {
+  const font_description descriptions[] = {
       // title font
       {"font1-1.fnt", "9x15B", true, false, true, false, gold_top, gold_bottom},
       {"font1-1h.fnt", "12x24", true, true, true, false, gold_top, gold_bottom},
@@ -313,7 +313,7 @@ bool write_fonts(const std::string& outdir) {
       {"font3-1.fnt", "5x7", false, false, false, false, {}, {}},
       {"font3-1h.fnt", "8x13", false, false, false, false, {}, {}},
   };
-  for (const font_spec& s : specs)
+  for (const font_description& s : descriptions)
     if (!write_font(outdir, s)) return false;
   return true;
 }
