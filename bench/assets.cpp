@@ -47,7 +47,7 @@ void BM_LoadGameText(benchmark::State& state) {
   use_kit_data();
   for (auto _ : state) {
     game_text_load();
-    benchmark::DoNotOptimize(Game_text[648]);
+    benchmark::DoNotOptimize(Game_text[GAME_TEXT_COUNT - 1]);
   }
   game_text_free();
 }

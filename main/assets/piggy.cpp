@@ -175,7 +175,7 @@ void draw_loading_line() {
   canvas_set_font(f);
   canvas_set_font_colors(palette_closest_color(20, 20, 20), -1);
   char line[128];
-  std::snprintf(line, sizeof line, "%s...", Game_text[537] ? Game_text[537] : "");
+  std::snprintf(line, sizeof line, "%s...", Game_text[TXT_LOADING] ? Game_text[TXT_LOADING] : "");
   draw_string(font_centered_x(line), Current_canvas->bm.h - 20, line);
 }
 

@@ -24,12 +24,12 @@ struct text_format_use {
   const char* args;
 };
 constexpr text_format_use Text_formats[] = {
-    {9, "d"},    // the display set-up failure, with its result
-    {21, "s"},   // a quantity already at its maximum, with its name
-    {522, "d"},  // the ship's death, with the hostages on board
-    {523, "d"},
-    {524, "d"},
-    {546, "s"},  // a mission not found, with its name
+    {TXT_DISPLAY_SETUP_FAILED, "d"},  // with the set-up's result
+    {TXT_ALREADY_FULL, "s"},          // with the name of what is full
+    {TXT_SHIP_DESTROYED, "d"},        // the ship's death, with the hostages on board
+    {TXT_SHIP_DESTROYED_HOSTAGE_LOST, "d"},
+    {TXT_SHIP_DESTROYED_HOSTAGES_LOST, "d"},
+    {TXT_MISSION_NOT_FOUND, "s"},     // with the mission's name
 };
 
 const char* format_args(int index) {
@@ -157,7 +157,7 @@ void game_text_load() {
   for (i = 0; i < GAME_TEXT_COUNT; i++) {
     char* nl = static_cast<char*>(std::memchr(pos, '\n', static_cast<size_t>(end - pos)));
     if (!nl) {
-      if (i == 644) break;
+      if (i == TEXT_OLD_EDITION_COUNT) break;
       error_fatal("Not enough strings in text file - expecting %d, found %d\n", GAME_TEXT_COUNT, i);
     }
     *nl = '\0';
@@ -166,17 +166,18 @@ void game_text_load() {
     process_escapes(pos, i + 1, filename);
     pos = nl + 1;
   }
-  if (i == 644) {
+  if (i == TEXT_OLD_EDITION_COUNT) {
     // An older text file: the last entries are fixed texts.
     if (file_length == TEXT_OLD_EDITION_LENGTH) {
-      for (int k = 172; k >= 169; k--) Game_text[k + 1] = Game_text[k];
-      Game_text[169] = "Windows Joystick";
+      for (int k = TEXT_OLD_EDITION_SHIFT_LAST; k >= TEXT_OLD_EDITION_SHIFT_FIRST; k--)
+        Game_text[k + 1] = Game_text[k];
+      Game_text[TEXT_OLD_EDITION_SHIFT_FIRST] = "Windows Joystick";
     }
-    Game_text[644] = "Z1";
-    Game_text[645] = "UN";
-    Game_text[646] = "Y1";
-    Game_text[647] = "P1";
-    Game_text[648] = "R1";
+    Game_text[TXT_AXIS_Z1] = "Z1";
+    Game_text[TXT_AXIS_UN] = "UN";
+    Game_text[TXT_AXIS_Y1_SECOND] = "Y1";
+    Game_text[TXT_AXIS_P1] = "P1";
+    Game_text[TXT_AXIS_R1] = "R1";
   }
   for (int k = 0; k < GAME_TEXT_COUNT; k++)
     if (!text_format_fits(Game_text[k], format_args(k)))

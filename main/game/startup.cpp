@@ -215,16 +215,18 @@ void help_show() {
 
 void joystick_options() {
   if (args_find("-nojoystick")) {
-    console_print(LOG_INFO, "\n%s", Game_text[611]);
+    console_print(LOG_INFO, "\n%s", Game_text[TXT_JOYSTICK_DISABLED]);
     return;
   }
-  console_print(LOG_INFO, "\n%s", Game_text[607]);
+  console_print(LOG_INFO, "\n%s", Game_text[TXT_INIT_JOYSTICK]);
   joystick_init();
   constexpr struct {
     const char* option;
     int text;
     int mode;
-  } Modes[] = {{"-joyslow", 608, 1}, {"-joypolled", 609, 2}, {"-joybios", 610, 4}};
+  } Modes[] = {{"-joyslow", TXT_JOYSTICK_SLOW, 1},
+               {"-joypolled", TXT_JOYSTICK_POLLED, 2},
+               {"-joybios", TXT_JOYSTICK_BIOS, 4}};
   for (const auto& m : Modes) {
     if (!args_find(m.option)) continue;
     console_print(LOG_INFO, "%s", Game_text[m.text]);
@@ -287,7 +289,7 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   if (args_find("-noscreens")) Skip_briefings = 1;
   tmap_select_scanlines(args_value("-tmap"));
   Tmap_lighting_on = 1;
-  console_print(LOG_INFO, "%s", Game_text[602]);
+  console_print(LOG_INFO, "%s", Game_text[TXT_STARTING]);
   // The configuration file is read here once its module exists.
   joystick_options();
   // The screen-mode module sets the first screen mode here.
@@ -295,7 +297,7 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   automap_size_option();
   // "-xcontrol" starts the external controller here with the control
   // reading module.
-  console_print(LOG_INFO, "\n%s\n\n", Game_text[620]);
+  console_print(LOG_INFO, "\n%s\n\n", Game_text[TXT_GAME_BANNER]);
   if (args_find("-nofade")) Palette_no_fade = 1;
   if (args_find("-nohires") || args_find("-nohighres") ||
       video_mode_check(screen_mode_make(640, 480)) != 0) {
@@ -304,7 +306,7 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     Menu_hires = Art_hires = 1;
   }
   if (args_find("-lowresmovies")) Movie_hires = 0;
-  if (const int rc = video_init()) error_fatal(Game_text[9], rc);
+  if (const int rc = video_init()) error_fatal(Game_text[TXT_DISPLAY_SETUP_FAILED], rc);
   console_print(LOG_DEBUG, "Initializing palette system...\n");
   palette_load_file("default.256");
   console_print(LOG_DEBUG, "Initializing font system...\n");
