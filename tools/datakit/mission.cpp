@@ -1,16 +1,17 @@
 // The kit's mission "k2.mn2": three levels and a secret level, each a mine
 // laid out as one route from the start to the exit tunnel. Along the route
-// the player meets, in this order: a plain door, a junction with a fuel
-// station, a chamber seen through glass and entered through a blastable
-// grate (the blue key), the blue door with an illusion wall above it (a
-// hidden room; on level 1 the secret exit), a bend with flickering lights
-// and a ramp, a lava room (the red key), the red door, an automatic door, a
-// water room whose lights go out as one enters and whose robot maker wakes
-// (the gold key), the gold door, a door of two leaves, the reactor room with
-// a force field switched off by a screen, and the exit door, which opens
-// when the reactor blows, before a tunnel of four segments to the outside.
-// The levels differ in their sizes, the side the route bends to, which of
-// lava and water comes first, textures, robots and light.
+// the player meets, in this order: a start room of four segments, a plain
+// door, a junction with a fuel station, a chamber seen through glass and
+// entered through a blastable grate (the blue key), the blue door with an
+// illusion wall above it (a hidden room; on level 1 the secret exit), a
+// bend with flickering lights and a ramp, a lava room (the red key), the
+// red door, an automatic door, a water room whose lights go out as one
+// enters and whose robot maker wakes (the gold key), the gold door, a shaft
+// down, a door of two leaves, the reactor room with a force field switched
+// off by a screen, and the exit door, which opens when the reactor blows,
+// before a tunnel of four segments to the outside. The levels differ in
+// their sizes, the side the route bends to, which of lava and water comes
+// first, textures, robots and light.
 #include <string>
 
 #include "gamedata_tables.h"
@@ -89,15 +90,22 @@ Level build(const Plan& p) {
   const int glass = texture_number("glass"), ffield = texture_number("ffield#0");
   const int lava = texture_number("lava#0"), water = texture_number("water#0"), screen = texture_number("screen#0");
 
-  // The start room; the ship faces the way out.
-  int start = b.box({-p.start_w / 2, -p.start_h / 2, -p.start_d / 2}, {p.start_w / 2, p.start_h / 2, p.start_d / 2});
-  b.player_start(start, {0, 0, 1});
-  b.light(start, TOP, 10);
-  b.powerup(start, P_ENERGY, {p.start_w / 4, -p.start_h / 4, p.start_d / 4});
-  b.powerup(start, P_SHIELD, {-p.start_w / 4, -p.start_h / 4, p.start_d / 4});
-  b.light_object(start, 4.0, {0, p.start_h / 4, 0});
-  Route r{b, l, start, BACK};
-  r.step(10, Far{20 - p.start_w, 20 - p.start_h, {0, 0, 0}});
+  // The start room of four segments in a square; the ship starts in a near
+  // one and faces the way out, which leaves from the far one beside it.
+  const double hw = p.start_w / 2, hh = p.start_h / 2, hd = p.start_d / 2;
+  const bool right = side_a == RIGHT;
+  int near_a = b.box({right ? 0 : -hw, -hh, -hd}, {right ? hw : 0, hh, 0});
+  int near_b = b.grow(near_a, side_b, hw);
+  int far_a = b.grow(near_a, BACK, hd), far_b = b.grow(near_b, BACK, hd);
+  b.join(far_a, side_b, far_b, side_a);
+  b.player_start(near_a, {0, 0, 1});
+  for (int cell : {near_a, far_b}) b.light(cell, TOP, 10);
+  for (int cell : {near_b, far_a}) b.light(cell, TOP, 11);
+  b.powerup(near_b, P_ENERGY, {0, -hh / 2, 0});
+  b.powerup(far_b, P_SHIELD, {0, -hh / 2, 0});
+  b.light_object(far_b, 4.0, {0, hh / 2, 0});
+  Route r{b, l, far_a, BACK};
+  r.step(10, Far{20 - hw, 20 - p.start_h, {right ? -hw / 2 + 10 : hw / 2 - 10, 0, 0}});
   r.corridor(2);
   b.robot(r.seg, R_DRONE);
   r.door(A_PLAIN);
@@ -213,8 +221,13 @@ Level build(const Plan& p) {
     if (lava_room) r.door(A_RED, KEY_RED);
   }
 
-  // The gold door, then a door of two leaves.
+  // The gold door, a shaft down, then a door of two leaves.
   r.door(A_GOLD, KEY_GOLD);
+  r.turn(BOTTOM);
+  r.corridor(p.bend_run - 1, 1);
+  b.robot(r.seg, R_DRONE);
+  r.turn(BACK);
+  b.light(r.seg, TOP, 10);
   r.corridor(1, 1);
   int a0 = r.step(), a1 = b.grow(a0, side_a, 20);
   int b0 = r.step(), b1 = b.grow(a1, BACK, 20);
