@@ -325,7 +325,7 @@ class KitLevels : public ::testing::Test {
   static inline std::vector<std::pair<std::string, int>> Secrets;
 };
 
-TEST_F(KitLevels, MissionNamesThreeLevelsAndASecretLevelAndTheHogSizeSelectsNoBuiltInMission) {
+TEST_F(KitLevels, MissionNamesThreeLevelsAndASecretLevelAndTheHogSizeReadsTheMissionFile) {
   EXPECT_EQ(Mission.rfind("name", 0), 0u);
   ASSERT_GE(Levels.size(), 3u);
   ASSERT_GE(Secrets.size(), 1u);
@@ -337,6 +337,8 @@ TEST_F(KitLevels, MissionNamesThreeLevelsAndASecretLevelAndTheHogSizeSelectsNoBu
   }
   const size_t size = fixture::read_file(std::string(KVX_DATA_DIR) + "/karvane2.hog").size();
   for (size_t built_in : {2292566u, 4292746u, 6132957u}) EXPECT_NE(size, built_in);
+  // One of the full archive's sizes: the game reads "k2.mn2" without a warning.
+  EXPECT_EQ(size, 7107354u);
 }
 
 TEST_F(KitLevels, EveryLevelReadsWholeAndNamesOnlyWhatTheGameDataHas) {

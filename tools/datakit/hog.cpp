@@ -57,6 +57,13 @@ bool write_main_hog(const std::string& dir) {
   files.push_back({"kvxcheck.bin", check_values()});
   for (HogFile& f : queued()) files.push_back(std::move(f));
   queued().clear();
+  // The game picks its mission by the main hog's size: a full archive of
+  // Main_hog_full_size bytes reads the mission from "k2.mn2" (other sizes
+  // select built-in missions or warn). A filler entry brings it there.
+  size_t size = hog_bytes(files).size();
+  size_t entry_head = 13 + 4;
+  if (size + entry_head > Main_hog_full_size) die("the main hog outgrew its size");
+  files.push_back({"kvxfill.bin", std::vector<uint8_t>(Main_hog_full_size - size - entry_head, 0)});
   return write_file(dir, "karvane2.hog", hog_bytes(files));
 }
 

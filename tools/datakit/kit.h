@@ -113,7 +113,10 @@ std::vector<uint8_t> hog_bytes(const std::vector<HogFile>& files);
 void hog_add(const std::string& name, std::vector<uint8_t> data);
 // "karvane2.hog": the kit's own "kvxdemo.txt" and "kvxcheck.bin" (an i32
 // -123456789, an i16 -2, an i8 -128, the fix 1.5, the angle 0x4000, the
-// vector (1, -2, 0.5) and the string "kvx"), then the queued files. Last.
+// vector (1, -2, 0.5) and the string "kvx"), then the queued files, then a
+// zero-filled "kvxfill.bin" that makes the archive Main_hog_full_size bytes.
+// Last.
+inline constexpr size_t Main_hog_full_size = 7107354;
 bool write_main_hog(const std::string& dir);
 // The option file "kvx.ini" (read from the device root): "-verbose".
 bool write_option_file(const std::string& dir);
