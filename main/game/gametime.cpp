@@ -1,6 +1,7 @@
 // The game clock's pause.
 #include "main/game/gametime.h"
 
+fix GameTime;
 int Game_time_pause_depth;
 
 int game_time_pause() { return ++Game_time_pause_depth; }

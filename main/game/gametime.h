@@ -5,6 +5,12 @@
 // Only the nesting is kept here so far; the frame timing that owns the game
 // clock shifts its reference by the paused interval on the last resume.
 
+#include "support/fix.h"
+
+// The game clock in seconds; the frame timing advances it, level starts and
+// saved games set it.
+extern fix GameTime;
+
 // Depth of nested pauses.
 extern int Game_time_pause_depth;
 
