@@ -19,9 +19,19 @@
 
 namespace minebuild {
 
+// What a side carries besides its geometry.
+struct SideData {
+  int16_t texture = 1;
+  uint16_t overlay = 0;
+  int wall = -1;
+  std::array<uvl, 4> corners{{{0, 0, F1_0}, {F1_0, 0, F1_0}, {F1_0, F1_0, F1_0}, {0, F1_0, F1_0}}};
+};
+
 struct Seg {
   std::array<int16_t, 8> v{};
   std::array<int16_t, 6> children{-1, -1, -1, -1, -1, -1};
+  std::array<SideData, 6> sides{};
+  segment_extra extra{0, -1, 0, 0, F1_0};
 };
 
 struct Mine {
@@ -77,8 +87,9 @@ struct Mine {
     verts[static_cast<size_t>(n)].z += dz;
   }
 
-  // Into the mine tables: no walls, every side textured 0 with light 1.0,
-  // normals and side types computed. Returns segments_validate_all's count.
+  // Into the mine tables with the sides' textures and corners (no walls:
+  // Num_walls is 0), normals and side types computed. Returns
+  // segments_validate_all's count.
   int install() const {
     Num_vertices = static_cast<int>(verts.size());
     Highest_vertex_index = Num_vertices - 1;
@@ -89,13 +100,16 @@ struct Mine {
       segment& seg = Segment_table[i];
       seg = segment{};
       for (int k = 0; k < 6; k++) {
+        const SideData& d = segs[i].sides[static_cast<size_t>(k)];
         seg.children[k] = segs[i].children[static_cast<size_t>(k)];
         seg.sides[k].wall = -1;
-        for (uvl& c : seg.sides[k].corners) c.l = F1_0;
+        seg.sides[k].texture = d.texture;
+        seg.sides[k].overlay = d.overlay;
+        for (int c = 0; c < 4; c++) seg.sides[k].corners[c] = d.corners[static_cast<size_t>(c)];
       }
       for (int c = 0; c < 8; c++) seg.verts[c] = segs[i].v[static_cast<size_t>(c)];
       seg.objects = -1;
-      Segment_extras[i] = segment_extra{0, -1, 0, 0, F1_0};
+      Segment_extras[i] = segs[i].extra;
     }
     Num_walls = 0;
     return segments_validate_all();

@@ -1,0 +1,4 @@
+// Sliding textures.
+#include "main/game/slide.h"
+
+int Slide_masks_ready;

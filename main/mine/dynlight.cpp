@@ -1,0 +1,4 @@
+// Dynamic lighting.
+#include "main/mine/dynlight.h"
+
+int Lighting_viewer = -1;
