@@ -418,6 +418,15 @@ int read_game_data_records(byte_reader* r, int g, const game_data_counts& c) {
   return 0;
 }
 
+// Nothing of a refused level's game data stays in use.
+void game_data_reset() {
+  Num_walls = Num_triggers = Num_robot_makers = Num_dl_indices = Num_delta_lights = 0;
+  Num_moving_doors = 0;
+  Reactor_triggers.num_links = 0;
+  Num_flickering_lights = 0;
+  objects_reset_from(1);
+}
+
 }  // namespace
 
 void level_log(const char* format, ...) {
@@ -605,19 +614,14 @@ void object_verify_loaded(object* obj) {
 int read_game_data(byte_reader* r) {
   int signature = static_cast<uint16_t>(byte_read_s16(r));
   int g = byte_read_s16(r);
+  game_data_counts counts;
   if (!byte_reader_ok(r) || signature != GAME_DATA_SIGNATURE || g < GAME_DATA_MIN_VERSION) {
     refuse("game data of signature 0x%04x, version %d", signature, g);
-    return -1;
+  } else if (read_game_data_header(r, g, &counts) == 0 && read_game_data_records(r, g, counts) == 0) {
+    return g < GAME_DATA_VERSION ? 1 : 0;
   }
-  game_data_counts counts;
-  if (read_game_data_header(r, g, &counts) < 0 || read_game_data_records(r, g, counts) < 0) {
-    // Nothing of a refused level's game data stays in use.
-    Num_walls = Num_triggers = Num_robot_makers = Num_dl_indices = Num_delta_lights = 0;
-    Reactor_triggers.num_links = 0;
-    objects_reset_from(1);
-    return -1;
-  }
-  return g < GAME_DATA_VERSION ? 1 : 0;
+  game_data_reset();
+  return -1;
 }
 
 int read_level_file(const char* filename) {
@@ -638,10 +642,16 @@ int read_level_file(const char* filename) {
   }
   byte_reader r = byte_reader_over(bytes);
   int32_t mine_offset, game_data_offset;
-  if (read_header(&r, &mine_offset, &game_data_offset) < 0) return LEVEL_MINE_REFUSED;
-  level_log("Gamesave_current_version = %d\n", Gamesave_current_version);
-  byte_seek(&r, static_cast<size_t>(static_cast<uint32_t>(mine_offset)));
-  if (mine_read(&r) < 0 || check_header_references() < 0) return LEVEL_MINE_REFUSED;
+  int header = read_header(&r, &mine_offset, &game_data_offset);
+  if (header == 0) {
+    level_log("Gamesave_current_version = %d\n", Gamesave_current_version);
+    byte_seek(&r, static_cast<size_t>(static_cast<uint32_t>(mine_offset)));
+  }
+  if (header < 0 || mine_read(&r) < 0 || check_header_references() < 0) {
+    mine_reset();
+    game_data_reset();
+    return LEVEL_MINE_REFUSED;
+  }
   byte_seek(&r, static_cast<size_t>(static_cast<uint32_t>(game_data_offset)));
   if (read_game_data(&r) < 0) return LEVEL_GAME_DATA_REFUSED;
   ambient_sound_flags_set();

@@ -298,11 +298,15 @@ int read_mine_section(byte_reader* r) {
 
 }  // namespace
 
-int mine_read(byte_reader* r) {
-  if (read_mine_section(r) == 0) return 0;
-  // Nothing of a refused mine stays in use.
+void mine_reset() {
   Num_vertices = Num_segments = 0;
   Highest_vertex_index = Highest_segment_index = -1;
   Num_stations = Num_robot_makers = 0;
+}
+
+int mine_read(byte_reader* r) {
+  if (read_mine_section(r) == 0) return 0;
+  // Nothing of a refused mine stays in use.
+  mine_reset();
   return -1;
 }

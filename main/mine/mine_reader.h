@@ -25,6 +25,8 @@ extern int Level_new_layout;
 // side with a face of no area, a special kind above 6, more stations or
 // robot makers than their tables hold. 0 otherwise.
 int mine_read(byte_reader* r);
+// An empty mine: no vertices, segments, stations or robot makers.
+void mine_reset();
 // 1 when the first-generation texture's picture must come from the first
 // game's archive.
 int old_texture_uses_old_bitmap(int texture);
