@@ -42,7 +42,7 @@ inline void setup_game_data() {
   Num_polygon_models = 5;
   for (int i = 0; i < Num_polygon_models; i++) {
     Polygon_model_table[i].rad = i2f(i + 1);
-    std::snprintf(Polygon_model_names[i], sizeof Polygon_model_names[i], "model%d.pof", i);
+    std::snprintf(Polygon_model_names[i], sizeof Polygon_model_names[i], "model%d.pof", i % 10);
   }
   Num_powerup_types = 30;
   for (int i = 0; i < Num_powerup_types; i++) Powerup_info[i].size = i2f(2) + i;
