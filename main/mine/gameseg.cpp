@@ -84,7 +84,8 @@ int find_point_segment(const vector* point, int start) {
   }
   if (No_exhaustive_point_search) return -1;
   Exhaustive_search_count++;
-  gameseg_log("Warning: doing exhaustive search to find point segment (%i times)\n", Exhaustive_search_count);
+  gameseg_log("Warning: doing exhaustive search to find point segment (%i times)\n",
+              Exhaustive_search_count);
   for (int i = 0; i <= Highest_segment_index; i++) {
     segment_masks m;
     get_seg_masks(&m, point, i, 0);
@@ -100,14 +101,16 @@ void distance_cache_clear() {
   Distance_cache_next = 0;
 }
 
-void distance_cache_add(int seg_a, int seg_b, int max_depth, int pass_mask, int count, fix distance) {
+void distance_cache_add(int seg_a, int seg_b, int max_depth, int pass_mask, int count,
+                        fix distance) {
   if (distance > CACHE_MIN_DISTANCE) {
     Distance_cache[Distance_cache_next] = {seg_a, seg_b, max_depth, pass_mask, count, distance};
     Distance_cache_next = (Distance_cache_next + 1) % DISTANCE_CACHE_SIZE;
     return;
   }
   for (distance_cache_entry& e : Distance_cache)
-    if (e.seg_a == seg_a && e.seg_b == seg_b && e.max_depth == max_depth && e.pass_mask == pass_mask) {
+    if (e.seg_a == seg_a && e.seg_b == seg_b && e.max_depth == max_depth &&
+        e.pass_mask == pass_mask) {
       e.seg_a = -1;
       return;
     }
@@ -134,12 +137,14 @@ fix find_connected_distance(const vector* p0, int seg0, const vector* p1, int se
     Connected_segment_distance = 1;
     return vec_distance_quick(p0, p1);
   }
-  if (GameTime - Distance_cache_flush_time > CACHE_LIFETIME || GameTime < Distance_cache_flush_time) {
+  if (GameTime - Distance_cache_flush_time > CACHE_LIFETIME ||
+      GameTime < Distance_cache_flush_time) {
     distance_cache_clear();
     Distance_cache_flush_time = GameTime;
   }
   for (const distance_cache_entry& e : Distance_cache)
-    if (e.seg_a == seg0 && e.seg_b == seg1 && e.max_depth == max_depth && e.pass_mask == pass_mask) {
+    if (e.seg_a == seg0 && e.seg_b == seg1 && e.max_depth == max_depth &&
+        e.pass_mask == pass_mask) {
       Connected_segment_distance = e.count;
       return e.count == NOT_CONNECTED ? -1 : e.distance;
     }
@@ -247,8 +252,8 @@ int number_segments_by_depth(int start, uint8_t depth[MAX_SEGMENTS]) {
 
 void object_pack_position(packed_position* out, const object* obj) {
   const matrix& m = obj->orient;
-  const fix elements[9] = {m.right.x, m.up.x, m.forward.x, m.right.y, m.up.y,
-                           m.forward.y, m.right.z, m.up.z, m.forward.z};
+  const fix elements[9] = {m.right.x,   m.up.x,    m.forward.x, m.right.y,  m.up.y,
+                           m.forward.y, m.right.z, m.up.z,      m.forward.z};
   for (int i = 0; i < 9; i++) out->orient[i] = pack_orientation(elements[i]);
   const vector& corner = Mine_vertices[Segment_table[obj->segnum].verts[0]];
   out->pos[0] = static_cast<int16_t>((obj->pos.x - corner.x) >> 10);

@@ -19,11 +19,11 @@ inline constexpr int DISTANCE_CACHE_SIZE = 8;
 inline constexpr int NOT_CONNECTED = 1000;
 
 struct distance_cache_entry {
-  int seg_a;       // -1: the entry is empty
+  int seg_a;  // -1: the entry is empty
   int seg_b;
-  int max_depth;   // the walk's depth limit, after limiting
+  int max_depth;  // the walk's depth limit, after limiting
   int pass_mask;
-  int count;       // segments on the path; NOT_CONNECTED for a failure
+  int count;  // segments on the path; NOT_CONNECTED for a failure
   fix distance;
 };
 
@@ -32,7 +32,7 @@ struct packed_position {
   int8_t orient[9];  // right.x, up.x, forward.x, right.y, up.y, ... forward.z
   int16_t pos[3];    // relative to the segment's corner 0, >> 10
   int16_t segment;
-  int16_t vel[3];    // >> 12
+  int16_t vel[3];  // >> 12
 };
 
 extern uint8_t Trace_visited[MAX_SEGMENTS];
@@ -61,7 +61,8 @@ fix find_connected_distance(const vector* p0, int seg0, const vector* p1, int se
 void distance_cache_clear();
 // Caches a result longer than 80.0 (failures included) for its pair, depth
 // and pass mask; a shorter one empties that pair's entry.
-void distance_cache_add(int seg_a, int seg_b, int max_depth, int pass_mask, int count, fix distance);
+void distance_cache_add(int seg_a, int seg_b, int max_depth, int pass_mask, int count,
+                        fix distance);
 // Centre of side b minus centre of side a.
 void segment_side_vector(const segment* seg, vector* out, int side_a, int side_b);
 // Forward from side 5 to side 4, up from side 3 to side 1.

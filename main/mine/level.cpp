@@ -8,6 +8,7 @@
 
 #include "main/assets/gamedata.h"
 #include "main/assets/polymodel.h"
+#include "main/assets/weaponinfo.h"
 #include "main/game/flicker.h"
 #include "main/game/slide.h"
 #include "main/mine/lighting.h"
@@ -17,7 +18,6 @@
 #include "main/mine/station.h"
 #include "main/mine/trigger.h"
 #include "main/mine/wall.h"
-#include "main/weapons/weapon.h"
 #include "support/cfile.h"
 #include "support/console.h"
 #include "support/error.h"
@@ -98,7 +98,8 @@ int read_header(byte_reader* r, int32_t* mine_offset, int32_t* game_data_offset)
     char name[LEVEL_PALETTE_NAME_SIZE];
     size_t length = read_text_line(r, name, sizeof name);
     if (length > LEVEL_PALETTE_NAME_LENGTH || !plain_file_name(name))
-      warning("Level <%s>: palette name <%s> refused, using %s", Level_file_name, name, DEFAULT_LEVEL_PALETTE);
+      warning("Level <%s>: palette name <%s> refused, using %s", Level_file_name, name,
+              DEFAULT_LEVEL_PALETTE);
     else if (length > 0)
       std::strcpy(Current_level_palette, name);
   }
@@ -171,10 +172,12 @@ uint8_t trigger_type_from_flags(int flags) {
     uint8_t type;
   };
   static constexpr rule rules[] = {
-      {0x07, TRIGGER_TYPE_OPEN_DOOR},  {0x08, TRIGGER_TYPE_EXIT},          {0x20, TRIGGER_TYPE_OPEN_DOOR},
-      {0x40, TRIGGER_TYPE_ROBOT_MAKER}, {0x80, TRIGGER_TYPE_ILLUSION_OFF},  {0x100, TRIGGER_TYPE_SECRET_EXIT},
-      {0x200, TRIGGER_TYPE_ILLUSION_ON}, {0x400, TRIGGER_TYPE_UNLOCK_DOOR}, {0x800, TRIGGER_TYPE_OPEN_WALL},
-      {0x1000, TRIGGER_TYPE_CLOSE_WALL}, {0x2000, TRIGGER_TYPE_ILLUSORY_WALL},
+      {0x07, TRIGGER_TYPE_OPEN_DOOR},       {0x08, TRIGGER_TYPE_EXIT},
+      {0x20, TRIGGER_TYPE_OPEN_DOOR},       {0x40, TRIGGER_TYPE_ROBOT_MAKER},
+      {0x80, TRIGGER_TYPE_ILLUSION_OFF},    {0x100, TRIGGER_TYPE_SECRET_EXIT},
+      {0x200, TRIGGER_TYPE_ILLUSION_ON},    {0x400, TRIGGER_TYPE_UNLOCK_DOOR},
+      {0x800, TRIGGER_TYPE_OPEN_WALL},      {0x1000, TRIGGER_TYPE_CLOSE_WALL},
+      {0x2000, TRIGGER_TYPE_ILLUSORY_WALL},
   };
   for (const rule& ru : rules)
     if (flags & ru.bits) return ru.type;
@@ -261,8 +264,10 @@ int read_game_data_header(byte_reader* r, int g, game_data_counts* c) {
   Num_level_model_names = 0;
   int n = byte_read_s16(r);
   if (n != MODEL_NAMES_NONE_1 && n != MODEL_NAMES_NONE_2) {
-    if (n < 0 || n > MAX_LEVEL_MODEL_NAMES) return refuse("%d model names (at most %d)", n, MAX_LEVEL_MODEL_NAMES);
-    for (int i = 0; i < n; i++) byte_read_field_string(r, LEVEL_MODEL_NAME_SIZE, Level_model_names[i], LEVEL_MODEL_NAME_SIZE);
+    if (n < 0 || n > MAX_LEVEL_MODEL_NAMES)
+      return refuse("%d model names (at most %d)", n, MAX_LEVEL_MODEL_NAMES);
+    for (int i = 0; i < n; i++)
+      byte_read_field_string(r, LEVEL_MODEL_NAME_SIZE, Level_model_names[i], LEVEL_MODEL_NAME_SIZE);
     Num_level_model_names = n;
   }
   if (!byte_reader_ok(r)) return refuse("the game-data header is cut short");
@@ -271,13 +276,16 @@ int read_game_data_header(byte_reader* r, int g, game_data_counts* c) {
     int capacity;
     const char* what;
   } limits[] = {
-      {c->objects, MAX_OBJECTS, "objects"},         {c->walls, MAX_WALLS, "walls"},
-      {c->triggers, MAX_TRIGGERS, "triggers"},      {c->makers, MAX_ROBOT_MAKERS, "robot makers"},
+      {c->objects, MAX_OBJECTS, "objects"},
+      {c->walls, MAX_WALLS, "walls"},
+      {c->triggers, MAX_TRIGGERS, "triggers"},
+      {c->makers, MAX_ROBOT_MAKERS, "robot makers"},
       {c->dl_indices, MAX_DL_INDICES, "light index entries"},
       {c->delta_lights, MAX_DELTA_LIGHTS, "delta lights"},
   };
   for (const limit& l : limits)
-    if (l.count < 0 || l.count > l.capacity) return refuse("%d %s (at most %d)", l.count, l.what, l.capacity);
+    if (l.count < 0 || l.count > l.capacity)
+      return refuse("%d %s (at most %d)", l.count, l.what, l.capacity);
   return 0;
 }
 
@@ -287,7 +295,8 @@ int read_game_data_records(byte_reader* r, int g, const game_data_counts& c) {
   Level_player_starts = 0;
   if (c.object_offset >= 0) {
     byte_seek(r, static_cast<size_t>(c.object_offset));
-    if (!byte_reader_ok(r)) return refuse("object offset %d is past the file's end", c.object_offset);
+    if (!byte_reader_ok(r))
+      return refuse("object offset %d is past the file's end", c.object_offset);
     for (int i = 0; i < c.objects; i++) {
       object* obj = &Object_table[i];
       object_read(obj, r, g);
@@ -333,14 +342,18 @@ int read_game_data_records(byte_reader* r, int g, const game_data_counts& c) {
   // Every number that indexes a table.
   for (int i = 0; i < Num_walls; i++) {
     const wall& w = Wall_table[i];
-    if (!segment_in_mine(w.segnum) || !side_number(w.sidenum)) return refuse("wall %d on segment %d side %d", i, w.segnum, w.sidenum);
-    if (w.linked_wall < -1 || w.linked_wall >= Num_walls) return refuse("wall %d linked to wall %d", i, w.linked_wall);
-    if (w.clip_num < -1 || w.clip_num >= Num_wall_anims) return refuse("wall %d with animation %d", i, w.clip_num);
+    if (!segment_in_mine(w.segnum) || !side_number(w.sidenum))
+      return refuse("wall %d on segment %d side %d", i, w.segnum, w.sidenum);
+    if (w.linked_wall < -1 || w.linked_wall >= Num_walls)
+      return refuse("wall %d linked to wall %d", i, w.linked_wall);
+    if (w.clip_num < -1 || w.clip_num >= Num_wall_anims)
+      return refuse("wall %d with animation %d", i, w.clip_num);
   }
   for (int s = 0; s <= Highest_segment_index; s++)
     for (int k = 0; k < MAX_SIDES_PER_SEGMENT; k++)
       if (Segment_table[s].sides[k].wall >= Num_walls)
-        return refuse("segment %d side %d: wall %d of %d", s, k, Segment_table[s].sides[k].wall, Num_walls);
+        return refuse("segment %d side %d: wall %d of %d", s, k, Segment_table[s].sides[k].wall,
+                      Num_walls);
   for (int i = 0; i < Num_triggers; i++) {
     const trigger& t = Trigger_table[i];
     if (!links_valid(t.num_links, t.seg, t.side, t.type != TRIGGER_TYPE_ROBOT_MAKER))
@@ -355,9 +368,10 @@ int read_game_data_records(byte_reader* r, int g, const game_data_counts& c) {
   }
   for (int i = 0; i < Num_dl_indices; i++) {
     const dl_index& d = Dl_indices[i];
-    if (!segment_in_mine(d.segnum) || !side_number(d.sidenum) || d.index < 0 || d.index + d.count > Num_delta_lights)
-      return refuse("light index %d: segment %d side %d, records %d..%d of %d", i, d.segnum, d.sidenum, d.index,
-                    d.index + d.count - 1, Num_delta_lights);
+    if (!segment_in_mine(d.segnum) || !side_number(d.sidenum) || d.index < 0 ||
+        d.index + d.count > Num_delta_lights)
+      return refuse("light index %d: segment %d side %d, records %d..%d of %d", i, d.segnum,
+                    d.sidenum, d.index, d.index + d.count - 1, Num_delta_lights);
   }
   for (int i = 0; i < Num_delta_lights; i++) {
     const delta_light& d = Delta_light_table[i];
@@ -407,7 +421,8 @@ int read_game_data_records(byte_reader* r, int g, const game_data_counts& c) {
   for (int i = 0; i < Num_walls; i++) Wall_table[i].controlling_trigger = -1;
   for (int t = 0; t < Num_triggers; t++) {
     const trigger& tr = Trigger_table[t];
-    if (tr.type == TRIGGER_TYPE_ROBOT_MAKER || tr.type == TRIGGER_TYPE_LIGHTS_OFF || tr.type == TRIGGER_TYPE_LIGHTS_ON)
+    if (tr.type == TRIGGER_TYPE_ROBOT_MAKER || tr.type == TRIGGER_TYPE_LIGHTS_OFF ||
+        tr.type == TRIGGER_TYPE_LIGHTS_ON)
       continue;
     for (int l = 0; l < tr.num_links; l++) {
       int w = Segment_table[tr.seg[l]].sides[tr.side[l]].wall;
@@ -502,7 +517,9 @@ void object_read(object* obj, byte_reader* r, int g) {
       w->parent_signature = byte_read_s32(r);
       break;
     }
-    case CONTROL_TYPE_POWERUP: obj->ctype.powerup_info.count = g >= 25 ? byte_read_s32(r) : 1; break;
+    case CONTROL_TYPE_POWERUP:
+      obj->ctype.powerup_info.count = g >= 25 ? byte_read_s32(r) : 1;
+      break;
     case CONTROL_TYPE_LIGHT: obj->ctype.light_info.intensity = byte_read_fix(r); break;
     default: break;
   }
@@ -617,7 +634,8 @@ int read_game_data(byte_reader* r) {
   game_data_counts counts;
   if (!byte_reader_ok(r) || signature != GAME_DATA_SIGNATURE || g < GAME_DATA_MIN_VERSION) {
     refuse("game data of signature 0x%04x, version %d", signature, g);
-  } else if (read_game_data_header(r, g, &counts) == 0 && read_game_data_records(r, g, counts) == 0) {
+  } else if (read_game_data_header(r, g, &counts) == 0 &&
+             read_game_data_records(r, g, counts) == 0) {
     return g < GAME_DATA_VERSION ? 1 : 0;
   }
   game_data_reset();

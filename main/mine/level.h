@@ -31,7 +31,7 @@ inline constexpr const char* DEFAULT_LEVEL_PALETTE = "durozi.256";
 // Results of read_level_file.
 inline constexpr int LEVEL_READ_OK = 0;
 inline constexpr int LEVEL_NAME_TOO_LONG = 1;
-inline constexpr int LEVEL_MINE_REFUSED = 2;       // the header or the mine section
+inline constexpr int LEVEL_MINE_REFUSED = 2;  // the header or the mine section
 inline constexpr int LEVEL_GAME_DATA_REFUSED = 3;
 
 extern int Gamesave_current_version;

@@ -140,7 +140,8 @@ void ambient_flags_compute(uint8_t texture_flag, uint8_t ambient_flag) {
     for (int k = 0; k < MAX_SIDES_PER_SEGMENT; k++) {
       const side* sd = &seg->sides[k];
       bool surface = seg->children[k] == SEGMENT_NONE || sd->wall != -1;
-      if (surface && ((texture_flags(sd->texture) | texture_flags(side_overlay_texture(sd))) & texture_flag)) {
+      if (surface &&
+          ((texture_flags(sd->texture) | texture_flags(side_overlay_texture(sd))) & texture_flag)) {
         Segment_extras[s].ambient |= ambient_flag;
         tags[s] = 1;
       }

@@ -36,7 +36,8 @@ struct old_texture_rule {
 };
 
 constexpr old_texture_rule R(int lo, int hi, int offset) {
-  return {static_cast<int16_t>(lo), static_cast<int16_t>(hi), static_cast<int16_t>(offset), 0, true};
+  return {static_cast<int16_t>(lo), static_cast<int16_t>(hi), static_cast<int16_t>(offset), 0,
+          true};
 }
 constexpr old_texture_rule V(int n, int plain, int archive) {
   return {static_cast<int16_t>(n), static_cast<int16_t>(n), static_cast<int16_t>(plain),
@@ -45,29 +46,35 @@ constexpr old_texture_rule V(int n, int plain, int archive) {
 constexpr old_texture_rule V(int n, int value) { return V(n, value, value); }
 
 constexpr old_texture_rule Old_texture_rules[] = {
-    V(0, 43, 137), V(1, 0), V(2, 43, 137), V(3, 1), V(4, 43, 137), V(5, 43, 137), R(6, 7, 264), V(8, 2),
-    V(9, 62, 138), V(10, 272), V(11, 117, 139), V(12, 12, 140), R(13, 16, -10), V(17, 52, 141), V(18, 129),
-    V(19, 7), V(20, 22, 142), V(21, 9, 143), R(22, 24, -14), V(25, 12, 144), R(26, 27, -15), V(28, 11, 145),
-    R(29, 37, -16), V(38, 163), V(39, 147), V(40, 22), V(41, 266), R(42, 43, -19), V(44, 136),
-    R(45, 48, -20), V(49, 43, 146), V(50, 131), R(51, 54, -22), V(55, 165), V(56, 33), V(57, 132),
-    R(58, 87, -24), V(88, 197), R(89, 131, -25), V(132, 167), R(133, 140, -26), V(141, 110, 148),
-    R(142, 146, -27), V(147, 93, 149), R(148, 153, -28), V(154, 27, 150), V(155, 126), R(156, 157, 44),
-    V(158, 186), V(159, 190), V(160, 206, 151), V(161, 114, 152), R(162, 166, 40), V(167, 206, 153),
-    V(168, 206, 154), V(169, 206, 155), V(170, 227, 156), V(171, 206, 157), R(172, 173, 35),
-    V(174, 202, 158), V(175, 206, 159), R(176, 184, 33), V(185, 217, 160), R(186, 192, 32),
-    V(193, 206, 161), V(194, 203, 162), V(195, 234, 166), R(196, 197, 29), V(198, 225, 167),
-    V(199, 206, 168), V(200, 206, 169), V(201, 227), V(202, 206, 170), R(203, 209, 25), V(210, 234, 171),
-    V(211, 206, 172), R(212, 219, 23), V(220, 242, 173), R(221, 222, 22), V(223, 313, 174),
-    R(224, 225, 21), V(226, 164), V(227, 179), V(228, 196), V(229, 15, 175), V(230, 15, 176),
-    R(231, 239, 18), V(240, 6, 177), V(241, 130), V(242, 78, 178), V(243, 33, 180), R(244, 245, 14),
-    V(246, 321, 181), R(247, 249, 13), V(250, 340), V(251, 412), R(252, 253, 158), R(254, 256, 9),
-    V(257, 249, 182), V(258, 251, 183), V(259, 252, 184), V(260, 256, 185), R(261, 262, 12),
-    V(263, 281, 187), R(264, 265, 11), V(266, 279, 188), R(267, 281, 10), V(282, 293), V(283, 295, 189),
-    R(284, 285, 11), V(286, 298), R(287, 297, 13), V(298, 364, 191), R(299, 314, 12), V(315, 361, 192),
-    R(316, 326, 11), R(327, 329, 25), V(330, 380), V(331, 379), V(332, 355), V(333, 409), R(334, 340, 22),
-    V(341, 364), V(342, 363), V(343, 366), V(344, 365), V(345, 368), V(346, 376), V(347, 370), V(348, 367),
-    V(349, 372), V(350, 369), R(351, 352, 23), V(353, 371), V(354, 377), V(355, 408), V(356, 378),
-    R(357, 361, 26), V(362, 388, 194), V(363, 388), R(364, 369, 27), V(370, 392, 195),
+    V(0, 43, 137),    V(1, 0),          V(2, 43, 137),    V(3, 1),          V(4, 43, 137),
+    V(5, 43, 137),    R(6, 7, 264),     V(8, 2),          V(9, 62, 138),    V(10, 272),
+    V(11, 117, 139),  V(12, 12, 140),   R(13, 16, -10),   V(17, 52, 141),   V(18, 129),
+    V(19, 7),         V(20, 22, 142),   V(21, 9, 143),    R(22, 24, -14),   V(25, 12, 144),
+    R(26, 27, -15),   V(28, 11, 145),   R(29, 37, -16),   V(38, 163),       V(39, 147),
+    V(40, 22),        V(41, 266),       R(42, 43, -19),   V(44, 136),       R(45, 48, -20),
+    V(49, 43, 146),   V(50, 131),       R(51, 54, -22),   V(55, 165),       V(56, 33),
+    V(57, 132),       R(58, 87, -24),   V(88, 197),       R(89, 131, -25),  V(132, 167),
+    R(133, 140, -26), V(141, 110, 148), R(142, 146, -27), V(147, 93, 149),  R(148, 153, -28),
+    V(154, 27, 150),  V(155, 126),      R(156, 157, 44),  V(158, 186),      V(159, 190),
+    V(160, 206, 151), V(161, 114, 152), R(162, 166, 40),  V(167, 206, 153), V(168, 206, 154),
+    V(169, 206, 155), V(170, 227, 156), V(171, 206, 157), R(172, 173, 35),  V(174, 202, 158),
+    V(175, 206, 159), R(176, 184, 33),  V(185, 217, 160), R(186, 192, 32),  V(193, 206, 161),
+    V(194, 203, 162), V(195, 234, 166), R(196, 197, 29),  V(198, 225, 167), V(199, 206, 168),
+    V(200, 206, 169), V(201, 227),      V(202, 206, 170), R(203, 209, 25),  V(210, 234, 171),
+    V(211, 206, 172), R(212, 219, 23),  V(220, 242, 173), R(221, 222, 22),  V(223, 313, 174),
+    R(224, 225, 21),  V(226, 164),      V(227, 179),      V(228, 196),      V(229, 15, 175),
+    V(230, 15, 176),  R(231, 239, 18),  V(240, 6, 177),   V(241, 130),      V(242, 78, 178),
+    V(243, 33, 180),  R(244, 245, 14),  V(246, 321, 181), R(247, 249, 13),  V(250, 340),
+    V(251, 412),      R(252, 253, 158), R(254, 256, 9),   V(257, 249, 182), V(258, 251, 183),
+    V(259, 252, 184), V(260, 256, 185), R(261, 262, 12),  V(263, 281, 187), R(264, 265, 11),
+    V(266, 279, 188), R(267, 281, 10),  V(282, 293),      V(283, 295, 189), R(284, 285, 11),
+    V(286, 298),      R(287, 297, 13),  V(298, 364, 191), R(299, 314, 12),  V(315, 361, 192),
+    R(316, 326, 11),  R(327, 329, 25),  V(330, 380),      V(331, 379),      V(332, 355),
+    V(333, 409),      R(334, 340, 22),  V(341, 364),      V(342, 363),      V(343, 366),
+    V(344, 365),      V(345, 368),      V(346, 376),      V(347, 370),      V(348, 367),
+    V(349, 372),      V(350, 369),      R(351, 352, 23),  V(353, 371),      V(354, 377),
+    V(355, 408),      V(356, 378),      R(357, 361, 26),  V(362, 388, 194), V(363, 388),
+    R(364, 369, 27),  V(370, 392, 195),
 };
 
 // The table for 0..370: the number without and with the first game's archive.
@@ -99,7 +106,7 @@ struct shareware_step {
   int16_t lo, hi, offset;
 };
 constexpr shareware_step Shareware_steps[] = {
-    {371, 409, 68}, {410, 416, 73}, {417, 445, 91}, {446, 452, 104},
+    {371, 409, 68},  {410, 416, 73},  {417, 445, 91},  {446, 452, 104},
     {453, 461, 111}, {462, 485, 117}, {486, 493, 141}, {494, 583, 147},
 };
 
@@ -202,7 +209,8 @@ int read_segment(byte_reader* r, int segnum, int num_segments, int num_vertices)
     }
   }
   for (int16_t v : seg->verts)
-    if (v < 0 || v >= num_vertices) return refuse("segment %d: vertex %d of %d", segnum, v, num_vertices);
+    if (v < 0 || v >= num_vertices)
+      return refuse("segment %d: vertex %d of %d", segnum, v, num_vertices);
   return 0;
 }
 
@@ -233,7 +241,8 @@ uint16_t old_texture_convert(uint16_t word) {
       if (n >= s.lo && n <= s.hi) return static_cast<uint16_t>(n + s.offset);
   }
   if (word & OVERLAY_ROTATION_MASK)
-    return static_cast<uint16_t>((word & OVERLAY_ROTATION_MASK) | old_texture_convert(word & OVERLAY_TEXTURE_MASK));
+    return static_cast<uint16_t>((word & OVERLAY_ROTATION_MASK) |
+                                 old_texture_convert(word & OVERLAY_TEXTURE_MASK));
   warning("can't convert unknown karvane 1 texture #%d.\n", word & OVERLAY_TEXTURE_MASK);
   return word;
 }
@@ -288,7 +297,8 @@ int read_mine_section(byte_reader* r) {
     if (kind > STATION_MAX_KIND) return refuse("segment %d: special kind %d", i, kind);
     if (kind == SEGMENT_SPECIAL_ROBOT_MAKER && ++makers > MAX_ROBOT_MAKERS)
       return refuse("more than %d robot makers", MAX_ROBOT_MAKERS);
-    if (kind >= SEGMENT_SPECIAL_FUEL && kind <= SEGMENT_SPECIAL_ROBOT_MAKER && ++stations > MAX_STATIONS)
+    if (kind >= SEGMENT_SPECIAL_FUEL && kind <= SEGMENT_SPECIAL_ROBOT_MAKER &&
+        ++stations > MAX_STATIONS)
       return refuse("more than %d stations", MAX_STATIONS);
     station_create_for_segment(i, kind);
   }

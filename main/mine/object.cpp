@@ -5,9 +5,9 @@
 
 #include "main/assets/gamedata.h"
 #include "main/assets/polymodel.h"
+#include "main/assets/weaponinfo.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/segment.h"
-#include "main/weapons/weapon.h"
 #include "support/console.h"
 
 object Object_table[MAX_OBJECTS];
@@ -44,7 +44,8 @@ void player_object_reset_ship() {
   pi->turnroll = 0;
   pi->mass = Player_ship->mass;
   pi->drag = Player_ship->drag;
-  pi->flags |= PHYSICS_FLAG_TURN_ROLL | PHYSICS_FLAG_LEVELLING | PHYSICS_FLAG_WIGGLE | PHYSICS_FLAG_USES_THRUST;
+  pi->flags |= PHYSICS_FLAG_TURN_ROLL | PHYSICS_FLAG_LEVELLING | PHYSICS_FLAG_WIGGLE |
+               PHYSICS_FLAG_USES_THRUST;
   obj->render_type = RENDER_TYPE_MODEL;
   obj->rtype.pobj_info.model_num = Player_ship->model_num;
   obj->rtype.pobj_info.subobj_flags = 0;

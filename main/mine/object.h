@@ -89,10 +89,10 @@ struct movement_physics {
   fix mass;
   fix drag;
   fix brakes;
-  vector rotvel;     // x pitch, y heading, z bank, turns per second
+  vector rotvel;  // x pitch, y heading, z bank, turns per second
   vector rotthrust;
-  fixang turnroll;   // bank added for drawing while turning
-  uint16_t flags;    // PHYSICS_FLAG_*
+  fixang turnroll;  // bank added for drawing while turning
+  uint16_t flags;   // PHYSICS_FLAG_*
 };
 
 struct movement_spin {
@@ -105,8 +105,8 @@ struct weapon_control {
   int32_t parent_signature;
   fix creation_time;
   int16_t last_hitobj;
-  int16_t track_goal;    // homing target
-  fix multiplier;        // damage multiplier
+  int16_t track_goal;  // homing target
+  fix multiplier;      // damage multiplier
 };
 
 struct explosion_control {
@@ -122,11 +122,11 @@ struct object_ai_control {
   uint8_t behavior;
   int8_t flags[11];
   int16_t hide_segment;
-  int16_t path_start;       // into Point_segs, -1 none
+  int16_t path_start;  // into Point_segs, -1 none
   int16_t path_length;
   int8_t path_index;
   uint8_t dying_sound_playing;
-  int16_t threat_weapon;    // -1 none
+  int16_t threat_weapon;  // -1 none
   int32_t threat_signature;
   fix dying_start_time;
 };
@@ -157,15 +157,15 @@ struct clip_render {
 
 struct object {
   int32_t signature;
-  uint8_t type;          // OBJECT_TYPE_*
+  uint8_t type;  // OBJECT_TYPE_*
   uint8_t id;
-  int16_t next, prev;    // in the segment's list, -1 none
-  uint8_t control_type;  // CONTROL_TYPE_*
-  uint8_t movement_type; // MOVEMENT_TYPE_*
-  uint8_t render_type;   // RENDER_TYPE_*
-  uint8_t flags;         // OBJECT_FLAG_*
-  int16_t segnum;        // -1 while unlinked
-  int16_t attached_obj;  // first attached explosion, -1 none
+  int16_t next, prev;     // in the segment's list, -1 none
+  uint8_t control_type;   // CONTROL_TYPE_*
+  uint8_t movement_type;  // MOVEMENT_TYPE_*
+  uint8_t render_type;    // RENDER_TYPE_*
+  uint8_t flags;          // OBJECT_FLAG_*
+  int16_t segnum;         // -1 while unlinked
+  int16_t attached_obj;   // first attached explosion, -1 none
   vector pos;
   matrix orient;
   fix size;
@@ -174,7 +174,7 @@ struct object {
   int8_t contains_type;  // -1 none
   int8_t contains_id;
   int8_t contains_count;
-  int8_t matcen_creator; // robot maker that made it
+  int8_t matcen_creator;  // robot maker that made it
   fix lifeleft;
   union {
     movement_physics phys_info;

@@ -175,8 +175,9 @@ void side_face_corner_lists(int* num_faces, int corners[6], int segnum, int side
   const side* s = &Segment_table[segnum].sides[sidenum];
   const int* list = corner_list(s);
   if (!list)
-    error_fatal("Illegal side type (2), type = %i, segment # = %i, side # = %i\n Please report this bug.\n",
-                s->type, segnum, sidenum);
+    error_fatal(
+        "Illegal side type (2), type = %i, segment # = %i, side # = %i\n Please report this bug.\n",
+        s->type, segnum, sidenum);
   *num_faces = s->type == SIDE_TYPE_QUAD ? 1 : 2;
   for (int i = 0; i < 6; i++) corners[i] = list[i];
 }
@@ -187,15 +188,17 @@ void side_face_vertex_lists(int* num_faces, int verts[6], int segnum, int sidenu
   const side* s = &seg->sides[sidenum];
   const int* list = corner_list(s);
   if (!list)
-    error_fatal("Illegal side type (3), type = %i, segment # = %i, side # = %i caller:%s:%i\n Please report "
-                "this bug.\n",
-                s->type, segnum, sidenum, file, line);
+    error_fatal(
+        "Illegal side type (3), type = %i, segment # = %i, side # = %i caller:%s:%i\n Please "
+        "report "
+        "this bug.\n",
+        s->type, segnum, sidenum, file, line);
   *num_faces = s->type == SIDE_TYPE_QUAD ? 1 : 2;
   face_vertices(seg, sidenum, list, verts);
 }
 
-void get_seg_masks(segment_masks* out, const vector* point, int segnum, fix radius, const char* file,
-                   int line) {
+void get_seg_masks(segment_masks* out, const vector* point, int segnum, fix radius,
+                   const char* file, int line) {
   if (segnum == -1) error_fatal("segnum == -1 in get_seg_masks()");
   const segment* seg = &Segment_table[segnum];
   segment_masks m = {0, 0, 0};

@@ -54,19 +54,19 @@ struct uvl {
 };
 
 struct side {
-  uint8_t type;       // SIDE_TYPE_*
-  int16_t wall;       // into Wall_table, -1 none
-  int16_t texture;    // base texture, into Texture_info
-  uint16_t overlay;   // overlay word
+  uint8_t type;      // SIDE_TYPE_*
+  int16_t wall;      // into Wall_table, -1 none
+  int16_t texture;   // base texture, into Texture_info
+  uint16_t overlay;  // overlay word
   uvl corners[4];
   vector normals[2];  // of face 0 and face 1; a quad holds one normal twice
 };
 
 struct segment {
   side sides[MAX_SIDES_PER_SEGMENT];
-  int16_t children[MAX_SIDES_PER_SEGMENT];   // neighbour per side
-  int16_t verts[MAX_VERTICES_PER_SEGMENT];   // into Mine_vertices
-  int32_t objects;                           // first object inside, -1 none
+  int16_t children[MAX_SIDES_PER_SEGMENT];  // neighbour per side
+  int16_t verts[MAX_VERTICES_PER_SEGMENT];  // into Mine_vertices
+  int32_t objects;                          // first object inside, -1 none
 };
 
 // Also the 8-byte record of level files (special, maker, station, ambient,
@@ -81,9 +81,9 @@ struct segment_extra {
 
 // Result of the containment test.
 struct segment_masks {
-  uint16_t face_mask;  // bit 2s + f: the sphere reaches behind face f of side s
-  uint8_t side_mask;   // bit s: the sphere reaches behind side s
-  uint8_t center_mask; // bit s: the centre lies behind side s; 0 = inside
+  uint16_t face_mask;   // bit 2s + f: the sphere reaches behind face f of side s
+  uint8_t side_mask;    // bit s: the sphere reaches behind side s
+  uint8_t center_mask;  // bit s: the centre lies behind side s; 0 = inside
 };
 
 extern vector Mine_vertices[MAX_VERTICES];

@@ -34,7 +34,8 @@ void station_create(int segnum) {
 }
 
 void robot_maker_create(int segnum) {
-  if (Num_robot_makers >= MAX_ROBOT_MAKERS) error_fatal("Too many robot makers (%d)", Num_robot_makers + 1);
+  if (Num_robot_makers >= MAX_ROBOT_MAKERS)
+    error_fatal("Too many robot makers (%d)", Num_robot_makers + 1);
   segment_extra* extra = &Segment_extras[segnum];
   station_create(segnum);
   station* st = &Station_table[extra->station];

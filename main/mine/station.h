@@ -11,20 +11,20 @@
 
 inline constexpr int MAX_STATIONS = 70;
 inline constexpr int MAX_ROBOT_MAKERS = 20;
-inline constexpr int ROBOT_MAKER_RECORD_SIZE = 20;     // game-data version 27 and later
+inline constexpr int ROBOT_MAKER_RECORD_SIZE = 20;  // game-data version 27 and later
 inline constexpr int ROBOT_MAKER_RECORD_SIZE_V26 = 16;
 inline constexpr fix STATION_MAX_CAPACITY = 100 << 16;
 // Special kinds above this are not stations of any kind.
 inline constexpr int STATION_MAX_KIND = 6;
 
 struct station {
-  int32_t type;      // segment special kind 1..4
+  int32_t type;  // segment special kind 1..4
   int32_t segnum;
-  int8_t flag;       // robot maker: 0 waiting, 1 materialising
-  int8_t enabled;    // robot maker
-  int8_t lives;      // robot maker: activations left
+  int8_t flag;     // robot maker: 0 waiting, 1 materialising
+  int8_t enabled;  // robot maker
+  int8_t lives;    // robot maker: activations left
   int8_t reserved;
-  fix capacity;      // robot maker: robots it may still make, 1.0 each
+  fix capacity;  // robot maker: robots it may still make, 1.0 each
   fix max_capacity;
   fix timer;
   fix disable_time;  // robot maker: time until it switches itself off
@@ -36,7 +36,7 @@ struct robot_maker {
   fix hit_points;
   fix interval;
   int16_t segnum;
-  int16_t fuelcen_num;     // into Station_table
+  int16_t fuelcen_num;  // into Station_table
 };
 
 extern station Station_table[MAX_STATIONS];

@@ -9,7 +9,7 @@
 
 inline constexpr int MAX_TRIGGERS = 100;
 inline constexpr int MAX_WALLS_PER_LINK = 10;
-inline constexpr int TRIGGER_RECORD_SIZE = 52;          // game-data version 31 and later
+inline constexpr int TRIGGER_RECORD_SIZE = 52;  // game-data version 31 and later
 inline constexpr int REACTOR_TRIGGER_RECORD_SIZE = 42;
 
 inline constexpr uint8_t TRIGGER_TYPE_OPEN_DOOR = 0;
@@ -32,12 +32,12 @@ inline constexpr uint8_t TRIGGER_FLAG_ONE_SHOT = 0x02;
 inline constexpr uint8_t TRIGGER_FLAG_DISABLED = 0x04;
 
 struct trigger {
-  uint8_t type;   // TRIGGER_TYPE_*
-  uint8_t flags;  // TRIGGER_FLAG_*
+  uint8_t type;      // TRIGGER_TYPE_*
+  uint8_t flags;     // TRIGGER_FLAG_*
   int8_t num_links;  // 0..MAX_WALLS_PER_LINK
   uint8_t pad;
   fix value;
-  fix time;       // counted down each frame while not negative
+  fix time;  // counted down each frame while not negative
   int16_t seg[MAX_WALLS_PER_LINK];
   int16_t side[MAX_WALLS_PER_LINK];  // ignored by the robot-maker action
 };

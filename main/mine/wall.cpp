@@ -25,7 +25,8 @@ int texture_bitmap_flags(int texture) {
 
 int wall_side_is_transparent(const segment* seg, int sidenum) {
   const side* s = &seg->sides[sidenum];
-  if (int overlay = side_overlay_texture(s)) return (texture_bitmap_flags(overlay) & BITMAP_SUPER_TRANSPARENT) != 0;
+  if (int overlay = side_overlay_texture(s))
+    return (texture_bitmap_flags(overlay) & BITMAP_SUPER_TRANSPARENT) != 0;
   return (texture_bitmap_flags(s->texture) & BITMAP_TRANSPARENT) != 0;
 }
 
@@ -35,7 +36,8 @@ int wall_doorway_flags(const segment* seg, int sidenum) {
     case WALL_TYPE_OPEN: return PASS_FLAG_FLY | PASS_FLAG_SEE_PAST;
     case WALL_TYPE_ILLUSION:
       if (w->flags & WALL_FLAG_ILLUSION_OFF) return PASS_FLAG_FLY | PASS_FLAG_SEE_PAST;
-      if (wall_side_is_transparent(seg, sidenum)) return PASS_FLAG_FLY | PASS_FLAG_DRAW | PASS_FLAG_SEE_PAST;
+      if (wall_side_is_transparent(seg, sidenum))
+        return PASS_FLAG_FLY | PASS_FLAG_DRAW | PASS_FLAG_SEE_PAST;
       return PASS_FLAG_FLY | PASS_FLAG_DRAW;
     case WALL_TYPE_BLASTABLE:
       if (w->flags & WALL_FLAG_BLASTED) return PASS_FLAG_FLY | PASS_FLAG_DRAW | PASS_FLAG_SEE_PAST;
@@ -45,7 +47,8 @@ int wall_doorway_flags(const segment* seg, int sidenum) {
   }
   if (w->flags & WALL_FLAG_DOOR_OPENED) return PASS_FLAG_FLY | PASS_FLAG_DRAW | PASS_FLAG_SEE_PAST;
   if (w->type == WALL_TYPE_CLOAKED) return PASS_FLAG_DRAW | PASS_FLAG_SEE_PAST | PASS_FLAG_CLOAKED;
-  if ((w->type == WALL_TYPE_DOOR && w->state == WALL_STATE_OPENING) || wall_side_is_transparent(seg, sidenum))
+  if ((w->type == WALL_TYPE_DOOR && w->state == WALL_STATE_OPENING) ||
+      wall_side_is_transparent(seg, sidenum))
     return PASS_FLAG_DRAW | PASS_FLAG_SEE_PAST;
   return PASS_FLAG_DRAW;
 }

@@ -45,16 +45,16 @@ inline constexpr int16_t WALL_ANIM_FLAG_BASE_TEXTURE = 0x04;
 struct wall {
   int32_t segnum;
   int32_t sidenum;
-  fix hit_points;           // of a blastable wall; below 0 once blasted
-  int32_t linked_wall;      // a second door moving with this one, -1 none
-  uint8_t type;             // WALL_TYPE_*
-  uint8_t flags;            // WALL_FLAG_*
-  uint8_t state;            // WALL_STATE_*
-  int8_t trigger;           // into Trigger_table, -1 none
-  int8_t clip_num;          // animation, into Wall_animations, -1 none
-  uint8_t keys;             // WALL_KEY_*
+  fix hit_points;              // of a blastable wall; below 0 once blasted
+  int32_t linked_wall;         // a second door moving with this one, -1 none
+  uint8_t type;                // WALL_TYPE_*
+  uint8_t flags;               // WALL_FLAG_*
+  uint8_t state;               // WALL_STATE_*
+  int8_t trigger;              // into Trigger_table, -1 none
+  int8_t clip_num;             // animation, into Wall_animations, -1 none
+  uint8_t keys;                // WALL_KEY_*
   int8_t controlling_trigger;  // -1 none
-  int8_t cloak_value;       // 0..32 while cloaking
+  int8_t cloak_value;          // 0..32 while cloaking
 };
 
 // A door in motion: one part, or two for a door with a linked wall.

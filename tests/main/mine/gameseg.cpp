@@ -117,7 +117,8 @@ TEST_F(ConnectedDistance, AlongCorridorAndThroughJunction) {
   EXPECT_EQ(find_connected_distance(&a, 0, &c1, 1, 30, PASS_FLAG_FLY), vec_distance_quick(&a, &c1));
   EXPECT_EQ(Connected_segment_distance, 1);
   vector c4 = centre_of(4);
-  EXPECT_EQ(find_connected_distance(&a, 0, &c4, 4, 30, PASS_FLAG_FLY), corridor_distance(a, 0, c4, 4));
+  EXPECT_EQ(find_connected_distance(&a, 0, &c4, 4, 30, PASS_FLAG_FLY),
+            corridor_distance(a, 0, c4, 4));
   EXPECT_EQ(Connected_segment_distance, 5);
   // 0 -> 7 goes 0, 1, 2, 5, 6, 7.
   vector c7 = centre_of(7);
@@ -154,7 +155,8 @@ TEST_F(ConnectedDistance, DepthLimit) {
   minebuild::corridor(8).install();
   vector a = centre_of(0);
   vector c2 = centre_of(2), c3 = centre_of(3);
-  EXPECT_EQ(find_connected_distance(&a, 0, &c2, 2, 3, PASS_FLAG_FLY), corridor_distance(a, 0, c2, 2));
+  EXPECT_EQ(find_connected_distance(&a, 0, &c2, 2, 3, PASS_FLAG_FLY),
+            corridor_distance(a, 0, c2, 2));
   EXPECT_EQ(find_connected_distance(&a, 0, &c3, 3, 3, PASS_FLAG_FLY), -1);
   // In the grid, segment (0,0,2) is two steps from (0,0,0), but other
   // segments at depth 3 are entered before it is taken from the queue.
@@ -170,10 +172,12 @@ TEST_F(ConnectedDistance, NoLimitStopsAtThePathListAndLargeLimitsAreCut) {
   vector a = centre_of(0);
   vector c62 = centre_of(62), c63 = centre_of(63), c69 = centre_of(69), c61 = centre_of(61);
   EXPECT_EQ(find_connected_distance(&a, 0, &c69, 69, -1, PASS_FLAG_FLY), -1);
-  EXPECT_EQ(find_connected_distance(&a, 0, &c63, 63, -1, PASS_FLAG_FLY), corridor_distance(a, 0, c63, 63));
+  EXPECT_EQ(find_connected_distance(&a, 0, &c63, 63, -1, PASS_FLAG_FLY),
+            corridor_distance(a, 0, c63, 63));
   EXPECT_EQ(Connected_segment_distance, CONNECTED_PATH_MAX);
   // 100 is limited to 62: depth 61 is the deepest target.
-  EXPECT_EQ(find_connected_distance(&a, 0, &c61, 61, 100, PASS_FLAG_FLY), corridor_distance(a, 0, c61, 61));
+  EXPECT_EQ(find_connected_distance(&a, 0, &c61, 61, 100, PASS_FLAG_FLY),
+            corridor_distance(a, 0, c61, 61));
   EXPECT_EQ(find_connected_distance(&a, 0, &c62, 62, 100, PASS_FLAG_FLY), -1);
 }
 
@@ -191,7 +195,8 @@ TEST_F(ConnectedDistance, CacheKeepsLongResultsAndFailuresForTwoSeconds) {
   GameTime = i2f(1);
   EXPECT_EQ(find_connected_distance(&a, 0, &c6, 6, 30, PASS_FLAG_FLY), long_d);
   EXPECT_EQ(Connected_segment_distance, 7);
-  EXPECT_EQ(find_connected_distance(&a, 0, &c3, 3, 30, PASS_FLAG_FLY), -1) << "short paths are walked again";
+  EXPECT_EQ(find_connected_distance(&a, 0, &c3, 3, 30, PASS_FLAG_FLY), -1)
+      << "short paths are walked again";
   // The cache is keyed on depth and pass mask.
   EXPECT_EQ(find_connected_distance(&a, 0, &c6, 6, 29, PASS_FLAG_FLY), -1);
   EXPECT_EQ(find_connected_distance(&a, 0, &c6, 6, 30, PASS_FLAG_FLY | PASS_FLAG_DRAW), -1);

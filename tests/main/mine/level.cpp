@@ -51,7 +51,8 @@ TEST_F(LevelTest, EveryRecordKindReadsBack) {
   ASSERT_EQ(Num_vertices, static_cast<int>(m.verts.size()));
   ASSERT_EQ(Num_segments, static_cast<int>(m.segs.size()));
   EXPECT_EQ(Highest_segment_index, Num_segments - 1);
-  for (int i = 0; i < Num_vertices; i++) expect_vector(Mine_vertices[i], m.verts[static_cast<size_t>(i)], "vertex");
+  for (int i = 0; i < Num_vertices; i++)
+    expect_vector(Mine_vertices[i], m.verts[static_cast<size_t>(i)], "vertex");
   for (int s = 0; s < Num_segments; s++) {
     const minebuild::Seg& want = m.segs[static_cast<size_t>(s)];
     const segment& seg = Segment_table[s];
@@ -210,7 +211,9 @@ TEST_P(LevelVersions, ReadWithTheirDefaults) {
     lv.makers.clear();
     lv.triggers.pop_back();
   }
-  const std::string name = vc.shareware ? "level01.skl" : vc.version <= 1 ? "level01.rdl" : "test.rl2";
+  const std::string name = vc.shareware      ? "level01.skl"
+                           : vc.version <= 1 ? "level01.rdl"
+                                             : "test.rl2";
   int result = load(levelbuild::level_bytes(m, lv), name);
   ASSERT_EQ(result, LEVEL_READ_OK) << warnings();
   EXPECT_EQ(warnings(), "");
@@ -228,18 +231,21 @@ TEST_P(LevelVersions, ReadWithTheirDefaults) {
   for (int s = 0; s < Num_segments; s++)
     for (int k = 0; k < 6; k++) {
       const minebuild::SideData& d = m.segs[static_cast<size_t>(s)].sides[static_cast<size_t>(k)];
-      if (m.segs[static_cast<size_t>(s)].children[static_cast<size_t>(k)] != -1 && d.wall == -1) continue;
+      if (m.segs[static_cast<size_t>(s)].children[static_cast<size_t>(k)] != -1 && d.wall == -1)
+        continue;
       int want = vc.version <= 1 ? (d.texture == 14 ? 4 : 43) : d.texture;
       EXPECT_EQ(Segment_table[s].sides[k].texture, want) << s << " " << k;
       EXPECT_EQ(Segment_table[s].sides[k].overlay, d.overlay);
     }
   EXPECT_EQ(Segment_extras[4].static_light, F1_0 / 3 & ~0xf);
-  EXPECT_EQ(Segment_extras[7].special, vc.version >= 2 && vc.version < 5 ? 0 : SEGMENT_SPECIAL_ROBOT_MAKER);
+  EXPECT_EQ(Segment_extras[7].special,
+            vc.version >= 2 && vc.version < 5 ? 0 : SEGMENT_SPECIAL_ROBOT_MAKER);
   // Game-data versions.
   const int g = vc.game_version;
   EXPECT_STREQ(Current_level_name, "Test level");
   EXPECT_EQ(Object_table[2].ctype.powerup_info.count, g >= 25 ? 3 : 1);
-  EXPECT_EQ(Object_table[1].ctype.ai_info.path_length, 4) << "the AI record's extra words of old versions";
+  EXPECT_EQ(Object_table[1].ctype.ai_info.path_length, 4)
+      << "the AI record's extra words of old versions";
   EXPECT_EQ(Object_table[5].rtype.pobj_info.model_num, 3);
   EXPECT_EQ(Num_dl_indices, g >= 29 ? 1 : 0);
   EXPECT_EQ(Num_delta_lights, g >= 29 ? 2 : 0);
@@ -257,16 +263,18 @@ TEST_P(LevelVersions, ReadWithTheirDefaults) {
   EXPECT_EQ(Object_table[4].rtype.pobj_info.model_num, vc.version <= 1 ? 4 : 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LevelVersions,
-    ::testing::Values(VersionCase{1, 22, true}, VersionCase{1, 25, false}, VersionCase{2, 26, false},
-                      VersionCase{3, 27, false}, VersionCase{4, 28, false}, VersionCase{5, 29, false},
-                      VersionCase{6, 30, false}, VersionCase{7, 31, false}, VersionCase{8, 32, false},
-                      VersionCase{8, 23, false}, VersionCase{8, 24, false}),
-    [](const auto& info) {
-      return "Level" + std::to_string(info.param.version) + "Data" + std::to_string(info.param.game_version) +
-             (info.param.shareware ? "Shareware" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Table, LevelVersions,
+                         ::testing::Values(VersionCase{1, 22, true}, VersionCase{1, 25, false},
+                                           VersionCase{2, 26, false}, VersionCase{3, 27, false},
+                                           VersionCase{4, 28, false}, VersionCase{5, 29, false},
+                                           VersionCase{6, 30, false}, VersionCase{7, 31, false},
+                                           VersionCase{8, 32, false}, VersionCase{8, 23, false},
+                                           VersionCase{8, 24, false}),
+                         [](const auto& info) {
+                           return "Level" + std::to_string(info.param.version) + "Data" +
+                                  std::to_string(info.param.game_version) +
+                                  (info.param.shareware ? "Shareware" : "");
+                         });
 
 TEST_F(LevelTest, GameDataResultByVersion) {
   minebuild::Mine m = levelfix::sample_mine();
@@ -288,10 +296,12 @@ TEST_F(LevelTest, TriggerTypesOfOldFlagWords) {
     int word;
     uint8_t type;
   } cases[] = {
-      {0x0840, TRIGGER_TYPE_ROBOT_MAKER}, {0x0010, TRIGGER_TYPE_OPEN_DOOR}, {0x0004, TRIGGER_TYPE_OPEN_DOOR},
-      {0x0008, TRIGGER_TYPE_EXIT},        {0x0020, TRIGGER_TYPE_OPEN_DOOR}, {0x0080, TRIGGER_TYPE_ILLUSION_OFF},
-      {0x0100, TRIGGER_TYPE_SECRET_EXIT}, {0x0200, TRIGGER_TYPE_ILLUSION_ON}, {0x0400, TRIGGER_TYPE_UNLOCK_DOOR},
-      {0x0800, TRIGGER_TYPE_OPEN_WALL},   {0x1000, TRIGGER_TYPE_CLOSE_WALL}, {0x2000, TRIGGER_TYPE_ILLUSORY_WALL},
+      {0x0840, TRIGGER_TYPE_ROBOT_MAKER}, {0x0010, TRIGGER_TYPE_OPEN_DOOR},
+      {0x0004, TRIGGER_TYPE_OPEN_DOOR},   {0x0008, TRIGGER_TYPE_EXIT},
+      {0x0020, TRIGGER_TYPE_OPEN_DOOR},   {0x0080, TRIGGER_TYPE_ILLUSION_OFF},
+      {0x0100, TRIGGER_TYPE_SECRET_EXIT}, {0x0200, TRIGGER_TYPE_ILLUSION_ON},
+      {0x0400, TRIGGER_TYPE_UNLOCK_DOOR}, {0x0800, TRIGGER_TYPE_OPEN_WALL},
+      {0x1000, TRIGGER_TYPE_CLOSE_WALL},  {0x2000, TRIGGER_TYPE_ILLUSORY_WALL},
       {0x0000, TRIGGER_TYPE_OPEN_DOOR},   {0x1108, TRIGGER_TYPE_EXIT},
   };
   minebuild::Mine m = levelfix::sample_mine();
@@ -310,7 +320,8 @@ TEST_F(LevelTest, TriggerTypesOfOldFlagWords) {
     }
     ASSERT_EQ(load(levelbuild::level_bytes(m, lv)), LEVEL_READ_OK) << warnings();
     for (size_t i = 0; i < std::size(cases); i++) {
-      EXPECT_EQ(Trigger_table[i].type, cases[i].type) << std::hex << cases[i].word << " g " << std::dec << g;
+      EXPECT_EQ(Trigger_table[i].type, cases[i].type)
+          << std::hex << cases[i].word << " g " << std::dec << g;
       EXPECT_EQ(Trigger_table[i].flags, 0);
       EXPECT_EQ(Trigger_table[i].time, 7);
       EXPECT_EQ(Trigger_table[i].num_links, 1);
@@ -365,7 +376,8 @@ TEST_F(LevelTest, ReaderCorrections) {
   EXPECT_EQ(Object_table[10].id, 0);
   EXPECT_EQ(Object_table[10].size, i2f(2));
   EXPECT_EQ(Object_table[11].mtype.phys_info.mass, i2f(7));
-  EXPECT_EQ(Object_table[11].mtype.phys_info.flags & PHYSICS_FLAG_FREE_SPIN, PHYSICS_FLAG_FREE_SPIN);
+  EXPECT_EQ(Object_table[11].mtype.phys_info.flags & PHYSICS_FLAG_FREE_SPIN,
+            PHYSICS_FLAG_FREE_SPIN);
   EXPECT_EQ(Object_table[11].size, i2f(4)) << "model 3's radius";
   EXPECT_EQ(Object_table[11].type, OBJECT_TYPE_WEAPON) << "a placed mine with the keep bit stays";
   EXPECT_EQ(Object_table[12].rtype.pobj_info.model_num, 1);
@@ -412,7 +424,8 @@ TEST_F(LevelTest, NamesAreBounded) {
     lv.name = long_name;
     ASSERT_EQ(load(levelbuild::level_bytes(m, lv)), LEVEL_READ_OK) << warnings();
     EXPECT_EQ(std::string(Current_level_name), long_name.substr(0, 35)) << g;
-    EXPECT_EQ(Object_table[1].ctype.ai_info.path_length, 4) << "the records after the name are in place";
+    EXPECT_EQ(Object_table[1].ctype.ai_info.path_length, 4)
+        << "the records after the name are in place";
   }
   lv.model_names = {"abcdefghijklmnopq"};
   lv.game_version = 32;
@@ -447,7 +460,8 @@ TEST_F(LevelTest, PaletteNamesAreBareShortNames) {
     ASSERT_EQ(load(levelbuild::level_bytes(m, lv)), LEVEL_READ_OK) << warnings();
     EXPECT_STREQ(Current_level_palette, c.palette) << c.line;
     EXPECT_EQ(!levelfix::Warnings.empty(), c.warned) << c.line;
-    EXPECT_EQ(Reactor_explosion_time, 45) << "the fields after the palette line are in place: " << c.line;
+    EXPECT_EQ(Reactor_explosion_time, 45)
+        << "the fields after the palette line are in place: " << c.line;
     EXPECT_EQ(Num_flickering_lights, 1) << c.line;
   }
 }
@@ -461,7 +475,8 @@ TEST_F(LevelTest, LevelFileNameMustFit) {
 TEST(LevelDeathTest, MissingFileIsFatal) {
   kvx_test::scratch_dir dir;
   cfile_set_hog_dir(dir.str().c_str());
-  EXPECT_DEATH((kvx_test::stdout_to_stderr(), read_level_file("absent.rl2")), "Can't open file <absent.rl2>");
+  EXPECT_DEATH((kvx_test::stdout_to_stderr(), read_level_file("absent.rl2")),
+               "Can't open file <absent.rl2>");
 }
 
 TEST(LevelFileNames, Extensions) {

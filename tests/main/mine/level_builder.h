@@ -21,16 +21,25 @@ namespace levelbuild {
 struct Bytes {
   std::vector<uint8_t> b;
   void u8(int v) { b.push_back(static_cast<uint8_t>(v)); }
-  void i16(int v) { u8(v & 0xff); u8((v >> 8) & 0xff); }
+  void i16(int v) {
+    u8(v & 0xff);
+    u8((v >> 8) & 0xff);
+  }
   void i32(int64_t v) {
     for (int i = 0; i < 4; i++) u8(static_cast<int>((static_cast<uint64_t>(v) >> (8 * i)) & 0xff));
   }
-  void vec(const vector& v) { i32(v.x); i32(v.y); i32(v.z); }
+  void vec(const vector& v) {
+    i32(v.x);
+    i32(v.y);
+    i32(v.z);
+  }
   void text(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
   void zeros(size_t n) { b.insert(b.end(), n, 0); }
   size_t size() const { return b.size(); }
   void put32(size_t at, int64_t v) {
-    for (int i = 0; i < 4; i++) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>((static_cast<uint64_t>(v) >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; i++)
+      b[at + static_cast<size_t>(i)] =
+          static_cast<uint8_t>((static_cast<uint64_t>(v) >> (8 * i)) & 0xff);
   }
 };
 
@@ -200,7 +209,9 @@ inline void write_mine(Bytes& o, const minebuild::Mine& m, const Level& lv) {
       for (int k = 0; k < 6; k++)
         if (wall_mask & (1 << k)) o.u8(s.sides[static_cast<size_t>(k)].wall);
     } else {
-      for (int k = 0; k < 6; k++) o.u8(s.sides[static_cast<size_t>(k)].wall == -1 ? 255 : s.sides[static_cast<size_t>(k)].wall);
+      for (int k = 0; k < 6; k++)
+        o.u8(s.sides[static_cast<size_t>(k)].wall == -1 ? 255
+                                                        : s.sides[static_cast<size_t>(k)].wall);
     }
     for (int k = 0; k < 6; k++) {
       const minebuild::SideData& d = s.sides[static_cast<size_t>(k)];

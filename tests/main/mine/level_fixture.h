@@ -12,8 +12,8 @@
 #include "level_builder.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/polymodel.h"
+#include "main/assets/weaponinfo.h"
 #include "main/mine/level.h"
-#include "main/weapons/weapon.h"
 #include "mine_builder.h"
 #include "support/cfile.h"
 #include "support/error.h"
@@ -73,7 +73,8 @@ inline minebuild::Mine sample_mine() {
       d.overlay = (s + static_cast<size_t>(k)) % 3 == 0 ? static_cast<uint16_t>(0x4000 | 12) : 0;
       for (int c = 0; c < 4; c++)
         d.corners[static_cast<size_t>(c)] = {static_cast<fix>(32 * (c + 1) + 64 * k),
-                                             static_cast<fix>(-32 * c), static_cast<fix>(F1_0 / 2 + 2 * c)};
+                                             static_cast<fix>(-32 * c),
+                                             static_cast<fix>(F1_0 / 2 + 2 * c)};
     }
   // The door between 0 and 1: wall 0 on 0's side 5, wall 1 on 1's side 4.
   m.segs[0].sides[5].wall = 0;
@@ -86,7 +87,8 @@ inline minebuild::Mine sample_mine() {
 
 inline vector centre(const minebuild::Mine& m, int s) {
   vector c = {0, 0, 0};
-  for (int16_t v : m.segs[static_cast<size_t>(s)].v) vec_add_to(&c, &m.verts[static_cast<size_t>(v)]);
+  for (int16_t v : m.segs[static_cast<size_t>(s)].v)
+    vec_add_to(&c, &m.verts[static_cast<size_t>(v)]);
   return {c.x / 8, c.y / 8, c.z / 8};
 }
 

@@ -145,20 +145,27 @@ TEST_F(Lighting, SpreadReachesEverySegmentOnceBeyondThirtyTwo) {
   light_change_spread(&Segment_table[0], &c, -LIGHT, 0);
   EXPECT_EQ(Num_light_change_visited, 37);
   for (int s = 0; s < Num_segments; s++)
-    EXPECT_EQ(Segment_extras[s].static_light, F1_0 / 2 - 16 * LIGHT) << "segment " << s << " changed once";
+    EXPECT_EQ(Segment_extras[s].static_light, F1_0 / 2 - 16 * LIGHT)
+        << "segment " << s << " changed once";
 }
 
 TEST_F(Lighting, AmbientFlagsNearLavaAndWater) {
   minebuild::Mine m = minebuild::corridor(9);
   m.install();
-  Segment_table[0].sides[0].texture = 6;       // lava on a surface of segment 0
+  Segment_table[0].sides[0].texture = 6;           // lava on a surface of segment 0
   Segment_table[8].sides[1].overlay = 0x4000 | 7;  // water as an overlay
-  Segment_table[4].sides[5].texture = 6;       // an open side's texture is not a surface
-  Segment_extras[6].ambient = AMBIENT_LAVA;    // stale flags go
+  Segment_table[4].sides[5].texture = 6;           // an open side's texture is not a surface
+  Segment_extras[6].ambient = AMBIENT_LAVA;        // stale flags go
   ambient_sound_flags_set();
-  const uint8_t want[9] = {AMBIENT_LAVA, AMBIENT_LAVA, AMBIENT_LAVA, AMBIENT_LAVA | AMBIENT_WATER,
-                           AMBIENT_LAVA | AMBIENT_WATER, AMBIENT_LAVA | AMBIENT_WATER, AMBIENT_WATER,
-                           AMBIENT_WATER, AMBIENT_WATER};
+  const uint8_t want[9] = {AMBIENT_LAVA,
+                           AMBIENT_LAVA,
+                           AMBIENT_LAVA,
+                           AMBIENT_LAVA | AMBIENT_WATER,
+                           AMBIENT_LAVA | AMBIENT_WATER,
+                           AMBIENT_LAVA | AMBIENT_WATER,
+                           AMBIENT_WATER,
+                           AMBIENT_WATER,
+                           AMBIENT_WATER};
   for (int s = 0; s < 9; s++) EXPECT_EQ(Segment_extras[s].ambient, want[s]) << s;
   // A closed door stops the tagging.
   minebuild::add_door(1, 5, WALL_TYPE_DOOR);

@@ -65,15 +65,16 @@ struct Mine {
     for (size_t s = 0; s < segs.size(); s++)
       for (int k = 0; k < 6; k++) {
         std::array<int16_t, 4> key;
-        for (int i = 0; i < 4; i++) key[static_cast<size_t>(i)] = segs[s].v[static_cast<size_t>(Side_corner_indices[k][i])];
+        for (int i = 0; i < 4; i++)
+          key[static_cast<size_t>(i)] = segs[s].v[static_cast<size_t>(Side_corner_indices[k][i])];
         std::sort(key.begin(), key.end());
         auto it = open.find(key);
         if (it == open.end()) {
           open[key] = {static_cast<int>(s), k};
         } else {
           segs[s].children[static_cast<size_t>(k)] = static_cast<int16_t>(it->second.first);
-          segs[static_cast<size_t>(it->second.first)].children[static_cast<size_t>(it->second.second)] =
-              static_cast<int16_t>(s);
+          segs[static_cast<size_t>(it->second.first)]
+              .children[static_cast<size_t>(it->second.second)] = static_cast<int16_t>(s);
           open.erase(it);
         }
       }

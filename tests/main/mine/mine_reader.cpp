@@ -6,8 +6,8 @@
 #include "level_fixture.h"
 #include "main/game/gameseq.h"
 #include "main/mine/level.h"
-#include "main/mine/station.h"
 #include "main/mine/segment.h"
+#include "main/mine/station.h"
 
 namespace {
 
@@ -20,9 +20,16 @@ TEST(OldTextures, Conversion) {
     uint16_t word;
     uint16_t plain, archive;
   } cases[] = {
-      {0, 43, 137},          {1, 0, 0},           {7, 271, 271},       {13, 3, 3},
-      {0x4000 + 13, 0x4000 + 3, 0x4000 + 3},       {0xc000 + 9, 0xc000 + 62, 0xc000 + 138},
-      {160, 206, 151},       {370, 392, 195},     {371, 435, 435},     {583, 647, 647},
+      {0, 43, 137},
+      {1, 0, 0},
+      {7, 271, 271},
+      {13, 3, 3},
+      {0x4000 + 13, 0x4000 + 3, 0x4000 + 3},
+      {0xc000 + 9, 0xc000 + 62, 0xc000 + 138},
+      {160, 206, 151},
+      {370, 392, 195},
+      {371, 435, 435},
+      {583, 647, 647},
   };
   for (const Case& c : cases) {
     Have_first_gen_archive = 0;
@@ -50,7 +57,8 @@ TEST(OldTextures, Conversion) {
 }
 
 TEST(OldTextures, PicturesOfTheFirstArchive) {
-  const int old[] = {0, 2, 4, 7, 9, 12, 17, 18, 132, 193, 195, 246, 317, 319, 321, 357, 359, 362, 370};
+  const int old[] = {0,   2,   4,   7,   9,   12,  17,  18,  132, 193,
+                     195, 246, 317, 319, 321, 357, 359, 362, 370};
   const int other[] = {-1, 1, 3, 8, 13, 19, 131, 192, 196, 316, 318, 356, 360, 371, 1000};
   for (int n : old) EXPECT_EQ(old_texture_uses_old_bitmap(n), 1) << n;
   for (int n : other) EXPECT_EQ(old_texture_uses_old_bitmap(n), 0) << n;
@@ -67,7 +75,8 @@ TEST_F(LevelTest, SharewareLayoutHasEveryFieldAndConvertsTextures) {
   m.segs[2].sides[3].texture = 13;
   m.segs[2].sides[3].overlay = 0x8000 | 13;
   NumTextures = 600;
-  ASSERT_EQ(load(levelbuild::level_bytes(m, lv), "level02.skl"), LEVEL_READ_OK) << levelfix::Warnings.size();
+  ASSERT_EQ(load(levelbuild::level_bytes(m, lv), "level02.skl"), LEVEL_READ_OK)
+      << levelfix::Warnings.size();
   EXPECT_EQ(Level_new_layout, 0);
   EXPECT_EQ(Segment_table[2].sides[0].texture, 468);
   EXPECT_EQ(Segment_table[2].sides[0].overlay, 0);
@@ -78,7 +87,8 @@ TEST_F(LevelTest, SharewareLayoutHasEveryFieldAndConvertsTextures) {
   // The same level named otherwise is read as compact and refused.
   minebuild::Mine m2 = levelfix::sample_mine();
   EXPECT_NE(load(levelbuild::level_bytes(m2, lv), "level02.skl2"), LEVEL_READ_OK);
-  EXPECT_NE(load(levelbuild::level_bytes(m2, lv), "level02.SKL"), LEVEL_READ_OK) << "compared exactly";
+  EXPECT_NE(load(levelbuild::level_bytes(m2, lv), "level02.SKL"), LEVEL_READ_OK)
+      << "compared exactly";
 }
 
 TEST_F(LevelTest, CompactTextureWords) {
@@ -95,7 +105,8 @@ TEST_F(LevelTest, CompactTextureWords) {
   EXPECT_EQ(Segment_table[3].sides[0].overlay, 0x4000 | 33);
   EXPECT_EQ(Segment_table[3].sides[1].texture, 5);
   EXPECT_EQ(Segment_table[3].sides[1].overlay, 0);
-  EXPECT_EQ(Segment_table[0].sides[5].texture, m.segs[0].sides[5].texture) << "a door on an opening";
+  EXPECT_EQ(Segment_table[0].sides[5].texture, m.segs[0].sides[5].texture)
+      << "a door on an opening";
   EXPECT_EQ(Segment_table[1].sides[5].texture, 0) << "an open side";
 }
 

@@ -119,12 +119,12 @@ TEST(Segment, ToleranceOfFacePlanesIsExact) {
     uint8_t center, side;
     uint16_t face;
   } cases[] = {
-      {0, 0, 0, 0, 0},            // on the plane of side 0
-      {-250, 0, 0, 0, 0},         // within the tolerance outside
-      {-251, 0, 1, 1, 1},         // just past it
-      {EDGE / 2, 0, 0, 0, 0},     // the centre
-      {100, 350, 0, 0, 0},        // the sphere reaches 250 past the plane
-      {100, 351, 0, 1, 1},        // and one more: side and face bit, not the centre
+      {0, 0, 0, 0, 0},         // on the plane of side 0
+      {-250, 0, 0, 0, 0},      // within the tolerance outside
+      {-251, 0, 1, 1, 1},      // just past it
+      {EDGE / 2, 0, 0, 0, 0},  // the centre
+      {100, 350, 0, 0, 0},     // the sphere reaches 250 past the plane
+      {100, 351, 0, 1, 1},     // and one more: side and face bit, not the centre
   };
   for (const Case& c : cases) {
     vector p = {c.x, EDGE / 2, -EDGE / 2};
@@ -194,8 +194,10 @@ TEST(Segment, PointBehindOneFaceOfBentSideIsOutsideOnlyWhenConvex) {
         segment_masks mk;
         get_seg_masks(&mk, &p, segnum, 0);
         int bit = 1 << sidenum;
-        EXPECT_EQ(mk.center_mask & bit, is_convex ? bit : 0) << corner << " " << dz << " " << segnum;
-        EXPECT_EQ((mk.face_mask >> (2 * sidenum)) & 3, 1 << face) << corner << " " << dz << " " << segnum;
+        EXPECT_EQ(mk.center_mask & bit, is_convex ? bit : 0)
+            << corner << " " << dz << " " << segnum;
+        EXPECT_EQ((mk.face_mask >> (2 * sidenum)) & 3, 1 << face)
+            << corner << " " << dz << " " << segnum;
         fix dist[6];
         EXPECT_EQ(get_seg_dists(&p, segnum, dist), mk.center_mask);
         if (is_convex) {
@@ -216,7 +218,8 @@ TEST(Segment, MasksAndDistancesMatchExactPlaneTestOnRandomPoints) {
   ASSERT_EQ(m.install(), 0);
   int two_face = 0, quads = 0;
   for (int s = 0; s <= Highest_segment_index; s++)
-    for (int k = 0; k < 6; k++) (Segment_table[s].sides[k].type == SIDE_TYPE_QUAD ? quads : two_face)++;
+    for (int k = 0; k < 6; k++)
+      (Segment_table[s].sides[k].type == SIDE_TYPE_QUAD ? quads : two_face)++;
   EXPECT_GT(two_face, 20);
   EXPECT_GT(quads, 0);
   std::uniform_int_distribution<fix> coord(-i2f(5), 3 * EDGE + i2f(5));
@@ -315,7 +318,8 @@ TEST(Segment, TriangulationWhoseCornersAreNotClearlyOnOneSideFallsBackToQuad) {
     // the plane of the three smallest.
     vector n;
     vec_normal(&n, &Mine_vertices[q[0]], &Mine_vertices[q[1]], &Mine_vertices[q[2]]);
-    bool flat = std::llabs(exact_plane_distance(Mine_vertices[q[3]], n, Mine_vertices[q[0]])) <= 250;
+    bool flat =
+        std::llabs(exact_plane_distance(Mine_vertices[q[3]], n, Mine_vertices[q[0]])) <= 250;
     if (s.type == SIDE_TYPE_QUAD) {
       if (!flat) fallbacks++;
       EXPECT_EQ(s.normals[0].x, s.normals[1].x);
@@ -401,8 +405,8 @@ TEST(Segment, PassFlagsOfSidesAndWalls) {
     Segment_table[0].sides[5].texture = c.texture;
     Segment_table[0].sides[5].overlay = c.overlay;
     EXPECT_EQ(side_pass_flags(&Segment_table[0], 5), c.expect)
-        << "type " << int(c.type) << " flags " << int(c.flags) << " state " << int(c.state) << " texture "
-        << c.texture << " overlay " << c.overlay;
+        << "type " << int(c.type) << " flags " << int(c.flags) << " state " << int(c.state)
+        << " texture " << c.texture << " overlay " << c.overlay;
   }
   // A wall on a side without a neighbour changes nothing.
   Segment_table[0].sides[0].wall = 0;
@@ -417,13 +421,17 @@ TEST(SegmentDeathTest, CorruptSideTypesAndNoSegmentAreFatal) {
   int faces, v[6];
   EXPECT_DEATH((kvx_test::stdout_to_stderr(), side_face_corner_lists(&faces, v, 0, 2)),
                kvx_test::literal("Illegal side type (2), type = 7, segment # = 0, side # = 2"));
-  EXPECT_DEATH((kvx_test::stdout_to_stderr(), side_face_vertex_lists(&faces, v, 0, 2, "caller.cpp", 12)),
-               kvx_test::literal("Illegal side type (3), type = 7, segment # = 0, side # = 2 caller:caller.cpp:12"));
+  EXPECT_DEATH(
+      (kvx_test::stdout_to_stderr(), side_face_vertex_lists(&faces, v, 0, 2, "caller.cpp", 12)),
+      kvx_test::literal(
+          "Illegal side type (3), type = 7, segment # = 0, side # = 2 caller:caller.cpp:12"));
   vector p = {0, 0, 0};
   segment_masks m;
   fix d[6];
-  EXPECT_DEATH((kvx_test::stdout_to_stderr(), get_seg_masks(&m, &p, -1, 0)), "segnum == -1 in get_seg_masks");
-  EXPECT_DEATH((kvx_test::stdout_to_stderr(), get_seg_dists(&p, -1, d)), "segnum == -1 in get_seg_dists");
+  EXPECT_DEATH((kvx_test::stdout_to_stderr(), get_seg_masks(&m, &p, -1, 0)),
+               "segnum == -1 in get_seg_masks");
+  EXPECT_DEATH((kvx_test::stdout_to_stderr(), get_seg_dists(&p, -1, d)),
+               "segnum == -1 in get_seg_dists");
 }
 
 }  // namespace
