@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "graphics/blit.h"
 #include "graphics/draw.h"
 #include "graphics/palette.h"
+#include "support/bytes.h"
 #include "support/cfile.h"
 #include "support/console.h"
 #include "support/error.h"
@@ -24,12 +26,6 @@ struct open_font {
   font* f;
 };
 open_font Open_fonts[MAX_OPEN_FONTS];
-
-int16_t get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-int32_t get32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 std::size_t glyph_row_bytes(const font* f, int w) {
   return (f->flags & FONT_COLOR) ? static_cast<std::size_t>(w) : (static_cast<std::size_t>(w) + 7) / 8;
@@ -58,35 +54,38 @@ struct font_layout {
 // Whether the bytes are a font whose every table lies inside its data block.
 bool font_check(const uint8_t* file, std::size_t size, font_layout* out) {
   if (size < 8 + FONT_HEADER_SIZE || std::memcmp(file, "NFST", 4) == 0) return false;
-  const int32_t total = get32(file + 4);
+  byte_reader r = byte_reader_over(file, size);
+  byte_skip(&r, 4);
+  const int32_t total = byte_read_s32(&r);
   if (total < FONT_HEADER_SIZE || static_cast<std::size_t>(total) > size - 8) return false;
-  const uint8_t* h = file + 8;
   font& f = out->hdr;
-  f.width = get16(h);
-  f.height = get16(h + 2);
-  f.flags = get16(h + 4);
-  f.baseline = get16(h + 6);
-  f.first = h[8];
-  f.last = h[9];
-  f.bytes_per_row = get16(h + 10);
+  f.width = byte_read_s16(&r);
+  f.height = byte_read_s16(&r);
+  f.flags = byte_read_s16(&r);
+  f.baseline = byte_read_s16(&r);
+  f.first = byte_read_u8(&r);
+  f.last = byte_read_u8(&r);
+  f.bytes_per_row = byte_read_s16(&r);
+  int32_t table_offsets[4];  // glyph data, (not used), widths, kerning
+  for (int32_t& v : table_offsets) v = byte_read_s32(&r);
   if (f.height <= 0 || f.width < 0 || f.first > f.last) return false;
   const std::size_t len = static_cast<std::size_t>(total) - FONT_HEADER_SIZE;
   out->data_size = len;
   const int count = char_count(&f);
   // Offsets count from the header's first byte; the data block follows it.
-  auto offset = [&](const uint8_t* p, std::size_t* pos) {
-    int32_t v = get32(p);
+  auto offset = [&](int32_t v, std::size_t* pos) {
     if (v < FONT_HEADER_SIZE || static_cast<std::size_t>(v - FONT_HEADER_SIZE) > len) return false;
     *pos = static_cast<std::size_t>(v - FONT_HEADER_SIZE);
     return true;
   };
   const uint8_t* data = file + out->data_offset;
   if (f.flags & FONT_PROPORTIONAL) {
-    if (!offset(h + 12, &out->glyph_offset) || !offset(h + 20, &out->width_offset)) return false;
+    if (!offset(table_offsets[0], &out->glyph_offset) || !offset(table_offsets[2], &out->width_offset))
+      return false;
     if (len - out->width_offset < 2 * static_cast<std::size_t>(count)) return false;
     std::size_t glyphs = 0;
     for (int i = 0; i < count; i++) {
-      int w = get16(data + out->width_offset + 2 * i);
+      int w = byte_load_s16(data + out->width_offset + 2 * i);
       if (w < 0) return false;
       glyphs += glyph_row_bytes(&f, w) * static_cast<std::size_t>(f.height);
     }
@@ -97,7 +96,7 @@ bool font_check(const uint8_t* file, std::size_t size, font_layout* out) {
   }
   if (out->glyph_size > len - out->glyph_offset) return false;
   if (f.flags & FONT_KERNED) {
-    if (!offset(h + 24, &out->kern_offset)) return false;
+    if (!offset(table_offsets[3], &out->kern_offset)) return false;
     std::size_t p = out->kern_offset;
     for (;; p += 3) {  // the list must end with a 255 inside the block
       if (p >= len) return false;
@@ -124,7 +123,7 @@ bool font_build(font* f, const font_layout& l, const uint8_t* file) {
     if (!f->char_glyphs || !f->char_widths) return false;
     uint8_t* g = f->glyph_data;
     for (int i = 0; i < count; i++) {
-      f->char_widths[i] = get16(f->data + l.width_offset + 2 * i);
+      f->char_widths[i] = byte_load_s16(f->data + l.width_offset + 2 * i);
       f->char_glyphs[i] = g;
       g += glyph_row_bytes(f, f->char_widths[i]) * static_cast<std::size_t>(f->height);
     }
@@ -145,18 +144,12 @@ void font_destroy(font* f) {
   delete f;
 }
 
-// Reads a whole file through the archive layer; false when it is missing.
-bool read_file(const char* filename, uint8_t** bytes, std::size_t* size) {
+// Reads a whole file through the archive layer; false when it is missing. A
+// file that cannot be read whole comes back empty, which is no font.
+bool read_file(const char* filename, std::vector<uint8_t>* bytes) {
   cfile* fp = cfile_open(filename, "rb");
   if (!fp) return false;
-  int len = cfile_length(fp);
-  *size = len > 0 ? static_cast<std::size_t>(len) : 0;
-  *bytes = static_cast<uint8_t*>(std::malloc(*size ? *size : 1));
-  if (!*bytes) {
-    cfile_close(fp);
-    return false;
-  }
-  *size = static_cast<std::size_t>(std::max(0, cfile_read(*bytes, 1, static_cast<int>(*size), fp)));
+  cfile_read_rest(fp, bytes);
   cfile_close(fp);
   return true;
 }
@@ -364,15 +357,12 @@ font* font_load_memory(const char* filename, const uint8_t* bytes, std::size_t s
 }
 
 font* font_load(const char* filename) {
-  uint8_t* bytes = nullptr;
-  std::size_t size = 0;
-  if (!read_file(filename, &bytes, &size)) {
+  std::vector<uint8_t> bytes;
+  if (!read_file(filename, &bytes)) {
     console_print(LOG_INFO, "Can't open font file %s\n", filename);
     return nullptr;
   }
-  font* f = font_load_memory(filename, bytes, size);
-  std::free(bytes);
-  return f;
+  return font_load_memory(filename, bytes.data(), bytes.size());
 }
 
 void font_close(font* f) {
@@ -388,26 +378,21 @@ void font_close(font* f) {
 
 void font_remap_color_font(font* f, const char* filename, uint8_t* data) {
   if (!(f->flags & FONT_COLOR)) return;
-  uint8_t* bytes = nullptr;
-  std::size_t size = 0;
-  if (!read_file(filename, &bytes, &size)) error_fatal("Can't open font file %s", filename);
+  std::vector<uint8_t> bytes;
+  if (!read_file(filename, &bytes)) error_fatal("Can't open font file %s", filename);
   font_layout l;
   // The file is read into the font's own data block, so it must still be a
   // font of exactly that size.
-  if (!font_check(bytes, size, &l) || l.data_size != f->data_size || data != f->data) {
-    std::free(bytes);
+  if (!font_check(bytes.data(), bytes.size(), &l) || l.data_size != f->data_size || data != f->data)
     error_fatal("File %s is not a font file", filename);
-  }
   free_tables(f);
   uint8_t* block = f->data;
   std::size_t block_size = f->data_size;
   *f = l.hdr;
   f->data = block;
   f->data_size = block_size;
-  std::memcpy(f->data, bytes + l.data_offset, l.data_size);
-  bool ok = font_build(f, l, bytes);
-  std::free(bytes);
-  if (!ok) error_fatal("Not enough memory to remap font %s", filename);
+  std::memcpy(f->data, bytes.data() + l.data_offset, l.data_size);
+  if (!font_build(f, l, bytes.data())) error_fatal("Not enough memory to remap font %s", filename);
 }
 
 void font_remap_color_fonts() {

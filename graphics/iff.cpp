@@ -72,7 +72,7 @@ const char* iff_error_text(int code) {
 }
 
 void iff_close_memory_file(iff_memory_file* f) {
-  std::free(f->data);
+  f->bytes = std::vector<uint8_t>();
   f->data = nullptr;
   f->position = f->length = 0;
 }
@@ -351,20 +351,14 @@ int iff_decode_bitmap(iff_memory_file* f, bitmap* bm, int type, uint8_t* palette
 }
 
 int iff_open_memory_file(const char* filename, iff_memory_file* f) {
-  f->data = nullptr;
-  f->position = f->length = 0;
+  iff_close_memory_file(f);
   cfile* fp = cfile_open(filename, "rb");
   if (!fp) return IFF_NO_FILE;
-  const int len = std::max(0, cfile_length(fp));
-  f->data = static_cast<uint8_t*>(std::malloc(static_cast<std::size_t>(len) + 1));
-  if (!f->data) {
-    cfile_close(fp);
-    return IFF_NO_MEM;
-  }
-  const int got = len ? cfile_read(f->data, 1, len, fp) : 0;
+  const int ok = cfile_read_rest(fp, &f->bytes);
   cfile_close(fp);
-  f->length = static_cast<std::size_t>(len);
-  return got == len ? IFF_NO_ERROR : IFF_READ_ERROR;
+  f->data = f->bytes.data();
+  f->length = f->bytes.size();
+  return ok ? IFF_NO_ERROR : IFF_READ_ERROR;
 }
 
 int iff_load(const char* filename, bitmap* bm, int type, uint8_t* palette) {

@@ -5,6 +5,7 @@
 // gives their texts.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/gr.h"
 
@@ -28,11 +29,14 @@ enum : int { IFF_TYPE_PBM = 0, IFF_TYPE_ILBM = 1 };
 enum : int { IFF_MASK_NONE = 0, IFF_MASK_PLANE = 1, IFF_MASK_TRANSPARENT_COLOR = 2, IFF_MASK_LASSO = 3 };
 enum : int { IFF_COMPRESS_NONE = 0, IFF_COMPRESS_BYTERUN1 = 1 };
 
-// A whole file in memory; position and length in bytes.
+// A whole file in memory; position and length in bytes. The bytes are the
+// file's own copy (`bytes`, filled by iff_open_memory_file) or, for bytes
+// already in memory, the caller's.
 struct iff_memory_file {
-  uint8_t* data = nullptr;
+  const uint8_t* data = nullptr;
   std::size_t position = 0;
   std::size_t length = 0;
+  std::vector<uint8_t> bytes;
 };
 
 // The picture as the chunks describe it.
@@ -58,7 +62,10 @@ extern int Iff_has_transparent_color;
 int iff_load(const char* filename, bitmap* bm, int type, uint8_t* palette);
 const char* iff_error_text(int code);
 
+// The whole file into f: IFF_NO_FILE when it is missing, IFF_READ_ERROR
+// (and no bytes) when it cannot be read whole.
 int iff_open_memory_file(const char* filename, iff_memory_file* f);
+// Drops the bytes (the file's own copy); f is then empty.
 void iff_close_memory_file(iff_memory_file* f);
 // Parses a FORM at the file's position. When bm has pixels, the picture
 // must have its size and is copied into them; otherwise bm gets a block of

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/scale.h"
+#include "support/bytes.h"
 #include "support/cfile.h"
 
 namespace {
@@ -16,7 +17,29 @@ constexpr int PCX_ENCODING_RLE = 1;
 constexpr int PCX_BITS_PER_PIXEL = 8;
 constexpr int PCX_PALETTE_TAG = 12;
 
-int16_t get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+// The fields of the 128-byte header this reader depends on.
+struct pcx_header {
+  int manufacturer, version, encoding, bits_per_pixel;
+  int xmin, ymin, xmax, ymax;
+  int planes, bytes_per_line;
+};
+
+pcx_header pcx_read_header(const uint8_t* h) {
+  byte_reader r = byte_reader_over(h, PCX_HEADER_SIZE);
+  pcx_header hdr;
+  hdr.manufacturer = byte_read_u8(&r);
+  hdr.version = byte_read_u8(&r);
+  hdr.encoding = byte_read_u8(&r);
+  hdr.bits_per_pixel = byte_read_u8(&r);
+  hdr.xmin = byte_read_s16(&r);
+  hdr.ymin = byte_read_s16(&r);
+  hdr.xmax = byte_read_s16(&r);
+  hdr.ymax = byte_read_s16(&r);
+  byte_skip(&r, 4 + 48 + 1);  // resolution, 16-colour palette, reserved
+  hdr.planes = byte_read_u8(&r);
+  hdr.bytes_per_line = byte_read_u16(&r);
+  return hdr;
+}
 
 struct pcx_header_fields {
   int width = 0, height = 0, bytes_per_line = 0;
@@ -24,17 +47,17 @@ struct pcx_header_fields {
 
 // Tests the fields this reader depends on; PCX_ERROR_NONE with the sizes.
 int pcx_check_header(const uint8_t* h, pcx_header_fields* out) {
-  if (h[0] != PCX_MANUFACTURER || h[1] != PCX_VERSION || h[2] != PCX_ENCODING_RLE ||
-      h[3] != PCX_BITS_PER_PIXEL || h[65] != 1)
+  const pcx_header hdr = pcx_read_header(h);
+  if (hdr.manufacturer != PCX_MANUFACTURER || hdr.version != PCX_VERSION ||
+      hdr.encoding != PCX_ENCODING_RLE || hdr.bits_per_pixel != PCX_BITS_PER_PIXEL || hdr.planes != 1)
     return PCX_ERROR_WRONG_VERSION;
-  int xmin = get16(h + 4), ymin = get16(h + 6), xmax = get16(h + 8), ymax = get16(h + 10);
-  int w = xmax - xmin + 1, h_ = ymax - ymin + 1;
+  int w = hdr.xmax - hdr.xmin + 1, h_ = hdr.ymax - hdr.ymin + 1;
   if (w <= 0 || h_ <= 0 || w > BITMAP_MAX_SIZE || h_ > BITMAP_MAX_SIZE) return PCX_ERROR_WRONG_VERSION;
   out->width = w;
   out->height = h_;
   // Writers pad rows to an even length (or more); each row holds the larger
   // of the two, and pixels past the width are dropped.
-  out->bytes_per_line = std::max(w, static_cast<int>(static_cast<uint16_t>(get16(h + 66))));
+  out->bytes_per_line = std::max(w, hdr.bytes_per_line);
   return PCX_ERROR_NONE;
 }
 
@@ -152,19 +175,20 @@ int pcx_read_size(const char* filename, int* width, int* height) {
   int n = cfile_read(h, PCX_HEADER_SIZE, 1, f);
   cfile_close(f);
   if (n != 1) return PCX_ERROR_NO_HEADER;
-  *width = get16(h + 8) - get16(h + 4) + 1;
-  *height = get16(h + 10) - get16(h + 6) + 1;
+  const pcx_header hdr = pcx_read_header(h);
+  *width = hdr.xmax - hdr.xmin + 1;
+  *height = hdr.ymax - hdr.ymin + 1;
   return PCX_ERROR_NONE;
 }
 
 int pcx_load(const char* filename, bitmap* bm, int type, uint8_t* palette) {
   cfile* f = cfile_open(filename, "rb");
   if (!f) return PCX_ERROR_OPENING;
-  const int len = std::max(0, cfile_length(f));
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(len));
-  const int got = len ? cfile_read(bytes.data(), 1, len, f) : 0;
+  // A file that cannot be read whole is decoded as an empty one: no header.
+  std::vector<uint8_t> bytes;
+  cfile_read_rest(f, &bytes);
   cfile_close(f);
-  return pcx_decode(bytes.data(), static_cast<std::size_t>(std::max(0, got)), bm, type, palette);
+  return pcx_decode(bytes.data(), bytes.size(), bm, type, palette);
 }
 
 int pcx_pack_run(int byte, int count, cfile* f) {
@@ -188,23 +212,23 @@ int pcx_pack_line(const uint8_t* row, int width, cfile* f) {
 }
 
 int pcx_save(const char* filename, const bitmap* bm, const uint8_t* palette) {
-  uint8_t h[PCX_HEADER_SIZE] = {};
-  auto put16 = [&](int at, int v) {
-    h[at] = static_cast<uint8_t>(v & 0xFF);
-    h[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-  };
-  h[0] = PCX_MANUFACTURER;
-  h[1] = PCX_VERSION;
-  h[2] = PCX_ENCODING_RLE;
-  h[3] = PCX_BITS_PER_PIXEL;
-  put16(8, bm->w - 1);
-  put16(10, bm->h - 1);
-  h[65] = 1;
-  put16(66, bm->w);
+  byte_writer h;
+  byte_write_u8(&h, PCX_MANUFACTURER);
+  byte_write_u8(&h, PCX_VERSION);
+  byte_write_u8(&h, PCX_ENCODING_RLE);
+  byte_write_u8(&h, PCX_BITS_PER_PIXEL);
+  byte_write_u16(&h, 0);  // xmin, ymin
+  byte_write_u16(&h, 0);
+  byte_write_u16(&h, static_cast<uint16_t>(bm->w - 1));
+  byte_write_u16(&h, static_cast<uint16_t>(bm->h - 1));
+  h.bytes.resize(65);  // resolution, 16-colour palette and reserved byte: 0
+  byte_write_u8(&h, 1);  // planes
+  byte_write_u16(&h, static_cast<uint16_t>(bm->w));
+  h.bytes.resize(PCX_HEADER_SIZE);
   cfile* f = cfile_open(filename, "wb");
   if (!f) return PCX_ERROR_OPENING;
   int rc = PCX_ERROR_NONE;
-  if (cfile_write(h, PCX_HEADER_SIZE, 1, f) != 1) rc = PCX_ERROR_WRITING;
+  if (cfile_write(h.bytes.data(), PCX_HEADER_SIZE, 1, f) != 1) rc = PCX_ERROR_WRITING;
   for (int y = 0; rc == PCX_ERROR_NONE && y < bm->h; y++)
     if (!pcx_pack_line(bm->data + static_cast<std::ptrdiff_t>(y) * bm->row_size, bm->w, f)) rc = PCX_ERROR_WRITING;
   if (rc == PCX_ERROR_NONE) {

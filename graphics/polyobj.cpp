@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "graphics/palette.h"
+#include "support/bytes.h"
 #include "support/error.h"
 
 point3d* Interp_points;
@@ -16,23 +17,7 @@ namespace {
 
 const char INVALID_MODEL[] = "invalid polygon model\n";
 
-// Little-endian fields of the byte code (records need not be aligned).
-inline int16_t rd16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-inline uint16_t rdu16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int32_t rd32(const uint8_t* p)
-{
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-inline void wr32(uint8_t* p, int32_t v)
-{
-  const uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
-inline vector rdvec(const uint8_t* p) { return {rd32(p), rd32(p + 4), rd32(p + 8)}; }
+inline vector rdvec(const uint8_t* p) { return {byte_load_s32(p), byte_load_s32(p + 4), byte_load_s32(p + 8)}; }
 
 // Size of a polygon record's index block: n indices padded to an odd count.
 inline int poly_index_bytes(int n) { return 2 * (n | 1); }
@@ -40,7 +25,7 @@ inline int poly_index_bytes(int n) { return 2 * (n | 1); }
 void build_point_list(const uint8_t* indices, int n)
 {
   for (int i = 0; i < n; i++)
-    Interp_point_list[i] = &Interp_points[rd16(indices + 2 * i)];
+    Interp_point_list[i] = &Interp_points[byte_load_s16(indices + 2 * i)];
 }
 
 // The light of a textured polygon from its normal: L x (1/4 - 3/4 cos).
@@ -70,9 +55,9 @@ void draw_rod(const uint8_t* p, bitmap** textures)
   point3d top, bottom;
   point3d_rotate(&bottom, &bottom_v);
   point3d_rotate(&top, &top_v);
-  const fix bottom_w = static_cast<int16_t>(rd32(p + 16) & 0xffff);
-  const fix top_w = static_cast<int16_t>(rd32(p + 32) & 0xffff);
-  draw3d_rod_textured(textures[rd16(p + 2)], &bottom, bottom_w, &top, top_w, F1_0);
+  const fix bottom_w = static_cast<int16_t>(byte_load_s32(p + 16) & 0xffff);
+  const fix top_w = static_cast<int16_t>(byte_load_s32(p + 32) & 0xffff);
+  draw3d_rod_textured(textures[byte_load_s16(p + 2)], &bottom, bottom_w, &top, top_w, F1_0);
 }
 
 // --- Load-time check ---------------------------------------------------
@@ -122,7 +107,7 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
       invalid();
     const uint8_t* p = s.data + offset;
     const int remaining = s.size - offset;
-    const uint16_t op = rdu16(p);
+    const uint16_t op = byte_load_u16(p);
     auto need = [&](long bytes) {
       if (bytes > remaining)
         invalid();
@@ -132,7 +117,7 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
         return;
       case MODEL_OP_POINTS: {
         need(4);
-        const int n = rd16(p + 2);
+        const int n = byte_load_s16(p + 2);
         if (n < 0 || n > MODEL_INTERP_MAX_POINTS)
           invalid();
         need(4 + 12L * n);
@@ -141,7 +126,7 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
       }
       case MODEL_OP_POINTS_AT: {
         need(8);
-        const int n = rd16(p + 2), first = rd16(p + 4);
+        const int n = byte_load_s16(p + 2), first = byte_load_s16(p + 4);
         if (n < 0 || first < 0 || first + n > MODEL_INTERP_MAX_POINTS)
           invalid();
         need(8 + 12L * n);
@@ -151,15 +136,15 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
       case MODEL_OP_FLAT_POLY:
       case MODEL_OP_TEXTURED_POLY: {
         need(30);
-        const int n = rd16(p + 2);
+        const int n = byte_load_s16(p + 2);
         if (n < 1 || n > MODEL_INTERP_MAX_VERTICES)
           invalid();
         const int size = 30 + poly_index_bytes(n) + (op == MODEL_OP_TEXTURED_POLY ? 12 * n : 0);
         need(size);
         for (int i = 0; i < n; i++)
-          check_point(rd16(p + 30 + 2 * i));
+          check_point(byte_load_s16(p + 30 + 2 * i));
         if (op == MODEL_OP_TEXTURED_POLY) {
-          const int texture = rd16(p + 28);
+          const int texture = byte_load_s16(p + 28);
           check_texture(s, texture);
           if (texture > Interp_highest_texture)
             Interp_highest_texture = static_cast<int16_t>(texture);
@@ -169,8 +154,8 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
       }
       case MODEL_OP_SORT_NORMAL: {
         need(32);
-        const int front = sub_stream(s, offset, rd16(p + 28));
-        const int back = sub_stream(s, offset, rd16(p + 30));
+        const int front = sub_stream(s, offset, byte_load_s16(p + 28));
+        const int back = sub_stream(s, offset, byte_load_s16(p + 30));
         scan_stream(s, front, nesting + 1, submodel_nesting);
         scan_stream(s, back, nesting + 1, submodel_nesting);
         offset += 32;
@@ -178,21 +163,21 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
       }
       case MODEL_OP_ROD:
         need(36);
-        check_texture(s, rd16(p + 2));
+        check_texture(s, byte_load_s16(p + 2));
         offset += 36;
         break;
       case MODEL_OP_SUBMODEL: {
         need(20);
-        const int angle = rd16(p + 2);
+        const int angle = byte_load_s16(p + 2);
         if (angle < 0 || angle >= MODEL_INTERP_MAX_SUBMODELS)
           invalid();
-        scan_stream(s, sub_stream(s, offset, rd16(p + 16)), nesting + 1, submodel_nesting + 1);
+        scan_stream(s, sub_stream(s, offset, byte_load_s16(p + 16)), nesting + 1, submodel_nesting + 1);
         offset += 20;
         break;
       }
       case MODEL_OP_GLOW: {
         need(4);
-        const int glow = rd16(p + 2);
+        const int glow = byte_load_s16(p + 2);
         if (glow < 0 || glow >= MODEL_INTERP_MAX_GLOWS)
           invalid();
         offset += 4;
@@ -209,8 +194,8 @@ template <typename DrawFn>
 inline void draw_sorted_halves(uint8_t* p, DrawFn draw)
 {
   const vector normal = rdvec(p + 4), point = rdvec(p + 16);
-  uint8_t* front = p + rd16(p + 28);
-  uint8_t* back = p + rd16(p + 30);
+  uint8_t* front = p + byte_load_s16(p + 28);
+  uint8_t* back = p + byte_load_s16(p + 30);
   if (draw3d_check_facing(&point, &normal)) {
     draw(back);
     draw(front);
@@ -240,27 +225,27 @@ int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix 
   Interp_glow_index = -1;
   uint8_t* p = data;
   for (;;) {
-    const uint16_t op = rdu16(p);
+    const uint16_t op = byte_load_u16(p);
     switch (op) {
       case MODEL_OP_END:
         return 1;
       case MODEL_OP_POINTS: {
-        const int n = rd16(p + 2);
+        const int n = byte_load_s16(p + 2);
         rotate_points(p + 4, 0, n);
         p += 4 + 12 * n;
         break;
       }
       case MODEL_OP_POINTS_AT: {
-        const int n = rd16(p + 2);
-        rotate_points(p + 8, rd16(p + 4), n);
+        const int n = byte_load_s16(p + 2);
+        rotate_points(p + 8, byte_load_s16(p + 4), n);
         p += 8 + 12 * n;
         break;
       }
       case MODEL_OP_FLAT_POLY: {
-        const int n = rd16(p + 2);
+        const int n = byte_load_s16(p + 2);
         const vector point = rdvec(p + 4), normal = rdvec(p + 16);
         if (draw3d_check_facing(&point, &normal)) {
-          const int color = palette_closest_color_15bpp(rdu16(p + 28));
+          const int color = palette_closest_color_15bpp(byte_load_u16(p + 28));
           canvas_set_color(Fade_table[fade_level(light) * 256 + color]);
           build_point_list(p + 30, n);
           draw3d_poly(n, Interp_point_list);
@@ -269,7 +254,7 @@ int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix 
         break;
       }
       case MODEL_OP_TEXTURED_POLY: {
-        const int n = rd16(p + 2);
+        const int n = byte_load_s16(p + 2);
         const vector point = rdvec(p + 4), normal = rdvec(p + 16);
         uint8_t* triples = p + 30 + poly_index_bytes(n);
         if (draw3d_check_facing(&point, &normal)) {
@@ -282,11 +267,11 @@ int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix 
           }
           uvl uvls[MODEL_INTERP_MAX_VERTICES];
           for (int i = 0; i < n; i++) {
-            wr32(triples + 12 * i + 8, l);
-            uvls[i] = {rd32(triples + 12 * i), rd32(triples + 12 * i + 4), l};
+            byte_store_u32(triples + 12 * i + 8, static_cast<uint32_t>(l));
+            uvls[i] = {byte_load_s32(triples + 12 * i), byte_load_s32(triples + 12 * i + 4), l};
           }
           build_point_list(p + 30, n);
-          draw3d_tmap(n, Interp_point_list, uvls, textures[rd16(p + 28)]);
+          draw3d_tmap(n, Interp_point_list, uvls, textures[byte_load_s16(p + 28)]);
         }
         p = triples + 12 * n;
         break;
@@ -300,17 +285,17 @@ int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix 
         p += 36;
         break;
       case MODEL_OP_SUBMODEL: {
-        const angles* a = anim != nullptr ? &anim[rd16(p + 2)] : &Zero_angles;
+        const angles* a = anim != nullptr ? &anim[byte_load_s16(p + 2)] : &Zero_angles;
         const vector offset = rdvec(p + 4);
         render3d_instance_push_angles(&offset, a);
-        model_interp_draw(p + rd16(p + 16), textures, anim, light, glow);
+        model_interp_draw(p + byte_load_s16(p + 16), textures, anim, light, glow);
         render3d_instance_pop();
         p += 20;
         break;
       }
       case MODEL_OP_GLOW:
         if (glow != nullptr)
-          Interp_glow_index = rd16(p + 2);
+          Interp_glow_index = byte_load_s16(p + 2);
         p += 4;
         break;
       default:
@@ -325,42 +310,42 @@ int model_interp_draw_morphing(uint8_t* data, bitmap** textures, const angles* a
   Interp_glow_index = -1;
   uint8_t* p = data;
   for (;;) {
-    const uint16_t op = rdu16(p);
+    const uint16_t op = byte_load_u16(p);
     switch (op) {
       case MODEL_OP_END:
         return 1;
       case MODEL_OP_POINTS:
       case MODEL_OP_POINTS_AT: {
-        const int n = rd16(p + 2);
-        const int first = op == MODEL_OP_POINTS ? 0 : rd16(p + 4);
+        const int n = byte_load_s16(p + 2);
+        const int first = op == MODEL_OP_POINTS ? 0 : byte_load_s16(p + 4);
         for (int i = 0; i < n; i++)
           point3d_rotate(&Interp_points[first + i], &morph_points[i]);
         p += (op == MODEL_OP_POINTS ? 4 : 8) + 12 * n;
         break;
       }
       case MODEL_OP_FLAT_POLY: {
-        const int n = rd16(p + 2);
-        canvas_set_color(palette_closest_color_15bpp(rdu16(p + 28)));
+        const int n = byte_load_s16(p + 2);
+        canvas_set_color(palette_closest_color_15bpp(byte_load_u16(p + 28)));
         const uint8_t* idx = p + 30;
         for (int i = 2; i < n; i++) {
-          point3d* tri[3] = {&Interp_points[rd16(idx)], &Interp_points[rd16(idx + 2 * (i - 1))],
-                             &Interp_points[rd16(idx + 2 * i)]};
+          point3d* tri[3] = {&Interp_points[byte_load_s16(idx)], &Interp_points[byte_load_s16(idx + 2 * (i - 1))],
+                             &Interp_points[byte_load_s16(idx + 2 * i)]};
           draw3d_poly_if_facing(3, tri, nullptr, nullptr);
         }
         p += 30 + poly_index_bytes(n);
         break;
       }
       case MODEL_OP_TEXTURED_POLY: {
-        const int n = rd16(p + 2);
+        const int n = byte_load_s16(p + 2);
         const vector normal = rdvec(p + 16);
         const fix l = normal_light(&normal, light);
         const uint8_t* idx = p + 30;
         const uint8_t* triples = idx + poly_index_bytes(n);
-        bitmap* bm = textures[rd16(p + 28)];
-        auto corner = [&](int k) { return uvl{rd32(triples + 12 * k), rd32(triples + 12 * k + 4), l}; };
+        bitmap* bm = textures[byte_load_s16(p + 28)];
+        auto corner = [&](int k) { return uvl{byte_load_s32(triples + 12 * k), byte_load_s32(triples + 12 * k + 4), l}; };
         for (int i = 2; i < n; i++) {
-          point3d* tri[3] = {&Interp_points[rd16(idx)], &Interp_points[rd16(idx + 2 * (i - 1))],
-                             &Interp_points[rd16(idx + 2 * i)]};
+          point3d* tri[3] = {&Interp_points[byte_load_s16(idx)], &Interp_points[byte_load_s16(idx + 2 * (i - 1))],
+                             &Interp_points[byte_load_s16(idx + 2 * i)]};
           const uvl uvls[3] = {corner(0), corner(i - 1), corner(i)};
           draw3d_tmap_if_facing(3, tri, uvls, bm, nullptr, nullptr);
         }
@@ -376,10 +361,10 @@ int model_interp_draw_morphing(uint8_t* data, bitmap** textures, const angles* a
         p += 36;
         break;
       case MODEL_OP_SUBMODEL: {
-        const angles* a = anim != nullptr ? &anim[rd16(p + 2)] : &Zero_angles;
+        const angles* a = anim != nullptr ? &anim[byte_load_s16(p + 2)] : &Zero_angles;
         const vector offset = rdvec(p + 4);
         render3d_instance_push_angles(&offset, a);
-        model_interp_draw(p + rd16(p + 16), textures, anim, light, nullptr);
+        model_interp_draw(p + byte_load_s16(p + 16), textures, anim, light, nullptr);
         render3d_instance_pop();
         p += 20;
         break;

@@ -8,33 +8,22 @@
 #include <cstring>
 #include <vector>
 
+#include "support/bytes.h"
+
 uint8_t Rle_row_buffer[RLE_ROW_BUFFER_SIZE];
 
 namespace {
 
-uint32_t get_u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void put_u32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 uint32_t header_size(int h, bool big) { return 4 + static_cast<uint32_t>(h) * (big ? 2 : 1); }
 
 uint32_t line_length(const uint8_t* data, int n, bool big) {
-  if (big) return static_cast<uint32_t>(data[4 + 2 * n]) | static_cast<uint32_t>(data[5 + 2 * n]) << 8;
+  if (big) return byte_load_u16(data + 4 + 2 * n);
   return data[4 + n];
 }
 
 void set_line_length(uint8_t* data, int n, bool big, uint32_t len) {
   if (big) {
-    data[4 + 2 * n] = static_cast<uint8_t>(len);
-    data[5 + 2 * n] = static_cast<uint8_t>(len >> 8);
+    byte_store_u16(data + 4 + 2 * n, static_cast<uint16_t>(len));
   } else {
     data[4 + n] = static_cast<uint8_t>(len);
   }
@@ -168,7 +157,7 @@ int rewrite_colors(bitmap* bm, const uint8_t* table) {
     set_line_length(work, n, big, sizes[n]);
     offset += sizes[n];
   }
-  put_u32(work, offset);
+  byte_store_u32(work, offset);
   std::memcpy(bm->data, work, offset);
   std::free(work);
   if (big) bm->flags |= BITMAP_RLE_BIG;
@@ -218,7 +207,7 @@ int rle_compress_bitmap(bitmap* bm) {
     set_line_length(work, n, big, size);
     total += size;
   }
-  put_u32(work, total);
+  byte_store_u32(work, total);
   std::memcpy(bm->data, work, total);
   std::free(work);
   bm->flags |= BITMAP_RLE;
@@ -228,7 +217,7 @@ int rle_compress_bitmap(bitmap* bm) {
 
 uint32_t rle_data_size(const bitmap* bm) {
   if (!(bm->flags & BITMAP_RLE) || !bm->data || bm->h < 0) return 0;
-  uint32_t total = get_u32(bm->data);
+  uint32_t total = byte_load_u32(bm->data);
   if (total < header_size(bm->h, bm->flags & BITMAP_RLE_BIG)) return 0;
   return total;
 }

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/bytes.h"
+
 namespace mve_blocks {
 
 struct Motion {
@@ -57,9 +59,6 @@ struct Stream {
     left -= n;
   }
 };
-
-inline unsigned u16(const uint8_t* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
-inline uint32_t u32(const uint8_t* p) { return uint32_t(u16(p)) | uint32_t(u16(p + 2)) << 16; }
 
 template <class Traits>
 class Decoder {
@@ -163,7 +162,7 @@ class Decoder {
     Pixel* const dst = at(0, y0);
     const ptrdiff_t stride = w_;
     for (int j = 0; j < count; j++) {
-      unsigned v = u16(rows + 2 * j);
+      unsigned v = byte_load_u16(rows + 2 * j);
       for (int i = 0; i < 8; i++) {
         Pixel px = k[(v >> (2 * i)) & 3];
         for (int e = 0; e < repeat; e++) dst[(j * repeat + e) * stride + i] = px;
@@ -218,8 +217,8 @@ class Decoder {
     constexpr size_t colours = K * CS;          // colour bytes of one part
     constexpr size_t pattern = K == 2 ? 2 : 4;  // pattern bytes of one quadrant
     auto paint_quad = [this](int x, int y, const uint8_t* c, const uint8_t* bits) {
-      if constexpr (K == 2) quad2(x, y, c, u16(bits));
-      else quad4(x, y, c, u32(bits));
+      if constexpr (K == 2) quad2(x, y, c, byte_load_u16(bits));
+      else quad4(x, y, c, byte_load_u32(bits));
     };
     const uint8_t* b = nullptr;
     if (!main_.has(colours)) return false;

@@ -11,7 +11,7 @@ namespace {
 struct Traits16 {
   using Pixel = uint16_t;
   static constexpr bool SEPARATE_MOTION = true;
-  static Pixel colour(const uint8_t* p) { return Pixel(p[0] | p[1] << 8); }
+  static Pixel colour(const uint8_t* p) { return byte_load_u16(p); }
   static bool alt(Pixel c0, Pixel) { return (c0 & 0x8000) != 0; }
   static void note_skip() { std::fprintf(stderr, "STUB: encoding 6 not tested\n"); }
 };
@@ -20,7 +20,7 @@ struct Traits16 {
 int mve_decode_frame16(uint16_t* frame, const unsigned char* map, int map_length,
                        const unsigned char* data, int data_length) {
   if (!frame || !map || !data || map_length < 0 || data_length < 2) return 0;
-  int offset = int(mve_blocks::u16(data));
+  int offset = int(byte_load_u16(data));
   if (offset < 2 || offset > data_length) return 0;
   mve_blocks::Stream main{data + 2, size_t(offset - 2)};
   mve_blocks::Stream motion{data + offset, size_t(data_length - offset)};

@@ -11,6 +11,7 @@
 #include "movie/mvelib.h"
 #include "movie/mveplay.h"
 #include "platform/audio_device.h"
+#include "support/bytes.h"
 
 int Mve_sound_enabled = 1;
 int Mve_audio_opened = 0;
@@ -28,8 +29,6 @@ namespace {
 audio_format* Mve_audio_format = nullptr;
 int Mve_audio_init_seen = 0;
 int Mve_audio_frame_bytes = 4;  // bytes per sample frame of the output format
-
-unsigned get_u16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
 
 const std::array<int16_t, 256>& delta_table() {
   static const std::array<int16_t, 256> table = [] {
@@ -70,7 +69,7 @@ void release_slot(int slot) {
 // The bytes to queue for one data or silence segment, or null.
 unsigned char* make_buffer(unsigned char opcode, const unsigned char* payload, int length,
                            int* size) {
-  unsigned announced = get_u16(payload + 4);
+  unsigned announced = byte_load_u16(payload + 4);
   *size = 0;
   if (opcode == MVE_OP_AUDIO_SILENCE) {
     *size = int(announced);
@@ -100,7 +99,7 @@ int16_t mve_audio_delta(unsigned char code) { return delta_table()[code]; }
 
 int mve_audio_decompressed_size(const unsigned char* payload, int payload_length) {
   if (payload_length < 10) return 0;
-  int codes = int(get_u16(payload + 4) / 2);
+  int codes = int(byte_load_u16(payload + 4) / 2);
   if (codes > payload_length - 10) codes = payload_length - 10;
   return 4 + 2 * codes;
 }
@@ -111,7 +110,7 @@ int mve_audio_decompress(unsigned char* output, int output_capacity, const unsig
   if (size > output_capacity) size = output_capacity - output_capacity % 2;
   if (size < 4) return 0;
   const auto& table = delta_table();
-  uint16_t predictor[2] = {uint16_t(get_u16(payload + 6)), uint16_t(get_u16(payload + 8))};
+  uint16_t predictor[2] = {uint16_t(byte_load_u16(payload + 6)), uint16_t(byte_load_u16(payload + 8))};
   std::memcpy(output, payload + 6, 4);
   int codes = (size - 4) / 2;
   for (int i = 0; i < codes; i++) {
@@ -127,8 +126,8 @@ int mve_audio_handle_init(unsigned char, unsigned char version, unsigned char* p
                           void*) {
   if (!Mve_sound_enabled || Mve_audio_init_seen || length < 6) return 1;
   Mve_audio_init_seen = 1;
-  unsigned flags = get_u16(payload + 2);
-  unsigned rate = get_u16(payload + 4);
+  unsigned flags = byte_load_u16(payload + 2);
+  unsigned rate = byte_load_u16(payload + 4);
   int stereo = flags & 1;
   int bits16 = (flags >> 1) & 1;
   Mve_audio_compressed = version >= 1 && (flags & 4);
@@ -181,7 +180,7 @@ int mve_audio_handle_start(unsigned char, unsigned char, unsigned char*, int, vo
 int mve_audio_handle_data(unsigned char opcode, unsigned char, unsigned char* payload, int length,
                           void*) {
   if (!Mve_audio_opened || length < 6) return 1;
-  if (!(get_u16(payload + 2) & 1)) return 1;  // only stream 0 is played
+  if (!(byte_load_u16(payload + 2) & 1)) return 1;  // only stream 0 is played
   int size = 0;
   unsigned char* buffer = make_buffer(opcode, payload, length, &size);
   if (!buffer) return 1;

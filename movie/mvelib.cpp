@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "support/bytes.h"
+
 namespace {
 
 mve_read_fn Mve_read_callback = nullptr;
@@ -15,8 +17,6 @@ int mve_read(void* handle, void* destination, unsigned count) {
   if (!Mve_read_callback) return 0;
   return Mve_read_callback(handle, destination, count);
 }
-
-unsigned get_u16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
 
 // Grows the chunk buffer to hold at least size bytes, keeping the current
 // chunk. Returns 0 when the allocation fails (the old buffer stays).
@@ -36,15 +36,15 @@ int mve_file_check_header(mve_file* file) {
   unsigned char header[MVE_HEADER_SIZE];
   if (!mve_read(file->handle, header, MVE_HEADER_SIZE)) return 0;
   if (std::memcmp(header, MVE_SIGNATURE, sizeof MVE_SIGNATURE) != 0) return 0;
-  return get_u16(header + 20) == 0x001a && get_u16(header + 22) == 0x0100 &&
-         get_u16(header + 24) == 0x1133;
+  return byte_load_u16(header + 20) == 0x001a && byte_load_u16(header + 22) == 0x0100 &&
+         byte_load_u16(header + 24) == 0x1133;
 }
 
 int mve_file_read_chunk(mve_file* file) {
   if (file->ended) return 0;
   unsigned char head[4];
   if (!mve_read(file->handle, head, 4)) return 0;
-  unsigned length = get_u16(head);
+  unsigned length = byte_load_u16(head);
   // Without room for the chunk its bytes cannot be skipped: the stream ends.
   if (!mve_file_grow(file, length)) {
     file->ended = 1;
@@ -63,7 +63,7 @@ bool mve_file_has_segment(const mve_file* file) {
   if (!file->buffer || file->cursor >= file->chunk_length) return false;
   unsigned left = file->chunk_length - file->cursor;
   if (left < 4) return false;
-  return get_u16(file->buffer + file->cursor) <= left - 4;
+  return byte_load_u16(file->buffer + file->cursor) <= left - 4;
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ int mve_file_segment_version(const mve_file* file) {
 }
 
 int mve_file_segment_length(const mve_file* file) {
-  return mve_file_has_segment(file) ? int(get_u16(file->buffer + file->cursor)) : -1;
+  return mve_file_has_segment(file) ? int(byte_load_u16(file->buffer + file->cursor)) : -1;
 }
 
 unsigned char* mve_file_segment_payload(const mve_file* file) {
@@ -98,7 +98,7 @@ unsigned char* mve_file_segment_payload(const mve_file* file) {
 }
 
 void mve_file_segment_next(mve_file* file) {
-  if (mve_file_has_segment(file)) file->cursor += get_u16(file->buffer + file->cursor) + 4;
+  if (mve_file_has_segment(file)) file->cursor += byte_load_u16(file->buffer + file->cursor) + 4;
 }
 
 mve_file* mve_file_open(void* handle) {

@@ -8,6 +8,7 @@
 #include "movie/decoder8.h"
 #include "movie/mveaudio.h"
 #include "movie/mveclock.h"
+#include "support/bytes.h"
 
 mve_stream* Mve_stream = nullptr;
 int Mve_x = -1, Mve_y = -1;
@@ -37,10 +38,6 @@ uint64_t Mve_timer_readings = 0;
 
 constexpr int64_t MICROSECONDS = 1000000;
 
-int get_s16(const unsigned char* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
-unsigned get_u16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
-uint32_t get_u32(const unsigned char* p) { return uint32_t(get_u16(p)) | uint32_t(get_u16(p + 2)) << 16; }
-
 void normalise(mve_time& t) {
   if (t.microseconds > MICROSECONDS) {
     t.seconds += t.microseconds / MICROSECONDS;
@@ -60,7 +57,7 @@ int handle_end_of_chunk(unsigned char, unsigned char, unsigned char*, int, void*
 
 int handle_create_timer(unsigned char, unsigned char, unsigned char* payload, int length, void*) {
   if (Mve_timer_seen || length < 6) return 1;
-  int64_t delay = int64_t(get_u32(payload)) * get_s16(payload + 4);
+  int64_t delay = int64_t(byte_load_u32(payload)) * byte_load_s16(payload + 4);
   // A frame must take between no time and one second.
   if (delay < 0 || delay > MVE_MAX_FRAME_DELAY) return 1;
   Mve_timer_seen = 1;
@@ -74,14 +71,14 @@ int handle_init_video(unsigned char, unsigned char version, unsigned char* paylo
   int needed = version >= 2 ? 8 : version >= 1 ? 6 : 4;
   if (length < needed) return 1;
   Mve_video_seen = 1;
-  int blocks_wide = get_s16(payload), blocks_high = get_s16(payload + 2);
+  int blocks_wide = byte_load_s16(payload), blocks_high = byte_load_s16(payload + 2);
   // A frame the decoders cannot cover ends the movie.
   if (blocks_wide < 1 || blocks_wide > MVE_MAX_BLOCKS_WIDE || blocks_wide % 2 ||
       blocks_high < 1 || blocks_high > MVE_MAX_BLOCKS_HIGH)
     return 0;
   Mve_width = 8 * blocks_wide;
   Mve_height = 8 * blocks_high;
-  Mve_true_colour = version >= 2 ? get_s16(payload + 6) : 0;
+  Mve_true_colour = version >= 2 ? byte_load_s16(payload + 6) : 0;
   unsigned pixels = unsigned(Mve_width) * unsigned(Mve_height);
   if (!Mve_frame_buffer) {
     Mve_frame_buffer = static_cast<unsigned char*>(mve_alloc(pixels * 8));
@@ -107,14 +104,14 @@ int handle_init_video_mode(unsigned char, unsigned char, unsigned char* payload,
                            void*) {
   if (Mve_video_mode_seen || length < 4) return 1;
   Mve_video_mode_seen = 1;
-  Mve_screen_width = get_s16(payload);
-  Mve_screen_height = get_s16(payload + 2);
+  Mve_screen_width = byte_load_s16(payload);
+  Mve_screen_height = byte_load_s16(payload + 2);
   return 1;
 }
 
 int handle_set_palette(unsigned char, unsigned char, unsigned char* payload, int length, void*) {
   if (length < 4) return 1;
-  int first = get_s16(payload), count = get_s16(payload + 2);
+  int first = byte_load_s16(payload), count = byte_load_s16(payload + 2);
   if (first < 0 || count < 0 || first + count > 256 || 4 + 3 * count > length) return 1;
   if (Mve_set_palette) Mve_set_palette(payload + 4 - 3 * first, first, count);
   return 1;
@@ -130,7 +127,7 @@ int handle_set_decoding_map(unsigned char, unsigned char, unsigned char* payload
 int handle_video_data(unsigned char, unsigned char, unsigned char* payload, int length, void*) {
   if (length < 14 || !Mve_frame_buffer || !Mve_decoding_map) return 1;
   if (Mve_decoding_map_length < (Mve_width / 16) * (Mve_height / 8)) return 1;
-  if (get_u16(payload + 12) & 1) {
+  if (byte_load_u16(payload + 12) & 1) {
     unsigned char* t = Mve_current_frame;
     Mve_current_frame = Mve_previous_frame;
     Mve_previous_frame = t;

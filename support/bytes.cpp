@@ -29,16 +29,14 @@ int8_t byte_read_s8(byte_reader* r) { return static_cast<int8_t>(byte_read_u8(r)
 
 uint16_t byte_read_u16(byte_reader* r) {
   const uint8_t* p = take(r, 2);
-  return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
+  return p ? byte_load_u16(p) : 0;
 }
 
 int16_t byte_read_s16(byte_reader* r) { return static_cast<int16_t>(byte_read_u16(r)); }
 
 uint32_t byte_read_u32(byte_reader* r) {
   const uint8_t* p = take(r, 4);
-  if (!p) return 0;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return p ? byte_load_u32(p) : 0;
 }
 
 int32_t byte_read_s32(byte_reader* r) { return static_cast<int32_t>(byte_read_u32(r)); }

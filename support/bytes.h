@@ -10,12 +10,32 @@
 //
 // A byte_writer appends the same kinds of value, little-endian, to an owned
 // growing buffer; the caller writes the buffer out whole.
+//
+// byte_load_* and byte_store_* read and write one little-endian value in
+// place, without a check: for bytes whose bounds the caller has settled
+// already (a record read whole, a model's byte code checked at load, a movie
+// chunk of known length, a run-length bitmap's row table).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "support/fix.h"
 #include "support/vecmat.h"
+
+inline uint16_t byte_load_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline int16_t byte_load_s16(const uint8_t* p) { return static_cast<int16_t>(byte_load_u16(p)); }
+inline uint32_t byte_load_u32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+inline int32_t byte_load_s32(const uint8_t* p) { return static_cast<int32_t>(byte_load_u32(p)); }
+inline void byte_store_u16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void byte_store_u32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
 
 struct byte_reader {
   const uint8_t* data;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/standins/wince.h"
+#include "support/bytes.h"
 #include "support/error.h"
 #include "support/strutil.h"
 
@@ -19,12 +20,6 @@ hog_directory Alternate_hog;
 namespace {
 int Internal_fail_flag = 0;
 int* Fail_flag = &Internal_fail_flag;
-
-// Little-endian values of the bytes read.
-uint32_t le32(const unsigned char* b) {
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-}
 
 // The stream position relative to the entry, after a read or write.
 void update_position(cfile* fp) {
@@ -123,7 +118,7 @@ int cfile_read_hog_directory(const char* hogname, hog_entry* table, int* count) 
     }
     unsigned char len_bytes[4];
     if (std::fread(len_bytes, 1, 4, f) != 4) break;  // cut inside the length
-    int32_t length = static_cast<int32_t>(le32(len_bytes));
+    int32_t length = byte_load_s32(len_bytes);
     long offset = std::ftell(f);
     if (length < 0 || offset < 0 || offset + static_cast<long>(length) > file_size) break;
     hog_entry* e = &table[n];
@@ -385,13 +380,13 @@ int cfile_read_all(const char* name, std::vector<uint8_t>* out) {
 int32_t cfile_read_int(cfile* fp) {
   unsigned char b[4];
   read_exact(b, 4, fp, "Error reading int in cfile_read_int()");
-  return static_cast<int32_t>(le32(b));
+  return byte_load_s32(b);
 }
 
 int16_t cfile_read_short(cfile* fp) {
   unsigned char b[2];
   read_exact(b, 2, fp, "Error reading short in cfile_read_short()");
-  return static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
+  return byte_load_s16(b);
 }
 
 int8_t cfile_read_byte(cfile* fp) {
@@ -403,13 +398,13 @@ int8_t cfile_read_byte(cfile* fp) {
 fix cfile_read_fix(cfile* fp) {
   unsigned char b[4];
   read_exact(b, 4, fp, "Error reading fix in cfile_read_fix()");
-  return static_cast<fix>(le32(b));
+  return byte_load_s32(b);
 }
 
 fixang cfile_read_fixang(cfile* fp) {
   unsigned char b[2];
   read_exact(b, 2, fp, "Error reading fixang in cfile_read_fixang()");
-  return static_cast<fixang>(static_cast<uint16_t>(b[0] | b[1] << 8));
+  return byte_load_s16(b);
 }
 
 void cfile_read_vector(vector* v, cfile* fp) {

@@ -16,6 +16,7 @@
 #include "main/assets/text.h"
 #include "platform/digi.h"
 #include "support/args.h"
+#include "support/bytes.h"
 #include "support/console.h"
 #include "support/error.h"
 
@@ -62,15 +63,17 @@ struct pig_bitmap_header {
 void read_header(pig_bitmap_header* h, cfile* fp) {
   uint8_t raw[PIG_HEADER_SIZE];
   if (cfile_read(raw, PIG_HEADER_SIZE, 1, fp) != 1) error_fatal("Bitmap archive <%s> is cut short", Piggy_pig_name);
-  std::memcpy(h->name, raw, 8);
+  byte_reader r = byte_reader_over(raw, sizeof raw);
+  byte_read_bytes(&r, h->name, 8);
   h->name[8] = '\0';
-  h->frame = raw[8];
-  h->w = raw[9] + ((raw[11] & 0x0f) << 8);
-  h->h = raw[10] + ((raw[11] >> 4) << 8);
-  h->flags = raw[12];
-  h->avg_color = raw[13];
-  h->offset = static_cast<int32_t>(static_cast<uint32_t>(raw[14]) | static_cast<uint32_t>(raw[15]) << 8 |
-                                   static_cast<uint32_t>(raw[16]) << 16 | static_cast<uint32_t>(raw[17]) << 24);
+  h->frame = byte_read_u8(&r);
+  const int w_low = byte_read_u8(&r), h_low = byte_read_u8(&r);
+  const int high = byte_read_u8(&r);  // the top four bits of each size
+  h->w = w_low + ((high & 0x0f) << 8);
+  h->h = h_low + ((high >> 4) << 8);
+  h->flags = byte_read_u8(&r);
+  h->avg_color = byte_read_u8(&r);
+  h->offset = byte_read_s32(&r);
 }
 
 void entry_name(const pig_bitmap_header& h, char* out) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 #include "graphics/blit.h"
 #include "graphics/draw.h"
@@ -16,6 +16,7 @@
 #include "graphics/render3d.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
+#include "support/bytes.h"
 #include "support/console.h"
 #include "support/error.h"
 
@@ -132,49 +133,43 @@ constexpr int32_t ID_TXTR = chunk_id("TXTR");
 constexpr int32_t ID_IDTA = chunk_id("IDTA");
 constexpr int TEXTURE_NAME_MAX = 128;
 
-// Little-endian fields of a model file held in memory, each read bounded by
-// the end of the chunk (or of the file) it belongs to.
+// The fields of a model file held in memory, each read bounded by the end of
+// the chunk (or of the file) it belongs to; a read past it is fatal.
 struct model_reader {
-  const uint8_t* data;
-  int end;  // reads stop here
-  int pos;
+  byte_reader r;  // over the file up to that end; positions are the file's
   const char* filename;
 
-  void need(int n) const {
-    if (n > end - pos) error_fatal("Model file <%s> is cut short", filename);
+  void check() const {
+    if (!byte_reader_ok(&r)) error_fatal("Model file <%s> is cut short", filename);
   }
   int32_t i32() {
-    need(4);
-    const uint8_t* p = data + pos;
-    pos += 4;
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    const int32_t v = byte_read_s32(&r);
+    check();
+    return v;
   }
   int16_t i16() {
-    need(2);
-    const uint8_t* p = data + pos;
-    pos += 2;
-    return static_cast<int16_t>(p[0] | p[1] << 8);
+    const int16_t v = byte_read_s16(&r);
+    check();
+    return v;
   }
   vector vec() {
     vector v;
-    v.x = i32();
-    v.y = i32();
-    v.z = i32();
+    byte_read_vector(&r, &v);
+    check();
     return v;
   }
   angles ang() {
     angles a;
-    a.pitch = static_cast<fixang>(i16());
-    a.bank = static_cast<fixang>(i16());
-    a.heading = static_cast<fixang>(i16());
+    byte_read_angles(&r, &a);
+    check();
     return a;
   }
   // A NUL-terminated string of at most TEXTURE_NAME_MAX bytes, not kept.
   void skip_string() {
     for (int i = 0; i < TEXTURE_NAME_MAX; i++) {
-      need(1);
-      if (data[pos++] == 0) return;
+      const uint8_t c = byte_read_u8(&r);
+      check();
+      if (c == 0) return;
     }
   }
 };
@@ -210,19 +205,13 @@ void read_anim(model_reader& rd, const polygon_model* pm, robot_info* r) {
 void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r) {
   cfile* fp = cfile_open(filename, "rb");
   if (!fp) error_fatal("Can't open file <%s>", filename);
-  const int length = cfile_length(fp);
-  // The whole file in one buffer of its own size.
-  std::unique_ptr<uint8_t, void (*)(void*)> buf(
-      static_cast<uint8_t*>(std::malloc(length > 0 ? static_cast<size_t>(length) : 1)), std::free);
-  if (!buf) {
-    cfile_close(fp);
-    error_fatal("Can't allocate space to read model %s\n", filename);
-  }
-  const int got = length > 0 ? cfile_read(buf.get(), 1, length, fp) : 0;
+  std::vector<uint8_t> buf;
+  const int read = cfile_read_rest(fp, &buf);
   cfile_close(fp);
-  if (got != length) error_fatal("Can't read model file <%s>", filename);
+  if (!read) error_fatal("Can't read model file <%s>", filename);
+  const int length = static_cast<int>(buf.size());
 
-  model_reader rd{buf.get(), length, 0, filename};
+  model_reader rd{byte_reader_over(buf), filename};
   if (length < 6 || rd.i32() != ID_TSPO) error_fatal("Bad ID in model file <%s>", filename);
   const int version = rd.i16();
   if (version < POLYMODEL_FILE_MIN_VERSION || version > POLYMODEL_FILE_MAX_VERSION)
@@ -231,14 +220,15 @@ void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r)
   polymodel_free(pm);
   *pm = polygon_model{};  // nothing of the slot's last model stays
   // A chunk needs its id and its length; fewer bytes at the end are padding.
-  while (length - rd.pos >= 8) {
+  while (byte_reader_left(&rd.r) >= 8) {
     const int32_t id = rd.i32();
     const int32_t len = rd.i32();
-    if (len < 0 || len > length - rd.pos)
+    if (len < 0 || static_cast<size_t>(len) > byte_reader_left(&rd.r))
       error_fatal("Model file <%s>: a chunk of %d bytes passes the end of the file", filename, len);
-    const int start = rd.pos;
+    const int start = static_cast<int>(rd.r.pos);
     const int next = start + len;
-    model_reader chunk{buf.get(), next, start, filename};
+    model_reader chunk{byte_reader_over(buf.data(), static_cast<size_t>(next)), filename};
+    byte_seek(&chunk.r, static_cast<size_t>(start));
     if (id == ID_OHDR) {
       pm->n_models = chunk.i32();
       if (pm->n_models < 1 || pm->n_models > MAX_SUBMODELS)
@@ -268,14 +258,14 @@ void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r)
       pm->model_data_size = len;
       pm->model_data = static_cast<uint8_t*>(std::malloc(len > 0 ? static_cast<size_t>(len) : 1));
       if (!pm->model_data) error_fatal("Can't allocate space to read model %s\n", filename);
-      std::memcpy(pm->model_data, buf.get() + start, static_cast<size_t>(len));
-      chunk.pos = next;
+      std::memcpy(pm->model_data, buf.data() + start, static_cast<size_t>(len));
+      byte_seek(&chunk.r, static_cast<size_t>(next));
     } else {
-      chunk.pos = next;  // a chunk this reader does not use
+      byte_seek(&chunk.r, static_cast<size_t>(next));  // a chunk this reader does not use
     }
     // From version 8 on chunks are padded: the next starts after the
     // length; before, where the reading of this one ended.
-    rd.pos = version >= 8 ? next : chunk.pos;
+    byte_seek(&rd.r, version >= 8 ? static_cast<size_t>(next) : chunk.r.pos);
   }
 
   if (pm->n_models < 1) error_fatal("Model file <%s> has no header", filename);
@@ -291,8 +281,8 @@ void polymodel_compute_bounds(polygon_model* pm) {
     if (!pm->model_data || at < 0 || at > pm->model_data_size - 4)
       error_fatal("Polygon model submodel %d lies outside its byte code", i);
     const uint8_t* p = pm->model_data + at;
-    const int op = p[0] | p[1] << 8;
-    const int count = static_cast<int16_t>(p[2] | p[3] << 8);
+    const int op = byte_load_u16(p);
+    const int count = byte_load_s16(p + 2);
     int points = 0;
     if (op == MODEL_OP_POINTS)
       points = at + 4;
@@ -304,11 +294,7 @@ void polymodel_compute_bounds(polygon_model* pm) {
       error_fatal("Polygon model submodel %d does not begin with its points", i);
     auto point = [&](int k) {
       const uint8_t* q = pm->model_data + points + 12 * k;
-      auto rd = [](const uint8_t* b) {
-        return static_cast<fix>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-      };
-      return vector{rd(q), rd(q + 4), rd(q + 8)};
+      return vector{byte_load_s32(q), byte_load_s32(q + 4), byte_load_s32(q + 8)};
     };
     vector& mn = pm->submodel_mins[i];
     vector& mx = pm->submodel_maxs[i];

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "support/args.h"
 #include "support/cfile.h"
@@ -12,7 +13,8 @@ const char* Game_text[GAME_TEXT_COUNT];
 
 namespace {
 
-char* Text_buffer = nullptr;
+// The texts of the file, each ended by a NUL; Game_text points into it.
+std::vector<char> Text_buffer;
 bool Text_exit_registered = false;
 
 // Texts that callers pass as printf formats with arguments, and the
@@ -49,22 +51,19 @@ void register_free() {
   }
 }
 
-// Reads the whole file into a new buffer of its length plus one, dropping
-// carriage returns from a plain file. Returns the number of bytes kept.
+// Reads the whole file into Text_buffer, dropping carriage returns from a
+// plain file, with a NUL after the last byte. Returns the number of bytes
+// kept (0 when the file cannot be read whole).
 int read_text_file(cfile* fp, bool plain) {
-  int length = cfile_length(fp);
-  if (length < 0) length = 0;
-  Text_buffer = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-  if (!Text_buffer) error_fatal("Not enough memory for the game texts");
+  std::vector<uint8_t> bytes;
+  cfile_read_rest(fp, &bytes);
   register_free();
-  int n = 0;
-  for (int i = 0; i < length; i++) {
-    int c = cfile_getc(fp);
-    if (c < 0) break;
-    if (plain && c == '\r') continue;
-    Text_buffer[n++] = static_cast<char>(c);
-  }
-  Text_buffer[n] = '\0';
+  Text_buffer.clear();
+  Text_buffer.reserve(bytes.size() + 1);
+  for (uint8_t c : bytes)
+    if (!(plain && c == '\r')) Text_buffer.push_back(static_cast<char>(c));
+  const int n = static_cast<int>(Text_buffer.size());
+  Text_buffer.push_back('\0');
   return n;
 }
 
@@ -151,8 +150,8 @@ void game_text_load() {
   int file_length = cfile_length(fp);
   cfile_close(fp);
 
-  char* pos = Text_buffer;
-  char* end = Text_buffer + length;
+  char* pos = Text_buffer.data();
+  char* end = pos + length;
   int i;
   for (i = 0; i < GAME_TEXT_COUNT; i++) {
     char* nl = static_cast<char*>(std::memchr(pos, '\n', static_cast<size_t>(end - pos)));
@@ -185,7 +184,6 @@ void game_text_load() {
 }
 
 void game_text_free() {
-  std::free(Text_buffer);
-  Text_buffer = nullptr;
+  Text_buffer = std::vector<char>();
   fill_empty();
 }

@@ -1,6 +1,8 @@
 // Weapon records and their reader.
 #include "main/assets/weaponinfo.h"
 
+#include "support/bytes.h"
+
 weapon_info Weapon_info[MAX_WEAPON_TYPES];
 int Num_weapon_types;
 
@@ -11,7 +13,7 @@ uint16_t read_bitmap_ref(cfile* fp) {
   uint8_t b[2] = {0, 0};
   b[0] = static_cast<uint8_t>(cfile_read_byte(fp));
   b[1] = static_cast<uint8_t>(cfile_read_byte(fp));
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
+  return byte_load_u16(b);
 }
 
 uint8_t read_u8(cfile* fp) { return static_cast<uint8_t>(cfile_read_byte(fp)); }

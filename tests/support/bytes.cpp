@@ -135,6 +135,23 @@ TEST(ByteWriter, WritesWhatTheReaderReads) {
   EXPECT_EQ(byte_reader_left(&r), 0u);
 }
 
+TEST(BytesInPlace, LoadsAndStoresLittleEndianAtAnyAlignment) {
+  uint8_t b[7] = {0, 0xfe, 0xff, 0x01, 0x80, 0x34, 0x12};
+  EXPECT_EQ(byte_load_u16(b + 1), 0xfffeu);
+  EXPECT_EQ(byte_load_s16(b + 1), -2);
+  EXPECT_EQ(byte_load_u16(b + 5), 0x1234u);
+  EXPECT_EQ(byte_load_u32(b + 1), 0x8001fffeu);
+  EXPECT_EQ(byte_load_s32(b + 1), static_cast<int32_t>(0x8001fffeu));
+  byte_store_u16(b + 3, 0xabcd);
+  EXPECT_EQ(b[3], 0xcd);
+  EXPECT_EQ(b[4], 0xab);
+  byte_store_u32(b + 2, 0x01020304u);
+  EXPECT_EQ(std::vector<uint8_t>(b, b + 7), (std::vector<uint8_t>{0, 0xfe, 4, 3, 2, 1, 0x12}));
+  // The reader decodes the same bytes the same way.
+  byte_reader r = byte_reader_over(b + 2, 4);
+  EXPECT_EQ(byte_read_u32(&r), byte_load_u32(b + 2));
+}
+
 TEST(WholeFile, ReadsAPlainFileAndAHogEntryWhole) {
   kvx_test::scratch_dir dir;
   kvx_test::write_file(dir.file("plain.bin"), std::string("\x01\x02\x03", 3));

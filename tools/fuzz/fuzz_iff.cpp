@@ -1,15 +1,13 @@
 // libFuzzer target: IFF pictures held in memory.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "graphics/iff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   iff_memory_file f;
-  f.data = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-  if (size) std::memcpy(f.data, data, size);
+  f.bytes.assign(data, data + size);  // a block of exactly the input's size
+  f.data = f.bytes.data();
   f.length = size;
   bitmap bm;
   bitmap_clear_data_ptr(&bm);
