@@ -53,6 +53,23 @@ TEST(Joystick, CalibrationPromptClearsThePendingFlag) {
   EXPECT_TRUE(answer == 0 || answer == -1) << "the box's one choice, or Escape";
 }
 
+// The game's texts and box reach the joystick through its hooks; without
+// them the line is empty and the box is left as with Escape.
+TEST(Joystick, PromptAndStartLineComeFromTheGame) {
+  EXPECT_STREQ(joystick_start_line(), "");
+  Joystick_calibration_pending = 1;
+  EXPECT_EQ(joystick_calibrate_prompt(), -1);
+  joystick_set_game_hooks([] { return "starting"; }, [] { return 0; });
+  EXPECT_STREQ(joystick_start_line(), "starting");
+  Joystick_calibration_pending = 1;
+  EXPECT_EQ(joystick_calibrate_prompt(), 0);
+  EXPECT_EQ(Joystick_calibration_pending, 0);
+  Joystick_present = 1;  // with a joystick no box is shown
+  EXPECT_EQ(joystick_calibrate_prompt(), 1);
+  Joystick_present = 0;
+  joystick_set_game_hooks(nullptr, nullptr);
+}
+
 TEST(Mouse, ReportsNoButtonsAndNoMotion) {
   int x = JUNK, y = JUNK, z = JUNK;
   mouse_get_pos_stub(&x, &y);

@@ -309,6 +309,24 @@ TEST_F(Mixer, PlayVariants) {
   EXPECT_EQ(Sound_channels[0].volume, fix_mul(Digital_volume, 10));
 }
 
+std::vector<std::array<int, 3>> Recorded;
+
+// Every sound started by number is first handed to the demo recording,
+// even one that cannot play; sound started by index is not.
+TEST_F(Mixer, RecordHooksSeeEverySoundPlayedByNumber) {
+  sounds.add(1, constant(FRAMES, 0));
+  Recorded.clear();
+  sound_set_record_hooks([](int s) { Recorded.push_back({s, -1, -1}); },
+                         [](int s, fix pan, fix volume) { Recorded.push_back({s, pan, volume}); });
+  sound_play(1, 0x10000);
+  sound_play_once(200, 0x10000);  // no sample: recorded all the same
+  sound_play_panned(1, 0x4000, 9);
+  sound_channel_start(1, 0x10000, SOUND_PAN_CENTRE, 0);
+  sound_set_record_hooks(nullptr, nullptr);
+  sound_play(1, 0x10000);
+  EXPECT_EQ(Recorded, (std::vector<std::array<int, 3>>{{1, -1, -1}, {200, -1, -1}, {1, 0x4000, 9}}));
+}
+
 TEST_F(Mixer, ChannelUpdatesTakeEffect) {
   sounds.add(1, constant(FRAMES * 2, 0));
   int ch = sound_channel_fill(3, 1, 0x10000, 0x8000, 1);

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -166,6 +167,22 @@ TEST_F(Keyboard, QuitEndsTheProgramWithStatusZero) {
         std::exit(3);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Keyboard, QuitRunsTheGamesExitFirst) {
+  EXPECT_EXIT(
+      {
+        event_set_quit_hook([] {
+          std::fprintf(stderr, "the game's exit\n");
+          std::exit(0);
+        });
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        key_press_count(KEY_A);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "the game's exit");
 }
 
 // The input start-up: sound unless "-nosound", then the keyboard, with no

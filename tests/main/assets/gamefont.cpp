@@ -2,7 +2,10 @@
 #include "main/assets/gamefont.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "asset_fixture.h"
 #include "graphics/font.h"
@@ -161,6 +164,48 @@ TEST_F(LevelPalette, RebuildMakesFadeLevelFourteen) {
     int want = palette_closest_color(t(Game_palette[3 * c]), t(Game_palette[3 * c + 1]), t(Game_palette[3 * c + 2]));
     EXPECT_EQ(Fade_table[14 * 256 + c], want) << c;
   }
+}
+
+int Screen_plays = 0;
+int Menu_remaps = 0;
+
+// The game's hooks: the screen's pixels follow a new palette only while the
+// game says the screen shows play and the caller does not keep the screen;
+// every derived update remaps the menu background.
+TEST_F(LevelPalette, TheGameDecidesWhetherTheScreenFollowsANewPalette) {
+  std::vector<uint8_t> swapped = fixture::read_file(dir.path() + "/durozi.256");
+  for (int k = 0; k < 3; k++) std::swap(swapped[3 + k], swapped[6 + k]);  // colours 1 and 2
+  {
+    std::FILE* f = std::fopen((dir.path() + "/swapped.256").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(swapped.data(), 1, swapped.size(), f), swapped.size());
+    std::fclose(f);
+  }
+  uint8_t pixels[2] = {1, 2};
+  screen s{};
+  canvas_init(&s.cv, pixels, BITMAP_LINEAR, 2, 1);
+  screen* const saved = Screen;
+  Screen = &s;
+  palette_set_game_hooks([] { return Screen_plays; }, [] { Menu_remaps++; });
+  Menu_remaps = 0;
+  Screen_plays = 1;
+  palette_load_named("durozi.256", 0, 1);  // the screen is kept
+  EXPECT_EQ(pixels[0], 1);
+  Screen_plays = 0;
+  palette_load_named("swapped.256", 0, 0);  // not in play
+  EXPECT_EQ(pixels[0], 1);
+  Screen_plays = 1;
+  palette_load_named("durozi.256", 0, 0);
+  EXPECT_EQ(pixels[0], 2);
+  EXPECT_EQ(pixels[1], 1);
+  EXPECT_EQ(Menu_remaps, 3);
+  palette_update_derived(0);
+  EXPECT_EQ(Menu_remaps, 4);
+  palette_set_game_hooks(nullptr, nullptr);
+  palette_load_named("swapped.256", 0, 0);
+  EXPECT_EQ(pixels[0], 2);
+  EXPECT_EQ(Menu_remaps, 4);
+  Screen = saved;
 }
 
 }  // namespace

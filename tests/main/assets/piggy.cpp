@@ -106,6 +106,21 @@ TEST_F(Piggy, NamesAreFoundIgnoringCaseAndLeftUnchanged) {
   EXPECT_EQ(piggy_bitmap_by_name("a name far too long for the table"), 0);
 }
 
+int Clock_pauses = 0, Clock_resumes = 0;
+
+// The game clock stops while a bitmap is read from the archive, and only then.
+TEST_F(Piggy, PagingInStopsTheGameClockMeanwhile) {
+  open({{"raw", 0, 5, 3, 0x01, raw(5, 3, 9)}});
+  Clock_pauses = Clock_resumes = 0;
+  piggy_set_clock_hooks([] { return ++Clock_pauses; }, [] { Clock_resumes++; });
+  piggy_make_bitmap_resident(1);
+  EXPECT_EQ(Clock_pauses, 1);
+  EXPECT_EQ(Clock_resumes, 1);
+  piggy_make_bitmap_resident(1);  // resident already
+  EXPECT_EQ(Clock_pauses, 1);
+  piggy_set_clock_hooks(nullptr, nullptr);
+}
+
 TEST_F(Piggy, PageInRawAndRunLengthAndFlush) {
   std::vector<uint8_t> pixels = raw(5, 3, 9);
   std::vector<uint8_t> rle = rle_lines(6, 2, 40);
