@@ -170,7 +170,8 @@ int sound_init() {
   want.callback = sound_mix_callback;
   want.userdata = nullptr;
   if (SDL_OpenAudio(&want, nullptr) < 0) {
-    warning("\nError: Couldn't open audio: %s\n", SDL_GetError());
+    // One line: the warning prefix starts it, the log adds the line end.
+    warning("Error: Couldn't open audio: %s", SDL_GetError());
     return 1;
   }
   SDL_PauseAudio(0);

@@ -85,6 +85,13 @@ void start_sdl_video() {
     return;
   }
   Video_by_name = false;
+  // Without a display SDL would fall back to a text-mode driver that writes
+  // escape codes or text art to the terminal: run headless instead.
+  const char* display = SDL_getenv("DISPLAY");
+  if ((!chosen || !*chosen) && (!display || !*display)) {
+    console_print(LOG_WARNING, "No display (DISPLAY is not set): running headless on SDL's dummy video driver\n");
+    SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
     error_fatal("SDL library video initialisation failed: %s.", SDL_GetError());
 }

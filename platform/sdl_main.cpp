@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/standins/settings.h"
 #include "platform/standins/wince.h"
 #include "support/error.h"
 
@@ -63,8 +64,8 @@ void sdl_main_set_redirect(int on) { Redirect = on ? 1 : 0; }
 
 int sdl_main_redirect() {
   if (Redirect >= 0) return Redirect;
-  const char* env = std::getenv("KVX_NO_REDIRECT");
-  return (env && *env && std::strcmp(env, "0") != 0) ? 0 : 1;
+  Redirect = setting_flag("KVX_NO_REDIRECT") ? 0 : 1;
+  return Redirect;
 }
 
 void kvx_process_entry(int argc, char** argv, int (*game_main)(int argc, char* argv[])) {

@@ -9,8 +9,9 @@
 // exits with status 0 whatever it returns.
 [[noreturn]] void kvx_process_entry(int argc, char** argv, int (*game_main)(int argc, char* argv[]));
 
-// Redirection of the standard streams: on by default; off when the
-// environment variable KVX_NO_REDIRECT is set to anything but "0", or after
+// Redirection of the standard streams: on by default; off when the flag
+// KVX_NO_REDIRECT is 1 (decided once, before the streams move, so that a
+// refused value is reported on the terminal), or after
 // sdl_main_set_redirect(0) (tests, the terminal).
 void sdl_main_set_redirect(int on);
 int sdl_main_redirect();

@@ -42,6 +42,14 @@ inline std::string read_file(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The prefix followed by n in decimal. ("t" + std::to_string(n) is reported
+// as an overlapping copy by GCC 12 at -O3, falsely.)
+inline std::string numbered(std::string_view prefix, long long n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
 // Little-endian bytes of a 32-bit value.
 inline std::string le32(int32_t v) {
   uint32_t u = static_cast<uint32_t>(v);

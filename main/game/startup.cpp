@@ -20,6 +20,7 @@
 #include "platform/event.h"
 #include "platform/joy.h"
 #include "platform/key.h"
+#include "platform/standins/settings.h"
 #include "platform/timer.h"
 #include "platform/standins/wince.h"
 #include "support/args.h"
@@ -242,11 +243,7 @@ void game_init() {
 }
 
 void startup_title_wait() {
-  fix limit = 5 * F1_0;
-  if (const char* env = std::getenv("KVX_TITLE_WAIT")) {
-    const double s = std::strtod(env, nullptr);
-    limit = s > 0 ? static_cast<fix>(std::fmin(s, 3600.0) * F1_0) : 0;
-  }
+  const fix limit = static_cast<fix>(setting_seconds("KVX_TITLE_WAIT", 3600.0, 5.0) * F1_0);
   key_clear_all();
   const fix start = timer_get_fix_seconds();
   while (timer_elapsed(timer_get_fix_seconds(), start) < limit) {

@@ -61,8 +61,8 @@ void help_show();
 void joystick_options();
 // The game module's start-up.
 void game_init();
-// Waits for a key press, at most KVX_TITLE_WAIT seconds (environment; 5 when
-// it is not set, 0 does not wait).
+// Waits for a key press, at most KVX_TITLE_WAIT seconds (environment, 0 to
+// 3600; 5 when it is not set or refused, 0 does not wait).
 void startup_title_wait();
 
 // The data directory of start-up: the executable's folder (the full path cut

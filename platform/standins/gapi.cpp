@@ -4,12 +4,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
+#include "platform/standins/settings.h"
 #include "platform/standins/wince.h"
 
 const char16_t* const Gx_export_names[GX_EXPORT_COUNT] = {
@@ -68,7 +71,12 @@ void dump_frame(const uint16_t* frame) {
   char name[4096];
   std::snprintf(name, sizeof name, "%s%06d.ppm", Dump_prefix.c_str(), Frames_dumped++);
   FILE* f = std::fopen(name, "wb");
-  if (!f) return;
+  if (!f) {
+    setting_log("Cannot write the frame dump %s: %s; frame dumps stop\n", name,
+                  std::strerror(errno));
+    Dump_prefix.clear();
+    return;
+  }
   std::fprintf(f, "P6\n%d %d\n255\n", GX_WIDTH, GX_HEIGHT);
   std::array<uint8_t, GX_WIDTH * 3> row;
   for (int y = 0; y < GX_HEIGHT; y++) {
@@ -84,6 +92,20 @@ void dump_frame(const uint16_t* frame) {
 }
 
 // Copies the frame into the window at the window scale.
+// KVX_FRAME_DUMP: a prefix whose folder must exist.
+const char* frame_dump_setting() {
+  const char* prefix = std::getenv("KVX_FRAME_DUMP");
+  if (!prefix || !*prefix) return nullptr;
+  const char* slash = std::strrchr(prefix, '/');
+  if (!slash) return prefix;
+  const std::string folder(prefix, slash == prefix ? 1 : static_cast<size_t>(slash - prefix));
+  struct stat st;
+  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return prefix;
+  const std::string reason = "a prefix in an existing folder (" + folder + ")";
+  setting_refused("KVX_FRAME_DUMP", prefix, reason.c_str(), "no frame dumps");
+  return nullptr;
+}
+
 void show_in_window(SDL_Surface* win, const uint16_t* frame) {
   const int s = Window_scale;
   if (SDL_MUSTLOCK(win) && SDL_LockSurface(win) < 0) return;
@@ -173,16 +195,32 @@ void gx_library_install(int on) {
 }
 
 void gx_library_install_default() {
-  if (Gx_installed < 0) gx_library_install(std::getenv("KVX_NO_GAPI") ? 0 : 1);
+  if (Gx_installed < 0) gx_library_install(setting_flag("KVX_NO_GAPI") ? 0 : 1);
 }
 
-void gx_device_set_scale(int scale) { Scale = std::clamp(scale, 1, 8); }
+void gx_device_set_scale(int scale) { Scale = std::clamp(scale, 1, GX_SCALE_MAX); }
+
+int gx_scale_fitting(int desktop_width, int desktop_height) {
+  if (desktop_width <= 0 || desktop_height <= 0) return GX_SCALE_DEFAULT;
+  int scale = GX_SCALE_DEFAULT;
+  while (scale > 1 && (GX_WIDTH * scale > desktop_width || GX_HEIGHT * scale > desktop_height)) scale--;
+  return scale;
+}
 
 int gx_device_scale() {
-  if (Scale == 0) {
-    const char* env = std::getenv("KVX_WINDOW_SCALE");
-    Scale = env ? std::clamp(std::atoi(env), 1, 8) : 3;
-  }
+  if (Scale != 0) return Scale;
+  // The desktop's size is known once SDL video is up and until the first
+  // window opens (SDL then reports the window's size).
+  const bool video_up = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  const SDL_VideoInfo* info = video_up && !SDL_GetVideoSurface() ? SDL_GetVideoInfo() : nullptr;
+  const int desk_w = info ? info->current_w : 0, desk_h = info ? info->current_h : 0;
+  int taken = 0;
+  const int scale = setting_int("KVX_WINDOW_SCALE", 1, GX_SCALE_MAX, gx_scale_fitting(desk_w, desk_h), &taken);
+  if (!video_up) return scale;
+  if (taken && desk_w > 0 && desk_h > 0 && (GX_WIDTH * scale > desk_w || GX_HEIGHT * scale > desk_h))
+    setting_log("KVX_WINDOW_SCALE=%d: the %d x %d window is larger than the %d x %d desktop; keeping it\n",
+                  scale, GX_WIDTH * scale, GX_HEIGHT * scale, desk_w, desk_h);
+  Scale = scale;
   return Scale;
 }
 
@@ -208,10 +246,7 @@ void gx_device_close() {
 }
 
 void gx_device_show(const uint16_t* frame) {
-  if (!Dump_decided) {
-    const char* env = std::getenv("KVX_FRAME_DUMP");
-    gx_device_set_frame_dump(env);
-  }
+  if (!Dump_decided) gx_device_set_frame_dump(frame_dump_setting());
   // The window is opened by the display's mode set; until then (and after
   // video is closed) frames are only kept and dumped.
   if (Window && SDL_GetVideoSurface() == Window) {

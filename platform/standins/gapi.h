@@ -53,7 +53,7 @@ extern const char16_t* const Gx_export_names[GX_EXPORT_COUNT];
 // Makes "gx.dll" known to the library loader (on = 1) or absent (on = 0).
 void gx_library_install(int on);
 // Installs the library as the device has it, unless a choice was made
-// already: present, or absent when KVX_NO_GAPI is set.
+// already: present, or absent when the flag KVX_NO_GAPI is 1.
 void gx_library_install_default();
 
 // The device window (176 x 220 x 16 at the window scale, a software surface,
@@ -65,11 +65,22 @@ SDL_Surface* gx_device_window();
 void gx_device_show(const uint16_t* frame);
 // Forgets the device window (its surface belongs to SDL).
 void gx_device_close();
-// Window scale for a desktop (1..8, default 3; KVX_WINDOW_SCALE).
+// Window scale for a desktop, 1 to GX_SCALE_MAX. Decided once SDL video is
+// up, before the first window opens: KVX_WINDOW_SCALE when it is set (kept,
+// with a line on the log, when that window is larger than the desktop), else
+// the largest scale up to GX_SCALE_DEFAULT whose window fits the desktop.
+// gx_device_set_scale overrides it (clamped).
+constexpr int GX_SCALE_DEFAULT = 3;
+constexpr int GX_SCALE_MAX = 8;
 void gx_device_set_scale(int scale);
 int gx_device_scale();
+// The largest scale from 1 to GX_SCALE_DEFAULT whose window fits a desktop
+// of that size; GX_SCALE_DEFAULT when the size is unknown (0, headless).
+int gx_scale_fitting(int desktop_width, int desktop_height);
 // Frame dumps: each shown frame is written to "<prefix>NNNNNN.ppm"; null or
-// "" turns them off (default from KVX_FRAME_DUMP).
+// "" turns them off (default from KVX_FRAME_DUMP, refused with a line on the
+// log when its folder does not exist). A file that cannot be written stops
+// the dumps, with a line on the log.
 void gx_device_set_frame_dump(const char* prefix);
 // Number of frames shown so far.
 int gx_device_frames_shown();

@@ -192,7 +192,12 @@ std::vector<uint8_t> encode16(const std::vector<Token>& tokens) {
     }
   }
   size_t offset = 2 + main.size();
-  std::vector<uint8_t> out{uint8_t(offset), uint8_t(offset >> 8)};
+  // Sized first: growing a two-byte vector through the inserts is reported
+  // as out of bounds by GCC 12 at -O3, falsely.
+  std::vector<uint8_t> out;
+  out.reserve(offset + motion.size());
+  out.push_back(uint8_t(offset));
+  out.push_back(uint8_t(offset >> 8));
   out.insert(out.end(), main.begin(), main.end());
   out.insert(out.end(), motion.begin(), motion.end());
   return out;

@@ -87,6 +87,9 @@ inline Bytes header() {
 
 inline Bytes segment(int opcode, int version, const Bytes& payload) {
   Bytes b;
+  // Sized first: growing from empty through the insert below is reported as
+  // an overread by GCC 12 at -O3, falsely.
+  b.reserve(4 + payload.size());
   put16(b, unsigned(payload.size()));
   b.push_back(uint8_t(opcode));
   b.push_back(uint8_t(version));

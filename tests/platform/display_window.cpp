@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "kvx_test.h"
 #include "platform/display.h"
 #include "platform/standins/gapi.h"
 
@@ -18,6 +19,7 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\n"; }
 
 namespace fs = std::filesystem;
+using kvx_test::read_file;
 
 namespace {
 
@@ -62,25 +64,49 @@ TEST(DisplayWindowChild, ShowAndShoot) {
   video_close();
 }
 
-TEST(DisplayWindow, ScreenshotMatchesTheDumpAtTheWindowScale) {
-  if (std::getenv("KVX_WINDOW_TEST_DIR")) GTEST_SKIP() << "this is the child";
-  if (!have("xvfb-run") || !have("Xvfb") || !have("import") || !have("compare"))
-    GTEST_SKIP() << "Xvfb or ImageMagick missing";
-  const fs::path dir = fs::temp_directory_path() / ("kvx_window_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+// Runs the child test `name` of this program inside Xvfb with a screen of
+// that size (and env in front); 0 when it passed. Its output goes to
+// dir/child.log.
+int run_in_xvfb(const fs::path& dir, const char* name, const char* screen, const std::string& env = "") {
   // Several test programs can start X servers at once: begin the search for
   // a free display number at one of our own, and try again if a server
   // could not be reached.
   int status = -1;
   for (int attempt = 0; attempt < 3 && status != 0; attempt++) {
     const int display = 200 + static_cast<int>((getpid() * 7 + attempt * 131) % 20000);
-    const std::string run = "KVX_WINDOW_TEST_DIR='" + dir.string() + "' xvfb-run -a -n " +
-                            std::to_string(display) + " -s '-screen 0 640x720x24' '" + self_path() +
-                            "' --gtest_filter=DisplayWindowChild.* >'" + (dir / "child.log").string() +
-                            "' 2>&1";
+    const std::string run = "KVX_WINDOW_TEST_DIR='" + dir.string() + "' " + env + " xvfb-run -a -n " +
+                            std::to_string(display) + " -s '-screen 0 " + screen + "' '" + self_path() +
+                            "' --gtest_filter=DisplayWindowChild." + name + " >'" +
+                            (dir / "child.log").string() + "' 2>&1";
     status = std::system(run.c_str());
   }
-  ASSERT_EQ(status, 0) << "see " << (dir / "child.log");
+  return status;
+}
+
+// Runs inside Xvfb (started by the test below): opens the window at the
+// scale decided from the desktop and the environment and writes its size.
+TEST(DisplayWindowChild, OpenAtTheDecidedScale) {
+  const char* dir = std::getenv("KVX_WINDOW_TEST_DIR");
+  if (!dir) GTEST_SKIP() << "runs only inside the Xvfb test";
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  ASSERT_EQ(video_init(), 0);
+  ASSERT_EQ(video_set_mode(SCREEN_MODE_320x200), 0);
+  SDL_Surface* window = SDL_GetVideoSurface();
+  ASSERT_NE(window, nullptr);
+  FILE* f = std::fopen((std::string(dir) + "/size.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "%d x %d\n", window->w, window->h);
+  std::fclose(f);
+  video_close();
+}
+
+TEST(DisplayWindow, ScreenshotMatchesTheDumpAtTheWindowScale) {
+  if (std::getenv("KVX_WINDOW_TEST_DIR")) GTEST_SKIP() << "this is the child";
+  if (!have("xvfb-run") || !have("Xvfb") || !have("import") || !have("compare"))
+    GTEST_SKIP() << "Xvfb or ImageMagick missing";
+  const fs::path dir = fs::temp_directory_path() / ("kvx_window_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(run_in_xvfb(dir, "ShowAndShoot", "640x720x24"), 0) << "see " << (dir / "child.log");
   ASSERT_TRUE(fs::exists(dir / "frame000000.ppm"));
   ASSERT_TRUE(fs::exists(dir / "shot.png"));
   const std::string d = dir.string();
@@ -99,4 +125,39 @@ TEST(DisplayWindow, ScreenshotMatchesTheDumpAtTheWindowScale) {
   std::fclose(f);
   EXPECT_EQ(differing, 0) << "in " << d;
   if (differing == 0) fs::remove_all(dir);
+}
+
+TEST(DisplayWindow, ScaleFitsASmallDesktopUnlessSet) {
+  if (std::getenv("KVX_WINDOW_TEST_DIR")) GTEST_SKIP() << "this is the child";
+  if (!have("xvfb-run") || !have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+  const fs::path dir = fs::temp_directory_path() / ("kvx_window_scale_" + std::to_string(getpid()));
+  struct {
+    const char* screen;
+    const char* env;
+    const char* size;
+    const char* logged;  // a line of the log, or ""
+  } cases[] = {
+      {"1024x768x24", "", "528 x 660", ""},
+      {"640x480x24", "", "352 x 440", ""},
+      {"320x240x24", "", "176 x 220", ""},
+      {"640x480x24", "KVX_WINDOW_SCALE=3", "528 x 660",
+       "KVX_WINDOW_SCALE=3: the 528 x 660 window is larger than the 640 x 480 desktop; keeping it\n"},
+      {"640x480x24", "KVX_WINDOW_SCALE=x", "352 x 440",
+       "KVX_WINDOW_SCALE=x: not a whole number from 1 to 8; using 2\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(run_in_xvfb(dir, "OpenAtTheDecidedScale", c.screen, c.env), 0) << "see " << (dir / "child.log");
+    EXPECT_EQ(read_file((dir / "size.txt").string()), std::string(c.size) + "\n") << c.screen << " " << c.env;
+    const std::string text = read_file((dir / "child.log").string());
+    // The one line when there is one, else none about the scale.
+    const size_t line = *c.logged ? text.find(c.logged) : std::string::npos;
+    if (*c.logged) {
+      EXPECT_NE(line, std::string::npos) << c.screen << " " << c.env << "\n" << text;
+    }
+    EXPECT_EQ(text.find("KVX_WINDOW_SCALE"), line) << text;
+    EXPECT_EQ(text.rfind("KVX_WINDOW_SCALE"), line) << text;
+  }
+  fs::remove_all(dir);
 }

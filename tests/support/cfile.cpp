@@ -43,7 +43,7 @@ class CfileTest : public ::testing::Test {
 
 std::string many_entries(int n) {
   std::string s;
-  for (int i = 0; i < n; i++) s += hog_entry_bytes("f" + std::to_string(i) + ".txt", "x");
+  for (int i = 0; i < n; i++) s += hog_entry_bytes(kvx_test::numbered("f", i) + ".txt", "x");
   return s;
 }
 
@@ -273,12 +273,12 @@ TEST_F(CfileTest, GetsLineEnds) {
   };
   std::string entries;
   for (size_t i = 0; i < std::size(cases); i++)
-    entries += hog_entry_bytes("l" + std::to_string(i), cases[i].bytes);
+    entries += hog_entry_bytes(kvx_test::numbered("l", i), cases[i].bytes);
   hog("main.hog", entries + hog_entry_bytes("after", "tail\n"));
   ASSERT_EQ(cfile_init_main_hog("main.hog"), 1);
   for (size_t i = 0; i < std::size(cases); i++) {
     auto& c = cases[i];
-    cfile* f = cfile_open(("l" + std::to_string(i)).c_str(), "rb");
+    cfile* f = cfile_open(kvx_test::numbered("l", i).c_str(), "rb");
     ASSERT_NE(f, nullptr);
     char buf[80];
     for (const std::string& want : c.lines) {

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   if (!kit::write_palettes(dir)) return 1;
   kit::palette_use(dir);
   if (!kit::write_game_text(dir)) return 1;
+  if (!kit::write_help_text(dir)) return 1;
   if (!kit::write_bitmap_archive(dir)) return 1;
   if (!kit::write_game_data(dir)) return 1;
   if (!kit::write_model_files(dir)) return 1;

@@ -4,6 +4,7 @@
 // in turn by datakit.cpp.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,14 @@ struct Bytes {
   void fix(double v) { i32(static_cast<int32_t>(v * 65536.0 + (v < 0 ? -0.5 : 0.5))); }
   void fixraw(int32_t v) { i32(v); }
   void vec(double x, double y, double z) { fix(x); fix(y); fix(z); }
+  // Grows the buffer, then copies: GCC 12 at -O3 reports a range insert of
+  // a short constant string into an empty vector as an overflow (falsely:
+  // the move of the old elements it warns about is empty).
   void bytes(const void* p, size_t n) {
-    const uint8_t* s = static_cast<const uint8_t*>(p);
-    b.insert(b.end(), s, s + n);
+    if (n == 0) return;
+    const size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(b.data() + at, p, n);
   }
   void append(const Bytes& o) { b.insert(b.end(), o.b.begin(), o.b.end()); }
   // A fixed-size NUL-padded name field.
@@ -93,6 +99,10 @@ bool rle_encode(const KitBitmap& bm, std::vector<uint8_t>& out, bool& big);
 // of 6-bit colours, then the 34-row fade table.
 bool write_palettes(const std::string& dir);
 bool write_game_text(const std::string& dir);
+// "help.tex" and its scrambled twin "help.txb": lines of at most
+// HELP_LINE_MAX characters; lines starting with ';' are comments.
+constexpr size_t HELP_LINE_MAX = 98;
+bool write_help_text(const std::string& dir);
 bool write_bitmap_archive(const std::string& dir);
 bool write_game_data(const std::string& dir);
 // Polygon-model files: "exit01.tof" and "exit01d.tof" (the exit tunnel).

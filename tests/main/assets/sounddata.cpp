@@ -116,7 +116,7 @@ TEST_F(SoundData, AFileGoneAtLoadTimeLeavesNoLengthWithoutData) {
 
 TEST_F(SoundData, BadSoundFilesAreFatal) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> many;
-  for (int i = 0; i < 255; i++) many.push_back({"s" + std::to_string(i), {1}});
+  for (int i = 0; i < 255; i++) many.push_back({kvx_test::numbered("s", i), {1}});
   std::vector<uint8_t> past = sound_file({{"a", {1, 2, 3}}});
   past.resize(past.size() - 1);
   const std::pair<std::vector<uint8_t>, const char*> cases[] = {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/rle.h"
+#include "kvx_test.h"
 #include "main/render/frame.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
@@ -47,7 +48,7 @@ class TexMerge : public ::testing::Test {
 
   // A resident archive entry over the given pixels, made wall texture n.
   int add_texture(const bitmap& record) {
-    const bitmap_ref ref = piggy_add_bitmap(&record, ("t" + std::to_string(NumTextures)).c_str());
+    const bitmap_ref ref = piggy_add_bitmap(&record, kvx_test::numbered("t", NumTextures).c_str());
     Piggy_bitmap_offsets[ref] = 0;
     Texture_bitmaps[NumTextures] = ref;
     return NumTextures++;

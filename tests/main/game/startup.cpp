@@ -78,7 +78,7 @@ TEST(Startup, OptionFileNamesTheHogDirectory) {
   write_file(data.file("karvane2.hog"),
              "KHF" + hog_entry_bytes("a.txt", "abc") + hog_entry_bytes("b.txt", "de"));
   std::string texts;
-  for (int i = 0; i < 649; i++) texts += "t" + std::to_string(i) + "\n";
+  for (int i = 0; i < 649; i++) texts += kvx_test::numbered("t", i) + "\n";
   write_file(data.file("karvane.tex"), texts);
   write_file(root.file("kvx.ini"), "-hogdir " + data.str() + "\r\n-verbose\r\n");
   run_result r = run_kvx(root, "");
@@ -103,7 +103,7 @@ TEST(Startup, DemoHogIsTheSecondChoice) {
 TEST(Startup, FatalErrorEndsWithItsMessageAndStatus1) {
   scratch_dir root;
   std::string entries;
-  for (int i = 0; i < 301; i++) entries += hog_entry_bytes("f" + std::to_string(i), "x");
+  for (int i = 0; i < 301; i++) entries += hog_entry_bytes(kvx_test::numbered("f", i), "x");
   write_file(root.file("karvane2.hog"), "KHF" + entries);
   run_result r = run_kvx(root, "-hogdir .");
   EXPECT_EQ(r.status, 1);
@@ -158,11 +158,11 @@ TEST(Startup, OptionsOfTheStartUpAreLogged) {
   for (const option_case& c : cases) {
     scratch_dir root;
     std::string texts;
-    for (int i = 0; i < GAME_TEXT_COUNT; i++) texts += "t" + std::to_string(i) + "\n";
+    for (int i = 0; i < GAME_TEXT_COUNT; i++) texts += kvx_test::numbered("t", i) + "\n";
     for (auto [n, t] : {std::pair{607, "Initialising joystick\\n"}, {608, "Slow joystick reads\\n"},
                         {609, "Polled joystick reads\\n"}, {610, "BIOS joystick reads\\n"},
                         {611, "Joystick disabled\\n"}})
-      texts.replace(texts.find("t" + std::to_string(n) + "\n"), std::to_string(n).size() + 1, t);
+      texts.replace(texts.find(kvx_test::numbered("t", n) + "\n"), std::to_string(n).size() + 1, t);
     write_file(root.file("karvane.tex"), texts);
     run_result r = run_kvx(root, std::string("-hogdir . -verbose ") + c.args);
     std::string out = read_file(root.file("stdout.txt"));
@@ -199,6 +199,38 @@ TEST(Startup, HelpPrintsTheHelpFileAndTheOptionsAndStartsNothing) {
     EXPECT_EQ(out.find("joystick"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(root.path / "stderr.txt")) << read_file(root.file("stderr.txt"));
   }
+}
+
+TEST(Startup, HelpOfTheKitsDataSetPrintsWithoutAWarning) {
+  // The plain file's lines but the comments, then the option list; the
+  // scrambled twin alone prints the same.
+  const std::string plain = read_file(KVX_DATA_DIR "/help.tex");
+  ASSERT_NE(plain.find("Usage: kvx [options]\n"), std::string::npos);
+  std::string shown;
+  for (size_t at = 0; at < plain.size();) {
+    const size_t end = plain.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "the last line has no line end";
+    EXPECT_LE(end - at, 98u) << "a help line longer than the game reads: " << plain.substr(at, end - at);
+    if (plain[at] != ';') shown += plain.substr(at, end + 1 - at);
+    at = end + 1;
+  }
+  ASSERT_NE(shown.size(), plain.size()) << "the kit's help text has a comment line";
+  std::string printed[2];
+  for (int twin = 0; twin < 2; twin++) {
+    scratch_dir root, data;
+    const char* name = twin ? "help.txb" : "help.tex";
+    fs::copy_file(fs::path(KVX_DATA_DIR) / name, data.path / name);
+    run_result r = run_kvx(root, "-hogdir '" + data.str() + "' -help");
+    EXPECT_EQ(r.status, 0);
+    const std::string out = read_file(root.file("stdout.txt"));
+    // Without a main hog and game texts only those two warnings come.
+    const std::string head = No_hog_warning + No_text_warning;
+    ASSERT_EQ(out.compare(0, head.size(), head), 0) << out;
+    printed[twin] = out.substr(head.size());
+    EXPECT_EQ(printed[twin].find("Warning"), std::string::npos) << name << "\n" << out;
+    EXPECT_EQ(printed[twin].compare(0, shown.size() + 14, shown + " KVX Options:\n"), 0) << name << "\n" << out;
+  }
+  EXPECT_EQ(printed[0], printed[1]);
 }
 
 // A dumped frame as 16-bit device colours, empty when it is missing.
