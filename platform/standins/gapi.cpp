@@ -198,30 +198,15 @@ void gx_library_install_default() {
   if (Gx_installed < 0) gx_library_install(setting_flag("KVX_NO_GAPI") ? 0 : 1);
 }
 
-void gx_device_set_scale(int scale) { Scale = std::clamp(scale, 1, GX_SCALE_MAX); }
-
-int gx_scale_fitting(int desktop_width, int desktop_height) {
-  if (desktop_width <= 0 || desktop_height <= 0) return GX_SCALE_DEFAULT;
-  int scale = GX_SCALE_DEFAULT;
-  while (scale > 1 && (GX_WIDTH * scale > desktop_width || GX_HEIGHT * scale > desktop_height)) scale--;
-  return scale;
-}
+void gx_device_set_scale(int scale) { Scale = std::clamp(scale, 1, WINDOW_SCALE_MAX); }
 
 int gx_device_scale() {
   if (Scale != 0) return Scale;
-  // The desktop's size is known once SDL video is up and until the first
-  // window opens (SDL then reports the window's size).
-  const bool video_up = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  const SDL_VideoInfo* info = video_up && !SDL_GetVideoSurface() ? SDL_GetVideoInfo() : nullptr;
-  const int desk_w = info ? info->current_w : 0, desk_h = info ? info->current_h : 0;
-  int taken = 0;
-  const int scale = setting_int("KVX_WINDOW_SCALE", 1, GX_SCALE_MAX, gx_scale_fitting(desk_w, desk_h), &taken);
-  if (!video_up) return scale;
-  if (taken && desk_w > 0 && desk_h > 0 && (GX_WIDTH * scale > desk_w || GX_HEIGHT * scale > desk_h))
-    setting_log("KVX_WINDOW_SCALE=%d: the %d x %d window is larger than the %d x %d desktop; keeping it\n",
-                  scale, GX_WIDTH * scale, GX_HEIGHT * scale, desk_w, desk_h);
-  Scale = scale;
-  return Scale;
+  // Decided once SDL video is up, before the window opens, when the
+  // desktop's size is known.
+  const int scale = setting_window_scale(GX_WIDTH, GX_HEIGHT);
+  if (SDL_WasInit(SDL_INIT_VIDEO)) Scale = scale;
+  return scale;
 }
 
 void gx_device_set_frame_dump(const char* prefix) {

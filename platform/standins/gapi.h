@@ -65,18 +65,12 @@ SDL_Surface* gx_device_window();
 void gx_device_show(const uint16_t* frame);
 // Forgets the device window (its surface belongs to SDL).
 void gx_device_close();
-// Window scale for a desktop, 1 to GX_SCALE_MAX. Decided once SDL video is
-// up, before the first window opens: KVX_WINDOW_SCALE when it is set (kept,
-// with a line on the log, when that window is larger than the desktop), else
-// the largest scale up to GX_SCALE_DEFAULT whose window fits the desktop.
-// gx_device_set_scale overrides it (clamped).
-constexpr int GX_SCALE_DEFAULT = 3;
-constexpr int GX_SCALE_MAX = 8;
+// Window scale for a desktop, 1 to 8: decided once SDL video is up, before
+// the first window opens (setting_window_scale: KVX_WINDOW_SCALE, else the
+// largest scale up to 3 that fits the desktop). gx_device_set_scale
+// overrides it (clamped).
 void gx_device_set_scale(int scale);
 int gx_device_scale();
-// The largest scale from 1 to GX_SCALE_DEFAULT whose window fits a desktop
-// of that size; GX_SCALE_DEFAULT when the size is unknown (0, headless).
-int gx_scale_fitting(int desktop_width, int desktop_height);
 // Frame dumps: each shown frame is written to "<prefix>NNNNNN.ppm"; null or
 // "" turns them off (default from KVX_FRAME_DUMP, refused with a line on the
 // log when its folder does not exist). A file that cannot be written stops

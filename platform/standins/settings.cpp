@@ -1,5 +1,7 @@
 #include "platform/standins/settings.h"
 
+#include <SDL.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -89,4 +91,26 @@ int setting_flag(const char* name) {
   if (flag >= 0) return flag;
   setting_refused(name, text, "0 or 1", "0");
   return 0;
+}
+
+int window_scale_fitting(int width, int height, int desktop_width, int desktop_height) {
+  if (desktop_width <= 0 || desktop_height <= 0) return WINDOW_SCALE_DEFAULT;
+  int scale = WINDOW_SCALE_DEFAULT;
+  while (scale > 1 && (width * scale > desktop_width || height * scale > desktop_height)) scale--;
+  return scale;
+}
+
+int setting_window_scale(int width, int height) {
+  // SDL reports the desktop's size until the first window opens, then the
+  // window's.
+  const bool video_up = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  const SDL_VideoInfo* info = video_up && !SDL_GetVideoSurface() ? SDL_GetVideoInfo() : nullptr;
+  const int desk_w = info ? info->current_w : 0, desk_h = info ? info->current_h : 0;
+  int taken = 0;
+  const int scale = setting_int("KVX_WINDOW_SCALE", 1, WINDOW_SCALE_MAX,
+                                window_scale_fitting(width, height, desk_w, desk_h), &taken);
+  if (taken && desk_w > 0 && desk_h > 0 && (width * scale > desk_w || height * scale > desk_h))
+    setting_log("KVX_WINDOW_SCALE=%d: the %d x %d window is larger than the %d x %d desktop; keeping it\n",
+                scale, width * scale, height * scale, desk_w, desk_h);
+  return scale;
 }

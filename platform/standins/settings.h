@@ -26,6 +26,18 @@ int setting_int(const char* name, int low, int high, int fallback, int* taken = 
 double setting_seconds(const char* name, double high, double fallback);
 // The flag of the setting `name`: 0 or 1.
 int setting_flag(const char* name);
+// The window scale, for a desktop window of width x height times the scale
+// (the device window, a movie player). KVX_WINDOW_SCALE (1 to
+// WINDOW_SCALE_MAX) when it is set, kept with a line on the log when that
+// window is larger than the desktop; else the fitting scale up to
+// WINDOW_SCALE_DEFAULT. The desktop's size is known while SDL video is up
+// and no window is open; otherwise the default stands for the fitting scale.
+constexpr int WINDOW_SCALE_DEFAULT = 3;
+constexpr int WINDOW_SCALE_MAX = 8;
+int setting_window_scale(int width, int height);
+// The largest scale from 1 to WINDOW_SCALE_DEFAULT at which the window fits
+// a desktop of that size; WINDOW_SCALE_DEFAULT when the size is unknown (0).
+int window_scale_fitting(int width, int height, int desktop_width, int desktop_height);
 // Prints a line of the stand-ins on the log.
 void setting_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The refusal line of every reader: "NAME=VALUE: not REASON; using INSTEAD"

@@ -130,7 +130,11 @@ TEST(Settings, WindowScaleFitsTheDesktop) {
       {528, 659, 2},   {352, 440, 2},   {351, 440, 1}, {320, 240, 1}, {100, 100, 1}, {3840, 2160, 3},
       {1024, 0, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(gx_scale_fitting(c.w, c.h), c.scale) << c.w << " x " << c.h;
+  for (const auto& c : cases)
+    EXPECT_EQ(window_scale_fitting(GX_WIDTH, GX_HEIGHT, c.w, c.h), c.scale) << c.w << " x " << c.h;
+  // A movie window of 320 x 200.
+  EXPECT_EQ(window_scale_fitting(320, 200, 1024, 768), 3);
+  EXPECT_EQ(window_scale_fitting(320, 200, 800, 600), 2);
 }
 
 }  // namespace

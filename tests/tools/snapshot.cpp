@@ -81,7 +81,9 @@ TEST_F(Snapshot, DrawsEveryModelAndMergedTextureOfTheKit) {
   const Counts counts = kit_counts();
   ASSERT_GT(counts.models, 0);
   const std::string tool = std::string(KVX_BINARY_DIR) + "/tools/kvx-snapshot";
-  const Output r = run("'" + tool + "' '" KVX_DATA_DIR "' '" + out_ + "' 2>&1");
+  // The tool makes its output folder.
+  const std::string picture_dir = out_ + "/new/pictures";
+  const Output r = run("'" + tool + "' '" KVX_DATA_DIR "' '" + picture_dir + "' 2>&1");
   ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines.back());
 
   std::map<int, std::string> models;  // number -> name
@@ -125,7 +127,7 @@ TEST_F(Snapshot, DrawsEveryModelAndMergedTextureOfTheKit) {
   // Every picture is a PPM of its size, as ImageMagick reads it.
   if (std::system("command -v identify >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
   int pictures = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(out_)) {
+  for (const auto& entry : std::filesystem::directory_iterator(picture_dir)) {
     const std::string file = entry.path().filename().string();
     SCOPED_TRACE(file);
     const Output id = run("identify -format '%m %w %h' '" + entry.path().string() + "'");
@@ -145,6 +147,15 @@ TEST_F(Snapshot, RefusesAWrongCommandLineAndAMissingDataSet) {
   EXPECT_EQ(WEXITSTATUS(run("'" + tool + "' 2>&1").status), 2);
   const Output r = run("'" + tool + "' '" + out_ + "/none' '" + out_ + "' 2>&1");
   EXPECT_EQ(WEXITSTATUS(r.status), 1);
+  // An output folder that cannot be made is named with the reason.
+  std::FILE* f = std::fopen((out_ + "/file").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  const Output blocked = run("'" + tool + "' '" KVX_DATA_DIR "' '" + out_ + "/file/pictures' 2>&1");
+  EXPECT_EQ(WEXITSTATUS(blocked.status), 1);
+  ASSERT_EQ(blocked.lines.size(), 1u);
+  EXPECT_EQ(blocked.lines[0].rfind("kvx-snapshot: cannot make the folder " + out_ + "/file/pictures: ", 0), 0u)
+      << blocked.lines[0];
 }
 
 }  // namespace

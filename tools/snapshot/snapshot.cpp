@@ -1,7 +1,8 @@
 // kvx-snapshot DATADIR OUTDIR: loads a data set through the game's own
 // readers and draws, with the game's own 3D pipeline, every polygon model
 // (lit and textured, from four sides) and every overlay texture merged over
-// a base texture in its four orientations, into PPM pictures in OUTDIR:
+// a base texture in its four orientations, into PPM pictures in OUTDIR (made
+// when it does not exist):
 //   model%03d.ppm   one 320 x 200 picture per model of the table, four views
 //   texmerge%03d.ppm  one picture per overlay texture (by texture number)
 // and prints one line per picture on standard output:
@@ -11,8 +12,10 @@
 // exit tunnel's model files, when present, are loaded after the game-data
 // models with their picture files as textures.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,7 +50,7 @@ bool write_ppm(const std::string& name, const bitmap* bm) {
   const std::string path = Out_dir + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    std::fprintf(stderr, "kvx-snapshot: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "kvx-snapshot: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
   }
   std::fprintf(f, "P6\n%d %d\n255\n", bm->w, bm->h);
@@ -186,6 +189,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   Out_dir = argv[2];
+  std::error_code ec;
+  std::filesystem::create_directories(Out_dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "kvx-snapshot: cannot make the folder %s: %s\n", Out_dir.c_str(), ec.message().c_str());
+    return 1;
+  }
   error_init([](const char* m) { std::fprintf(stderr, "kvx-snapshot:%s\n", m); }, nullptr);
   char* no_args[] = {argv[0]};
   args_init(1, no_args);

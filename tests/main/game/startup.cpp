@@ -29,10 +29,11 @@ struct run_result {
   std::string terminal;  // what reached the pipe (unredirected streams)
 };
 
-// Runs kvx with the device root set; env is put in front of the command.
+// Runs kvx headless with the device root set; env is put in front of the
+// command (after the SDL drivers, so that it can choose others).
 run_result run_kvx(const scratch_dir& root, const std::string& args, const std::string& env = "") {
-  std::string cmd = "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() + "' " +
-                    env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" KVX_BINARY_DIR "/kvx' " +
+  std::string cmd = "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
+                    "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" KVX_BINARY_DIR "/kvx' " +
                     args + " 2>&1";
   run_result r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
@@ -198,6 +199,53 @@ TEST(Startup, HelpPrintsTheHelpFileAndTheOptionsAndStartsNothing) {
     // Neither the joystick nor the display were started.
     EXPECT_EQ(out.find("joystick"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(root.path / "stderr.txt")) << read_file(root.file("stderr.txt"));
+  }
+}
+
+TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
+  // ROOT in a setting stands for the device root. On the kit's data set
+  // start-up opens the window and shows frames; without data it ends at the
+  // palette, after the display library and the sound.
+  struct setting_case {
+    const char* env;
+    bool on_kit;
+    bool redirected;
+    std::vector<std::string> logged, not_logged;
+  } cases[] = {
+      {"KVX_NO_GAPI=1", false, true, {"gx.dll is missing"}, {"KVX_NO_GAPI"}},
+      {"KVX_NO_GAPI=0", false, true, {}, {"gx.dll is missing", "KVX_NO_GAPI"}},
+      {"KVX_NO_GAPI=", false, true, {}, {"gx.dll is missing", "KVX_NO_GAPI"}},
+      {"KVX_NO_GAPI=yes", false, true, {"KVX_NO_GAPI=yes: not 0 or 1; using 0\n"}, {"gx.dll is missing"}},
+      {"KVX_NO_REDIRECT=1", false, false, {}, {"KVX_NO_REDIRECT"}},
+      {"KVX_NO_REDIRECT=0", false, true, {}, {"KVX_NO_REDIRECT"}},
+      {"KVX_NO_REDIRECT=", false, true, {}, {"KVX_NO_REDIRECT"}},
+      {"KVX_NO_REDIRECT=yes", false, true, {"KVX_NO_REDIRECT=yes: not 0 or 1; using 0\n"}, {}},
+      {"KVX_WINDOW_SCALE=abc", true, true, {"KVX_WINDOW_SCALE=abc: not a whole number from 1 to 8; using 3\n"}, {}},
+      {"KVX_WINDOW_SCALE=2", true, true, {}, {"KVX_WINDOW_SCALE"}},
+      {"KVX_FRAME_DUMP=ROOT/none/f", true, true,
+       {"KVX_FRAME_DUMP=ROOT/none/f: not a prefix in an existing folder (ROOT/none); using no frame dumps\n"}, {}},
+      {"KVX_FRAME_DUMP=ROOT/f", true, true, {}, {"KVX_FRAME_DUMP"}},
+      // No sound device: the sound start-up's one warning, on one line.
+      {"SDL_AUDIODRIVER=none", false, true,
+       {"\n\nWarning: Error: Couldn't open audio: No available audio device\n\nError: "},
+       {"Warning: \n"}},
+  };
+  auto with_root = [](std::string text, const std::string& root) {
+    for (size_t at; (at = text.find("ROOT")) != std::string::npos;) text.replace(at, 4, root);
+    return text;
+  };
+  for (const setting_case& c : cases) {
+    scratch_dir root;
+    const std::string env = with_root(c.env, root.str());
+    run_result r = run_kvx(root, c.on_kit ? "-hogdir '" KVX_DATA_DIR "'" : "",
+                           "'" + env + "'" + (c.on_kit ? " KVX_TITLE_WAIT=0" : ""));
+    EXPECT_EQ(r.status, c.on_kit ? 0 : 1) << env;
+    EXPECT_EQ(fs::exists(root.path / "stdout.txt"), c.redirected) << env;
+    // A refused KVX_NO_REDIRECT is told on the terminal, before the streams move.
+    const std::string log = r.terminal + read_file(root.file("stdout.txt"));
+    for (const std::string& text : c.logged)
+      EXPECT_NE(log.find(with_root(text, root.str())), std::string::npos) << env << "\n" << log;
+    for (const std::string& text : c.not_logged) EXPECT_EQ(log.find(text), std::string::npos) << env << "\n" << log;
   }
 }
 
