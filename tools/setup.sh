@@ -30,6 +30,21 @@ kvx_build() {
   for t in ${KVX_TARGETS:-}; do targets+=(--target "$t"); done
   cmake --build "$dir" -j "$kvx_jobs" "${targets[@]}" || return 1
 }
+# kvx_sound_device: true when SDL can reach a sound output here: a
+# PulseAudio or PipeWire server, or an ALSA or OSS playback device this user
+# may open. Without one SDL's ALSA driver fills the terminal with the sound
+# library's errors before it gives up.
+kvx_sound_device() {
+  [ -n "${PULSE_SERVER:-}" ] && return 0
+  [ -S "${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/pulse/native" ] && return 0
+  local dev
+  for dev in /dev/snd/pcmC*D*p /dev/dsp; do
+    [ -c "$dev" ] && [ -w "$dev" ] && return 0
+  done
+  return 1
+}
+# The user-facing programs that tools/run builds with the game.
+kvx_user_targets="kvx kvx-snapshot kvx-mveplay demo_data"
 # The options of the two trees; tools/run builds in the first one.
 kvx_release_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=OFF -DKVX_TESTS=ON -DKVX_BENCH=ON)
 kvx_asan_options=(-DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON -DKVX_TESTS=ON -DKVX_BENCH=OFF)
