@@ -184,6 +184,22 @@ TEST_F(DisplayTest, DumpedFrameReadsBackThroughImageMagick) {
   fs::remove_all(dir);
 }
 
+TEST_F(DisplayTest, AFrameDumpThatCannotBeWrittenStopsWithOneLine) {
+  const fs::path dir = fs::temp_directory_path() / ("kvx_nodump_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  gx_device_set_frame_dump((dir / "f").string().c_str());
+  testing::internal::CaptureStdout();
+  screen_update();
+  fs::create_directories(dir);  // too late: the dumps have stopped
+  screen_update();
+  const std::string log = testing::internal::GetCapturedStdout();
+  gx_device_set_frame_dump(nullptr);
+  EXPECT_EQ(log, "Cannot write the frame dump " + (dir / "f000000.ppm").string() +
+                     ": No such file or directory; frame dumps stop\n");
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
+}
+
 TEST_F(DisplayTest, ImpossibleModesAreFatal) {
   for (auto [w, h] : {std::pair{0, 200}, {40000, 200}})
     EXPECT_EXIT(

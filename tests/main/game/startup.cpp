@@ -203,7 +203,8 @@ TEST(Startup, HelpPrintsTheHelpFileAndTheOptionsAndStartsNothing) {
 }
 
 TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
-  // ROOT in a setting stands for the device root. On the kit's data set
+  // The settings are words of a shell command; ROOT stands for the device
+  // root. On the kit's data set
   // start-up opens the window and shows frames; without data it ends at the
   // palette, after the display library and the sound.
   struct setting_case {
@@ -225,6 +226,10 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
       {"KVX_FRAME_DUMP=ROOT/none/f", true, true,
        {"KVX_FRAME_DUMP=ROOT/none/f: not a prefix in an existing folder (ROOT/none); using no frame dumps\n"}, {}},
       {"KVX_FRAME_DUMP=ROOT/f", true, true, {}, {"KVX_FRAME_DUMP"}},
+      // Neither a display nor a video driver: headless, not SDL's text modes.
+      {"SDL_VIDEODRIVER= DISPLAY=", true, true,
+       {"No display (DISPLAY is not set): running headless on SDL's dummy video driver\n"}, {}},
+      {"DISPLAY=", false, true, {}, {"No display"}},
       // No sound device: the sound start-up's one warning, on one line.
       {"SDL_AUDIODRIVER=none", false, true,
        {"\n\nWarning: Error: Couldn't open audio: No available audio device\n\nError: "},
@@ -238,7 +243,7 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
     scratch_dir root;
     const std::string env = with_root(c.env, root.str());
     run_result r = run_kvx(root, c.on_kit ? "-hogdir '" KVX_DATA_DIR "'" : "",
-                           "'" + env + "'" + (c.on_kit ? " KVX_TITLE_WAIT=0" : ""));
+                           env + (c.on_kit ? " KVX_TITLE_WAIT=0" : ""));
     EXPECT_EQ(r.status, c.on_kit ? 0 : 1) << env;
     EXPECT_EQ(fs::exists(root.path / "stdout.txt"), c.redirected) << env;
     // A refused KVX_NO_REDIRECT is told on the terminal, before the streams move.
