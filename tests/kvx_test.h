@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: scratch folders, byte files, death-test
 // output capture.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -62,6 +63,24 @@ inline std::string hog_entry_bytes(std::string_view name, std::string_view data)
   std::string e(name.substr(0, 13));
   e.resize(13, '\0');
   return e + le32(static_cast<int32_t>(data.size())) + std::string(data);
+}
+
+// What a shell command printed on its standard output, and its exit status
+// (-1 when it did not exit).
+struct command_result {
+  int status;
+  std::string out;
+};
+inline command_result run_command(const std::string& command) {
+  command_result r{-1, {}};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
 }
 
 // Death tests match standard error: send standard output there as well, so

@@ -1,6 +1,5 @@
 // The movie player: a library's listing, and the window scale it plays at.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -13,30 +12,16 @@ using kvx_test::write_file;
 
 namespace {
 
-struct run_result {
-  int status;
-  std::string out;
-};
-
-run_result run_player(const std::string& args, const std::string& env = "") {
-  const std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" KVX_BINARY_DIR
-                          "/tools/kvx-mveplay' " + args + " 2>&1";
-  run_result r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+kvx_test::command_result run_player(const std::string& args, const std::string& env = "") {
+  return kvx_test::run_command("env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" KVX_BINARY_DIR
+                               "/tools/kvx-mveplay' " + args + " 2>&1");
 }
 
 TEST(MoviePlayerTool, ListsALibrarysMovies) {
   const std::string other = KVX_DATA_DIR "/other-l.mvl";
   const std::string bytes = read_file(other);
   ASSERT_GT(bytes.size(), 8 + 2 * 17u);
-  run_result r = run_player("-list '" + other + "'");
+  auto r = run_player("-list '" + other + "'");
   EXPECT_EQ(r.status, 0) << r.out;
   // Each entry's length, as the directory stores it, and the movies fill the file.
   auto length_at = [&](size_t at) {
@@ -71,25 +56,26 @@ TEST(MoviePlayerTool, ListsALibrarysMovies) {
 }
 
 TEST(MoviePlayerTool, PlaysAtTheGamesWindowScale) {
-  // Headless the desktop's size is unknown: the default scale, or the one set.
+  // The robot movie plays in a 320 x 200 screen. Headless the desktop's size
+  // is unknown: the default scale, or the one set.
   const std::string robots = "-nosound -frames 2 '" KVX_DATA_DIR "/robots-l.mvl' rba.mve";
   struct {
     const char* env;
     const char* line;
   } cases[] = {
-      {"", "rba.mve: 2 frames of 160x120 (8-bit) at scale 3 in "},
-      {"KVX_WINDOW_SCALE=1", "rba.mve: 2 frames of 160x120 (8-bit) at scale 1 in "},
-      {"KVX_WINDOW_SCALE=5", "rba.mve: 2 frames of 160x120 (8-bit) at scale 5 in "},
+      {"", "rba.mve: 2 frames of 160x120 (8-bit) in a 960x600 window in "},
+      {"KVX_WINDOW_SCALE=1", "rba.mve: 2 frames of 160x120 (8-bit) in a 320x200 window in "},
+      {"KVX_WINDOW_SCALE=5", "rba.mve: 2 frames of 160x120 (8-bit) in a 1600x1000 window in "},
       {"KVX_WINDOW_SCALE=0",
        "KVX_WINDOW_SCALE=0: not a whole number from 1 to 8; using 3\n"
-       "rba.mve: 2 frames of 160x120 (8-bit) at scale 3 in "},
+       "rba.mve: 2 frames of 160x120 (8-bit) in a 960x600 window in "},
   };
   for (const auto& c : cases) {
-    run_result r = run_player(robots, c.env);
+    auto r = run_player(robots, c.env);
     EXPECT_EQ(r.status, 0) << c.env << "\n" << r.out;
     EXPECT_EQ(r.out.rfind(c.line, 0), 0u) << c.env << "\n" << r.out;
   }
-  run_result r = run_player("-nosound '" KVX_DATA_DIR "/robots-l.mvl' nothing.mve");
+  auto r = run_player("-nosound '" KVX_DATA_DIR "/robots-l.mvl' nothing.mve");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("(-list shows them)"), std::string::npos) << r.out;
 }

@@ -248,9 +248,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%s: %d frames of %dx%d (%s) at scale %d in %.2f s\n", movie ? movie : file, Frames_shown,
-              Mve_width, Mve_height, Mve_true_colour ? "16-bit" : "8-bit", Scale,
-              (SDL_GetTicks() - began) / 1000.0);
+  std::printf("%s: %d frames of %dx%d (%s) in a %dx%d window in %.2f s\n", movie ? movie : file, Frames_shown,
+              Mve_width, Mve_height, Mve_true_colour ? "16-bit" : "8-bit", Screen ? Screen->w : 0,
+              Screen ? Screen->h : 0, (SDL_GetTicks() - began) / 1000.0);
   mve_movie_finish();
   std::fclose(f);
   SDL_Quit();

@@ -1,7 +1,6 @@
 // The program's start-up, run as the real executable: its streams go to the
 // device root's "stdout.txt" and "stderr.txt".
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -24,26 +23,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-  int status;
-  std::string terminal;  // what reached the pipe (unredirected streams)
-};
+using run_result = kvx_test::command_result;
 
 // Runs kvx headless with the device root set; env is put in front of the
-// command (after the SDL drivers, so that it can choose others).
+// command (after the SDL drivers, so that it can choose others). What reached
+// the pipe (the streams that were not redirected) is in `out`.
 run_result run_kvx(const scratch_dir& root, const std::string& args, const std::string& env = "") {
-  std::string cmd = "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
-                    "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" KVX_BINARY_DIR "/kvx' " +
-                    args + " 2>&1";
-  run_result r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.terminal.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return kvx_test::run_command("cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
+                               "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" KVX_BINARY_DIR
+                               "/kvx' " + args + " 2>&1");
 }
 
 const std::string No_hog_warning =
@@ -58,7 +46,7 @@ TEST(Startup, WithoutDataWarnsAndEndsAtThePalette) {
   scratch_dir root;
   run_result r = run_kvx(root, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.terminal, "");
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(read_file(root.file("stdout.txt")),
             No_hog_warning + No_text_warning + "\n\n" + No_palette_error);
   EXPECT_FALSE(fs::exists(root.path / "stderr.txt"));  // empty: deleted
@@ -130,7 +118,7 @@ TEST(Startup, StreamsCanStayOnTheTerminal) {
   scratch_dir root;
   run_result r = run_kvx(root, "", "KVX_NO_REDIRECT=1");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.terminal, No_hog_warning + No_text_warning + "\n\n" + No_palette_error);
+  EXPECT_EQ(r.out, No_hog_warning + No_text_warning + "\n\n" + No_palette_error);
   EXPECT_FALSE(fs::exists(root.path / "stdout.txt"));
 }
 
@@ -247,10 +235,35 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
     EXPECT_EQ(r.status, c.on_kit ? 0 : 1) << env;
     EXPECT_EQ(fs::exists(root.path / "stdout.txt"), c.redirected) << env;
     // A refused KVX_NO_REDIRECT is told on the terminal, before the streams move.
-    const std::string log = r.terminal + read_file(root.file("stdout.txt"));
+    const std::string log = r.out + read_file(root.file("stdout.txt"));
     for (const std::string& text : c.logged)
       EXPECT_NE(log.find(with_root(text, root.str())), std::string::npos) << env << "\n" << log;
     for (const std::string& text : c.not_logged) EXPECT_EQ(log.find(text), std::string::npos) << env << "\n" << log;
+  }
+}
+
+TEST(Startup, TitleWaitIsTakenStrictly) {
+  // A refused wait is the default 5 seconds: the title is still up when the
+  // run is stopped after three seconds (status 124). Lines are flushed as they
+  // come, so that the log survives the stop.
+  struct {
+    const char* wait;
+    int status;
+    const char* logged;
+  } cases[] = {
+      {"-1", 124, "KVX_TITLE_WAIT=-1: not a number of seconds from 0 to 3600; using 5\n"},
+      {"0.1", 0, ""},
+  };
+  for (const auto& c : cases) {
+    scratch_dir root;
+    run_result r = run_kvx(root, "-hogdir '" KVX_DATA_DIR "'",
+                           std::string("KVX_NO_REDIRECT=1 KVX_TITLE_WAIT=") + c.wait + " timeout 3 stdbuf -oL");
+    EXPECT_EQ(r.status, c.status) << c.wait << "\n" << r.out;
+    if (*c.logged) {
+      EXPECT_NE(r.out.find(c.logged), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("KVX_TITLE_WAIT"), std::string::npos) << r.out;
+    }
   }
 }
 
