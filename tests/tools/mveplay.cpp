@@ -46,8 +46,10 @@ TEST(MoviePlayerTool, ListsALibrarysMovies) {
   write_file(dir.file("cut.mvl"), bytes.substr(0, bytes.size() - 1));
   write_file(dir.file("many.mvl"), "KMVL" + kvx_test::le32(1000) + bytes.substr(8));
   write_file(dir.file("negative.mvl"), "KMVL" + kvx_test::le32(-1));
+  write_file(dir.file("cut.hog"), "KHF" + kvx_test::hog_entry_bytes("a.mve", "abc").substr(0, 19));
   for (const std::string& bad : {std::string(KVX_DATA_DIR "/default.256"), dir.file("cut.mvl"),
-                                 dir.file("many.mvl"), dir.file("negative.mvl"), dir.file("none.mvl")}) {
+                                 dir.file("many.mvl"), dir.file("negative.mvl"), dir.file("cut.hog"),
+                                 dir.file("none.mvl")}) {
     r = run_player("-list '" + bad + "'");
     EXPECT_EQ(r.status, 1) << bad << "\n" << r.out;
     EXPECT_EQ(r.out.rfind("kvx-mveplay: ", 0), 0u) << r.out;
