@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-
 int setting_parse_int(const char* text, int low, int high, int* value) {
   if (!text || !*text) return 0;
   // strtol also takes leading blanks and a '+': the text must be digits
@@ -31,9 +30,12 @@ int setting_parse_seconds(const char* text, double high, double* value) {
   // Digits and one decimal point only: no sign, exponent, "inf" or "nan".
   int digits = 0, points = 0;
   for (const char* c = text; *c; c++) {
-    if (*c >= '0' && *c <= '9') digits++;
-    else if (*c == '.' && points == 0) points++;
-    else return 0;
+    if (*c >= '0' && *c <= '9')
+      digits++;
+    else if (*c == '.' && points == 0)
+      points++;
+    else
+      return 0;
   }
   if (digits == 0) return 0;
   const double s = std::strtod(text, nullptr);
@@ -68,7 +70,8 @@ int setting_int(const char* name, int low, int high, int fallback, int* taken) {
     if (taken) *taken = 1;
     return value;
   }
-  const std::string reason = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+  const std::string reason =
+      "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
   setting_refused(name, text, reason.c_str(), std::to_string(fallback).c_str());
   return fallback;
 }
@@ -110,7 +113,8 @@ int setting_window_scale(int width, int height) {
   const int scale = setting_int("KVX_WINDOW_SCALE", 1, WINDOW_SCALE_MAX,
                                 window_scale_fitting(width, height, desk_w, desk_h), &taken);
   if (taken && desk_w > 0 && desk_h > 0 && (width * scale > desk_w || height * scale > desk_h))
-    setting_log("KVX_WINDOW_SCALE=%d: the %d x %d window is larger than the %d x %d desktop; keeping it\n",
-                scale, width * scale, height * scale, desk_w, desk_h);
+    setting_log(
+        "KVX_WINDOW_SCALE=%d: the %d x %d window is larger than the %d x %d desktop; keeping it\n",
+        scale, width * scale, height * scale, desk_w, desk_h);
   return scale;
 }

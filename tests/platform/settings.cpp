@@ -17,10 +17,11 @@ TEST(Settings, WholeNumbers) {
     int taken;
     int value;
   } cases[] = {
-      {"3", 1, 3},   {"1", 1, 1},    {"8", 1, 8},    {"08", 1, 8},   {"0", 0, 0},
-      {"9", 0, 0},   {"-1", 0, 0},   {"abc", 0, 0},  {"3x", 0, 0},   {" 3", 0, 0},
-      {"3 ", 0, 0},  {"+3", 0, 0},   {"3.0", 0, 0},  {"", 0, 0},     {"-", 0, 0},
-      {"99999999999999999999", 0, 0}, {"0x3", 0, 0},
+      {"3", 1, 3},   {"1", 1, 1},  {"8", 1, 8},  {"08", 1, 8},
+      {"0", 0, 0},   {"9", 0, 0},  {"-1", 0, 0}, {"abc", 0, 0},
+      {"3x", 0, 0},  {" 3", 0, 0}, {"3 ", 0, 0}, {"+3", 0, 0},
+      {"3.0", 0, 0}, {"", 0, 0},   {"-", 0, 0},  {"99999999999999999999", 0, 0},
+      {"0x3", 0, 0},
   };
   for (const auto& c : cases) {
     int value = -7;
@@ -39,10 +40,10 @@ TEST(Settings, Seconds) {
     int taken;
     double value;
   } cases[] = {
-      {"5", 1, 5.0},     {"0", 1, 0.0},   {"0.25", 1, 0.25}, {".5", 1, 0.5},  {"2.", 1, 2.0},
-      {"3600", 1, 3600}, {"3601", 0, 0},  {"-1", 0, 0},      {"abc", 0, 0},   {"1e3", 0, 0},
-      {"inf", 0, 0},     {"nan", 0, 0},   {".", 0, 0},       {"1.2.3", 0, 0}, {"", 0, 0},
-      {" 1", 0, 0},
+      {"5", 1, 5.0},  {"0", 1, 0.0},     {"0.25", 1, 0.25}, {".5", 1, 0.5},
+      {"2.", 1, 2.0}, {"3600", 1, 3600}, {"3601", 0, 0},    {"-1", 0, 0},
+      {"abc", 0, 0},  {"1e3", 0, 0},     {"inf", 0, 0},     {"nan", 0, 0},
+      {".", 0, 0},    {"1.2.3", 0, 0},   {"", 0, 0},        {" 1", 0, 0},
   };
   for (const auto& c : cases) {
     double value = -7;
@@ -55,8 +56,10 @@ TEST(Settings, Flags) {
   struct {
     const char* text;
     int flag;
-  } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"1", 1}, {"yes", -1}, {"00", -1}, {"2", -1}, {"1 ", -1}};
-  for (const auto& c : cases) EXPECT_EQ(setting_parse_flag(c.text), c.flag) << (c.text ? c.text : "(unset)");
+  } cases[] = {{nullptr, 0}, {"", 0},    {"0", 0},  {"1", 1},
+               {"yes", -1},  {"00", -1}, {"2", -1}, {"1 ", -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(setting_parse_flag(c.text), c.flag) << (c.text ? c.text : "(unset)");
 }
 
 // What a reader returns for a value of the environment, and what it logs.
@@ -111,7 +114,8 @@ TEST(Settings, ReadersSayWhatTheyRefuseAndWhatTheyUse) {
     r = read_with(name, c.value, [&] { return setting_flag(name); });
     EXPECT_EQ(r.result, c.flag) << v;
     EXPECT_EQ(r.log, c.flag_log) << v;
-    r = read_with(name, c.value, [&] { return static_cast<int>(setting_seconds(name, 3600.0, 5.0) * 10 + 0.5); });
+    r = read_with(name, c.value,
+                  [&] { return static_cast<int>(setting_seconds(name, 3600.0, 5.0) * 10 + 0.5); });
     EXPECT_EQ(r.result, c.wait_tenths) << v;
     EXPECT_EQ(r.log, c.wait_log) << v;
   }
@@ -126,9 +130,9 @@ TEST(Settings, WindowScaleFitsTheDesktop) {
   struct {
     int w, h, scale;
   } cases[] = {
-      {0, 0, 3},       {1920, 1080, 3}, {1024, 768, 3}, {640, 480, 2}, {528, 660, 3}, {527, 660, 2},
-      {528, 659, 2},   {352, 440, 2},   {351, 440, 1}, {320, 240, 1}, {100, 100, 1}, {3840, 2160, 3},
-      {1024, 0, 3},
+      {0, 0, 3},     {1920, 1080, 3}, {1024, 768, 3}, {640, 480, 2}, {528, 660, 3},
+      {527, 660, 2}, {528, 659, 2},   {352, 440, 2},  {351, 440, 1}, {320, 240, 1},
+      {100, 100, 1}, {3840, 2160, 3}, {1024, 0, 3},
   };
   for (const auto& c : cases)
     EXPECT_EQ(window_scale_fitting(GX_WIDTH, GX_HEIGHT, c.w, c.h), c.scale) << c.w << " x " << c.h;

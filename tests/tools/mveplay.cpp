@@ -13,8 +13,8 @@ using kvx_test::write_file;
 namespace {
 
 kvx_test::command_result run_player(const std::string& args, const std::string& env = "") {
-  return kvx_test::run_command("env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" KVX_BINARY_DIR
-                               "/tools/kvx-mveplay' " + args + " 2>&1");
+  return kvx_test::run_command("env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
+                               " '" KVX_BINARY_DIR "/tools/kvx-mveplay' " + args + " 2>&1");
 }
 
 TEST(MoviePlayerTool, ListsALibrarysMovies) {
@@ -25,14 +25,16 @@ TEST(MoviePlayerTool, ListsALibrarysMovies) {
   EXPECT_EQ(r.status, 0) << r.out;
   // Each entry's length, as the directory stores it, and the movies fill the file.
   auto length_at = [&](size_t at) {
-    return static_cast<long>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+    return static_cast<long>(static_cast<uint8_t>(bytes[at]) |
+                             static_cast<uint8_t>(bytes[at + 1]) << 8 |
                              static_cast<uint8_t>(bytes[at + 2]) << 16 |
                              static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
   };
   const long pla = length_at(8 + 13), end = length_at(8 + 17 + 13);
   EXPECT_EQ(8 + 2 * 17 + pla + end, static_cast<long>(bytes.size()));
   char expected[256];
-  std::snprintf(expected, sizeof expected, "pla.mve      %10ld\nend.mve      %10ld\n2 entries in %s\n", pla, end,
+  std::snprintf(expected, sizeof expected,
+                "pla.mve      %10ld\nend.mve      %10ld\n2 entries in %s\n", pla, end,
                 other.c_str());
   EXPECT_EQ(r.out, expected);
 
@@ -47,9 +49,9 @@ TEST(MoviePlayerTool, ListsALibrarysMovies) {
   write_file(dir.file("many.mvl"), "KMVL" + kvx_test::le32(1000) + bytes.substr(8));
   write_file(dir.file("negative.mvl"), "KMVL" + kvx_test::le32(-1));
   write_file(dir.file("cut.hog"), "KHF" + kvx_test::hog_entry_bytes("a.mve", "abc").substr(0, 19));
-  for (const std::string& bad : {std::string(KVX_DATA_DIR "/default.256"), dir.file("cut.mvl"),
-                                 dir.file("many.mvl"), dir.file("negative.mvl"), dir.file("cut.hog"),
-                                 dir.file("none.mvl")}) {
+  for (const std::string& bad :
+       {std::string(KVX_DATA_DIR "/default.256"), dir.file("cut.mvl"), dir.file("many.mvl"),
+        dir.file("negative.mvl"), dir.file("cut.hog"), dir.file("none.mvl")}) {
     r = run_player("-list '" + bad + "'");
     EXPECT_EQ(r.status, 1) << bad << "\n" << r.out;
     EXPECT_EQ(r.out.rfind("kvx-mveplay: ", 0), 0u) << r.out;
