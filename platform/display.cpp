@@ -89,7 +89,9 @@ void start_sdl_video() {
   // escape codes or text art to the terminal: run headless instead.
   const char* display = SDL_getenv("DISPLAY");
   if ((!chosen || !*chosen) && (!display || !*display)) {
-    console_print(LOG_WARNING, "No display (DISPLAY is not set): running headless on SDL's dummy video driver\n");
+    console_print(
+        LOG_WARNING,
+        "No display (DISPLAY is not set): running headless on SDL's dummy video driver\n");
     SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)

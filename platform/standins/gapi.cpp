@@ -2,15 +2,15 @@
 #include "platform/standins/gapi.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/standins/settings.h"
 #include "platform/standins/wince.h"
@@ -73,7 +73,7 @@ void dump_frame(const uint16_t* frame) {
   FILE* f = std::fopen(name, "wb");
   if (!f) {
     setting_log("Cannot write the frame dump %s: %s; frame dumps stop\n", name,
-                  std::strerror(errno));
+                std::strerror(errno));
     Dump_prefix.clear();
     return;
   }

@@ -1,14 +1,13 @@
 // The device window under a real X server (Xvfb): a screenshot of the
 // window matches the dumped frame at the window scale.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "kvx_test.h"
 #include "platform/display.h"
@@ -67,17 +66,18 @@ TEST(DisplayWindowChild, ShowAndShoot) {
 // Runs the child test `name` of this program inside Xvfb with a screen of
 // that size (and env in front); 0 when it passed. Its output goes to
 // dir/child.log.
-int run_in_xvfb(const fs::path& dir, const char* name, const char* screen, const std::string& env = "") {
+int run_in_xvfb(const fs::path& dir, const char* name, const char* screen,
+                const std::string& env = "") {
   // Several test programs can start X servers at once: begin the search for
   // a free display number at one of our own, and try again if a server
   // could not be reached.
   int status = -1;
   for (int attempt = 0; attempt < 3 && status != 0; attempt++) {
     const int display = 200 + static_cast<int>((getpid() * 7 + attempt * 131) % 20000);
-    const std::string run = "KVX_WINDOW_TEST_DIR='" + dir.string() + "' " + env + " xvfb-run -a -n " +
-                            std::to_string(display) + " -s '-screen 0 " + screen + "' '" + self_path() +
-                            "' --gtest_filter=DisplayWindowChild." + name + " >'" +
-                            (dir / "child.log").string() + "' 2>&1";
+    const std::string run = "KVX_WINDOW_TEST_DIR='" + dir.string() + "' " + env +
+                            " xvfb-run -a -n " + std::to_string(display) + " -s '-screen 0 " +
+                            screen + "' '" + self_path() + "' --gtest_filter=DisplayWindowChild." +
+                            name + " >'" + (dir / "child.log").string() + "' 2>&1";
     status = std::system(run.c_str());
   }
   return status;
@@ -141,15 +141,18 @@ TEST(DisplayWindow, ScaleFitsASmallDesktopUnlessSet) {
       {"640x480x24", "", "352 x 440", ""},
       {"320x240x24", "", "176 x 220", ""},
       {"640x480x24", "KVX_WINDOW_SCALE=3", "528 x 660",
-       "KVX_WINDOW_SCALE=3: the 528 x 660 window is larger than the 640 x 480 desktop; keeping it\n"},
+       "KVX_WINDOW_SCALE=3: the 528 x 660 window is larger than the 640 x 480 desktop; keeping "
+       "it\n"},
       {"640x480x24", "KVX_WINDOW_SCALE=x", "352 x 440",
        "KVX_WINDOW_SCALE=x: not a whole number from 1 to 8; using 2\n"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    ASSERT_EQ(run_in_xvfb(dir, "OpenAtTheDecidedScale", c.screen, c.env), 0) << "see " << (dir / "child.log");
-    EXPECT_EQ(read_file((dir / "size.txt").string()), std::string(c.size) + "\n") << c.screen << " " << c.env;
+    ASSERT_EQ(run_in_xvfb(dir, "OpenAtTheDecidedScale", c.screen, c.env), 0)
+        << "see " << (dir / "child.log");
+    EXPECT_EQ(read_file((dir / "size.txt").string()), std::string(c.size) + "\n")
+        << c.screen << " " << c.env;
     const std::string text = read_file((dir / "child.log").string());
     // The one line when there is one, else none about the scale.
     const size_t line = *c.logged ? text.find(c.logged) : std::string::npos;

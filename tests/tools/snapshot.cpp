@@ -154,7 +154,9 @@ TEST_F(Snapshot, RefusesAWrongCommandLineAndAMissingDataSet) {
   const Output blocked = run("'" + tool + "' '" KVX_DATA_DIR "' '" + out_ + "/file/pictures' 2>&1");
   EXPECT_EQ(WEXITSTATUS(blocked.status), 1);
   ASSERT_EQ(blocked.lines.size(), 1u);
-  EXPECT_EQ(blocked.lines[0].rfind("kvx-snapshot: cannot make the folder " + out_ + "/file/pictures: ", 0), 0u)
+  EXPECT_EQ(blocked.lines[0].rfind(
+                "kvx-snapshot: cannot make the folder " + out_ + "/file/pictures: ", 0),
+            0u)
       << blocked.lines[0];
 }
 

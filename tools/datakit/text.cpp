@@ -25,7 +25,8 @@ struct TextPair {
     plain.push_back('\n');
     scrambled.push_back('\n');
   }
-  bool write(const std::string& dir, const std::string& plain_name, const std::string& twin_name) const {
+  bool write(const std::string& dir, const std::string& plain_name,
+             const std::string& twin_name) const {
     return write_file(dir, plain_name, plain) && write_file(dir, twin_name, scrambled);
   }
 };

@@ -6,7 +6,10 @@
 // The window is the movie's size times the game's window scale
 // (KVX_WINDOW_SCALE, else the largest scale up to 3 that fits the desktop).
 // Escape or closing the window stops; P pauses and resumes.
+#include "movie/mveplay.h"
+
 #include <SDL.h>
+#include <strings.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -14,10 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
-#include "movie/mveplay.h"
 #include "platform/standins/settings.h"
 #include "support/bytes.h"
 
@@ -49,7 +50,8 @@ void set_palette(unsigned char* colours, int first, int count) {
 // `bytes` bytes.
 void put_block(int x, int y, int s, Uint32 c, int bytes) {
   for (int k = 0; k < s; k++) {
-    auto* row = static_cast<uint8_t*>(Screen->pixels) + static_cast<ptrdiff_t>(y * s + k) * Screen->pitch;
+    auto* row =
+        static_cast<uint8_t*>(Screen->pixels) + static_cast<ptrdiff_t>(y * s + k) * Screen->pitch;
     for (int j = 0; j < s; j++) {
       uint8_t* d = row + static_cast<ptrdiff_t>(x * s + j) * bytes;
       if (bytes == 2)
@@ -67,7 +69,8 @@ void show_frame(unsigned char* pixels, int bw, int bh, int sx, int sy, int w, in
     Scale = setting_window_scale(sw, sh);
     Screen = SDL_SetVideoMode(sw * Scale, sh * Scale, Mve_true_colour ? 16 : 8, SDL_SWSURFACE);
     if (!Screen) {
-      std::fprintf(stderr, "kvx-mveplay: no %dx%d video mode: %s\n", sw * Scale, sh * Scale, SDL_GetError());
+      std::fprintf(stderr, "kvx-mveplay: no %dx%d video mode: %s\n", sw * Scale, sh * Scale,
+                   SDL_GetError());
       std::exit(1);
     }
     Screen_w = sw;
@@ -146,7 +149,8 @@ bool read_library(FILE* f, std::vector<library_entry>& entries) {
   byte_reader head = byte_reader_over(bytes);
   byte_skip(&head, 4);
   const int32_t count = byte_read_s32(&head);
-  if (count < 0 || count > (size - 8) / 17 || !read_bytes(f, bytes, size_t(count) * 17)) return false;
+  if (count < 0 || count > (size - 8) / 17 || !read_bytes(f, bytes, size_t(count) * 17))
+    return false;
   byte_reader dir = byte_reader_over(bytes);
   long offset = 8 + 17L * count;
   for (int32_t i = 0; i < count; i++) {
@@ -171,15 +175,17 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (!std::strcmp(argv[i], "-nosound")) sound = false;
     else if (!std::strcmp(argv[i], "-loop")) loop = true;
-    else if (!std::strcmp(argv[i], "-list")) list = true;
+    else if (!std::strcmp(argv[i], "-list"))
+      list = true;
     else if (!std::strcmp(argv[i], "-frames") && i + 1 < argc) limit = std::atol(argv[++i]);
     else if (!file) file = argv[i];
     else movie = argv[i];
   }
   if (!file || (list && movie)) {
-    std::fprintf(stderr,
-                 "usage: kvx-mveplay [-nosound] [-loop] [-frames N] FILE.mve | LIBRARY.mvl [MOVIE]\n"
-                 "       kvx-mveplay -list LIBRARY.mvl\n");
+    std::fprintf(
+        stderr,
+        "usage: kvx-mveplay [-nosound] [-loop] [-frames N] FILE.mve | LIBRARY.mvl [MOVIE]\n"
+        "       kvx-mveplay -list LIBRARY.mvl\n");
     return 2;
   }
   FILE* f = std::fopen(file, "rb");
@@ -208,7 +214,8 @@ int main(int argc, char** argv) {
         break;
       }
     if (!found || std::fseek(f, found->offset, SEEK_SET) != 0) {
-      std::fprintf(stderr, "kvx-mveplay: no movie %s in %s (-list shows them)\n", movie ? movie : "", file);
+      std::fprintf(stderr, "kvx-mveplay: no movie %s in %s (-list shows them)\n",
+                   movie ? movie : "", file);
       return 1;
     }
   }
@@ -248,9 +255,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%s: %d frames of %dx%d (%s) in a %dx%d window in %.2f s\n", movie ? movie : file, Frames_shown,
-              Mve_width, Mve_height, Mve_true_colour ? "16-bit" : "8-bit", Screen ? Screen->w : 0,
-              Screen ? Screen->h : 0, (SDL_GetTicks() - began) / 1000.0);
+  std::printf("%s: %d frames of %dx%d (%s) in a %dx%d window in %.2f s\n", movie ? movie : file,
+              Frames_shown, Mve_width, Mve_height, Mve_true_colour ? "16-bit" : "8-bit",
+              Screen ? Screen->w : 0, Screen ? Screen->h : 0, (SDL_GetTicks() - began) / 1000.0);
   mve_movie_finish();
   std::fclose(f);
   SDL_Quit();

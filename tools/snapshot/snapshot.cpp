@@ -25,11 +25,11 @@
 #include "graphics/iff.h"
 #include "graphics/palette.h"
 #include "graphics/render3d.h"
-#include "main/render/frame.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
 #include "main/assets/texmerge.h"
+#include "main/render/frame.h"
 #include "platform/digi.h"
 #include "support/args.h"
 #include "support/cfile.h"
@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(Out_dir, ec);
   if (ec) {
-    std::fprintf(stderr, "kvx-snapshot: cannot make the folder %s: %s\n", Out_dir.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "kvx-snapshot: cannot make the folder %s: %s\n", Out_dir.c_str(),
+                 ec.message().c_str());
     return 1;
   }
   error_init([](const char* m) { std::fprintf(stderr, "kvx-snapshot:%s\n", m); }, nullptr);

@@ -1,5 +1,7 @@
 // The merged-texture cache: orientations, holes, least-recently-used
 // replacement, flushes, and sources it must not trust.
+#include "main/assets/texmerge.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,11 +12,10 @@
 
 #include "graphics/rle.h"
 #include "kvx_test.h"
-#include "main/render/frame.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
-#include "main/assets/texmerge.h"
 #include "main/game/hooks.h"
+#include "main/render/frame.h"
 #include "support/args.h"
 #include "support/cfile.h"
 

@@ -29,9 +29,9 @@ using run_result = kvx_test::command_result;
 // command (after the SDL drivers, so that it can choose others). What reached
 // the pipe (the streams that were not redirected) is in `out`.
 run_result run_kvx(const scratch_dir& root, const std::string& args, const std::string& env = "") {
-  return kvx_test::run_command("cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
-                               "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" KVX_BINARY_DIR
-                               "/kvx' " + args + " 2>&1");
+  return kvx_test::run_command("cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" +
+                               root.str() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
+                               " '" KVX_BINARY_DIR "/kvx' " + args + " 2>&1");
 }
 
 const std::string No_hog_warning =
@@ -204,22 +204,39 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
       {"KVX_NO_GAPI=1", false, true, {"gx.dll is missing"}, {"KVX_NO_GAPI"}},
       {"KVX_NO_GAPI=0", false, true, {}, {"gx.dll is missing", "KVX_NO_GAPI"}},
       {"KVX_NO_GAPI=", false, true, {}, {"gx.dll is missing", "KVX_NO_GAPI"}},
-      {"KVX_NO_GAPI=yes", false, true, {"KVX_NO_GAPI=yes: not 0 or 1; using 0\n"}, {"gx.dll is missing"}},
+      {"KVX_NO_GAPI=yes",
+       false,
+       true,
+       {"KVX_NO_GAPI=yes: not 0 or 1; using 0\n"},
+       {"gx.dll is missing"}},
       {"KVX_NO_REDIRECT=1", false, false, {}, {"KVX_NO_REDIRECT"}},
       {"KVX_NO_REDIRECT=0", false, true, {}, {"KVX_NO_REDIRECT"}},
       {"KVX_NO_REDIRECT=", false, true, {}, {"KVX_NO_REDIRECT"}},
       {"KVX_NO_REDIRECT=yes", false, true, {"KVX_NO_REDIRECT=yes: not 0 or 1; using 0\n"}, {}},
-      {"KVX_WINDOW_SCALE=abc", true, true, {"KVX_WINDOW_SCALE=abc: not a whole number from 1 to 8; using 3\n"}, {}},
+      {"KVX_WINDOW_SCALE=abc",
+       true,
+       true,
+       {"KVX_WINDOW_SCALE=abc: not a whole number from 1 to 8; using 3\n"},
+       {}},
       {"KVX_WINDOW_SCALE=2", true, true, {}, {"KVX_WINDOW_SCALE"}},
-      {"KVX_FRAME_DUMP=ROOT/none/f", true, true,
-       {"KVX_FRAME_DUMP=ROOT/none/f: not a prefix in an existing folder (ROOT/none); using no frame dumps\n"}, {}},
+      {"KVX_FRAME_DUMP=ROOT/none/f",
+       true,
+       true,
+       {"KVX_FRAME_DUMP=ROOT/none/f: not a prefix in an existing folder (ROOT/none); using no "
+        "frame dumps\n"},
+       {}},
       {"KVX_FRAME_DUMP=ROOT/f", true, true, {}, {"KVX_FRAME_DUMP"}},
       // Neither a display nor a video driver: headless, not SDL's text modes.
-      {"SDL_VIDEODRIVER= DISPLAY=", true, true,
-       {"No display (DISPLAY is not set): running headless on SDL's dummy video driver\n"}, {}},
+      {"SDL_VIDEODRIVER= DISPLAY=",
+       true,
+       true,
+       {"No display (DISPLAY is not set): running headless on SDL's dummy video driver\n"},
+       {}},
       {"DISPLAY=", false, true, {}, {"No display"}},
       // No sound device: the sound start-up's one warning, on one line.
-      {"SDL_AUDIODRIVER=none", false, true,
+      {"SDL_AUDIODRIVER=none",
+       false,
+       true,
        {"\n\nWarning: Error: Couldn't open audio: No available audio device\n\nError: "},
        {"Warning: \n"}},
   };
@@ -238,7 +255,8 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
     const std::string log = r.out + read_file(root.file("stdout.txt"));
     for (const std::string& text : c.logged)
       EXPECT_NE(log.find(with_root(text, root.str())), std::string::npos) << env << "\n" << log;
-    for (const std::string& text : c.not_logged) EXPECT_EQ(log.find(text), std::string::npos) << env << "\n" << log;
+    for (const std::string& text : c.not_logged)
+      EXPECT_EQ(log.find(text), std::string::npos) << env << "\n" << log;
   }
 }
 
@@ -256,8 +274,9 @@ TEST(Startup, TitleWaitIsTakenStrictly) {
   };
   for (const auto& c : cases) {
     scratch_dir root;
-    run_result r = run_kvx(root, "-hogdir '" KVX_DATA_DIR "'",
-                           std::string("KVX_NO_REDIRECT=1 KVX_TITLE_WAIT=") + c.wait + " timeout 3 stdbuf -oL");
+    run_result r = run_kvx(
+        root, "-hogdir '" KVX_DATA_DIR "'",
+        std::string("KVX_NO_REDIRECT=1 KVX_TITLE_WAIT=") + c.wait + " timeout 3 stdbuf -oL");
     EXPECT_EQ(r.status, c.status) << c.wait << "\n" << r.out;
     if (*c.logged) {
       EXPECT_NE(r.out.find(c.logged), std::string::npos) << r.out;
@@ -276,7 +295,8 @@ TEST(Startup, HelpOfTheKitsDataSetPrintsWithoutAWarning) {
   for (size_t at = 0; at < plain.size();) {
     const size_t end = plain.find('\n', at);
     ASSERT_NE(end, std::string::npos) << "the last line has no line end";
-    EXPECT_LE(end - at, 98u) << "a help line longer than the game reads: " << plain.substr(at, end - at);
+    EXPECT_LE(end - at, 98u) << "a help line longer than the game reads: "
+                             << plain.substr(at, end - at);
     if (plain[at] != ';') shown += plain.substr(at, end + 1 - at);
     at = end + 1;
   }
@@ -294,7 +314,9 @@ TEST(Startup, HelpOfTheKitsDataSetPrintsWithoutAWarning) {
     ASSERT_EQ(out.compare(0, head.size(), head), 0) << out;
     printed[twin] = out.substr(head.size());
     EXPECT_EQ(printed[twin].find("Warning"), std::string::npos) << name << "\n" << out;
-    EXPECT_EQ(printed[twin].compare(0, shown.size() + 14, shown + " KVX Options:\n"), 0) << name << "\n" << out;
+    EXPECT_EQ(printed[twin].compare(0, shown.size() + 14, shown + " KVX Options:\n"), 0)
+        << name << "\n"
+        << out;
   }
   EXPECT_EQ(printed[0], printed[1]);
 }
