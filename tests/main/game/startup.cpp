@@ -262,8 +262,8 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
 
 TEST(Startup, TitleWaitIsTakenStrictly) {
   // A refused wait is the default 5 seconds: the title is still up when the
-  // run is stopped after three seconds (status 124). Lines are flushed as they
-  // come, so that the log survives the stop.
+  // run is stopped after three seconds (status 124). SDL turns the stop
+  // signal into a quit event, so the game exits and its log is written.
   struct {
     const char* wait;
     int status;
@@ -276,7 +276,7 @@ TEST(Startup, TitleWaitIsTakenStrictly) {
     scratch_dir root;
     run_result r = run_kvx(
         root, "-hogdir '" KVX_DATA_DIR "'",
-        std::string("KVX_NO_REDIRECT=1 KVX_TITLE_WAIT=") + c.wait + " timeout 3 stdbuf -oL");
+        std::string("KVX_NO_REDIRECT=1 KVX_TITLE_WAIT=") + c.wait + " timeout 3");
     EXPECT_EQ(r.status, c.status) << c.wait << "\n" << r.out;
     if (*c.logged) {
       EXPECT_NE(r.out.find(c.logged), std::string::npos) << r.out;
