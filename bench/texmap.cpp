@@ -1,10 +1,16 @@
-// Texture-mapper throughput: pixels per second for each scanline kind, and
+// Texture-mapper throughput: pixels per second for each scanline kind,
 // polygons per second for a 64 x 64-textured quad covering a quarter of the
-// 320 x 200 canvas through the whole 3D path.
+// 320 x 200 canvas through the whole 3D path, a whole-canvas wall of the
+// kit's texture 0 in every kind against a naive textured loop over the same
+// canvas (the floor, timed in the same run), and the kit's model draws.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
+
+#include "kit_data.h"
 
 #include "graphics/draw3d.h"
 #include "graphics/gr.h"
@@ -12,6 +18,7 @@
 #include "graphics/render3d.h"
 #include "graphics/scanline.h"
 #include "graphics/texmap.h"
+#include "main/assets/gamedata.h"
 
 namespace {
 
@@ -123,5 +130,154 @@ void BM_QuarterScreenQuad(benchmark::State& state)
   Tmap_lighting_on = 1;
 }
 BENCHMARK(BM_QuarterScreenQuad)->ArgsProduct({{0}, {0, 1}, {0, 1}})->ArgsProduct({{1}, {0}, {0, 1}});
+
+// --- Whole-canvas wall against the floor ----------------------------------
+
+// A wall on the plane Z = 1 + 0.8 X, from the left edge of the view (Z about
+// 0.56) to its right edge (Z = 5), reaching past the top and bottom: it
+// covers the whole canvas. u is X in textures, v runs from 0 at the top to 8
+// textures at the bottom, the light from 1.0 on the left to 0.25 on the right.
+struct wall_scene {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(W * H);
+  canvas cv{};
+  bitmap* tex = nullptr;
+  point3d pts[4];
+  uvl uvls[4];
+  wall_scene()
+  {
+    bench_use_kit_data();
+    bitmap_init(&cv.bm, BITMAP_LINEAR, 0, 0, W, H, W, pixels.data());
+    const bitmap_ref ref = Texture_bitmaps[0];
+    piggy_make_bitmap_resident(ref);
+    tex = &Piggy_bitmaps[ref];
+  }
+  void draw()
+  {
+    const double x0 = -0.6, x1 = 5.5, y0 = 4.5, y1 = -4.5;
+    const double corner[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    point3d* list[4];
+    for (int i = 0; i < 4; i++) {
+      const double x = corner[i][0], y = corner[i][1], z = 1 + 0.8 * x;
+      pts[i].x = static_cast<fix>(x * F1_0);
+      pts[i].y = static_cast<fix>(y * F1_0);
+      pts[i].z = static_cast<fix>(z * F1_0);
+      pts[i].flags = 0;
+      point3d_code(&pts[i]);
+      uvls[i] = {static_cast<fix>(x * F1_0), static_cast<fix>((y0 - y) / (y0 - y1) * 8 * F1_0),
+                 i == 0 || i == 3 ? F1_0 : F1_0 / 4};
+      list[i] = &pts[i];
+    }
+    canvas_select(&cv);
+    render3d_frame_start();
+    render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
+    draw3d_tmap(4, list, uvls, tex);
+    render3d_frame_end();
+  }
+};
+
+wall_scene& wall()
+{
+  static wall_scene w;
+  return w;
+}
+
+// The floor: an affine textured loop over every pixel of the canvas, one
+// texel per pixel and nothing else.
+void naive_textured_canvas(uint8_t* dest, const uint8_t* texels)
+{
+  for (int y = 0; y < H; y++) {
+    uint32_t u = 0x8000u * static_cast<uint32_t>(y), v = 0x13000u * static_cast<uint32_t>(y);
+    uint8_t* row = dest + y * W;
+    for (int x = 0; x < W; x++) {
+      row[x] = texels[((v >> 10) & 0xfc0) + ((u >> 16) & 63)];
+      u += 0x9000;
+      v += 0x1100;
+    }
+  }
+}
+
+template <class F>
+double timed_ns(F f)
+{
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::nano>(t1 - t0).count();
+}
+
+// Best of the rounds (each round one wall and one floor, alternately, so that
+// both see the same machine): ns per pixel and the wall's ratio to the floor.
+// Kinds: 0 perspective "c", 1 perspective "fp", 2 linear; lit or unlit.
+void BM_Wall(benchmark::State& state)
+{
+  wall_scene& w = wall();
+  const int kind = static_cast<int>(state.range(0));
+  tmap_select_scanlines(kind == 1 ? "fp" : "c");
+  Tmap_interpolation_mode = kind == 2 ? 1 : 2;
+  Tmap_lighting_on = static_cast<int>(state.range(1));
+  Render_segment_depth = 0;
+  std::vector<uint8_t> floor_canvas(W * H);
+  double best = 1e30, best_floor = 1e30;
+  for (auto _ : state) {
+    best = std::min(best, timed_ns([&] { w.draw(); }));
+    best_floor = std::min(best_floor, timed_ns([&] { naive_textured_canvas(floor_canvas.data(), w.tex->data); }));
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_px"] = best / (W * H);
+  state.counters["floor_ns_px"] = best_floor / (W * H);
+  state.counters["x_floor"] = best / best_floor;
+  state.SetItemsProcessed(state.iterations() * W * H);
+  static const char* const names[] = {"persp_c", "persp_fp", "linear"};
+  state.SetLabel(std::string(names[kind]) + (state.range(1) ? " lit" : " unlit"));
+  tmap_select_scanlines(nullptr);
+  Tmap_interpolation_mode = 0;
+  Tmap_lighting_on = 1;
+}
+BENCHMARK(BM_Wall)->ArgsProduct({{0, 1, 2}, {1, 0}})->MinTime(0.5);
+
+void BM_NaiveFloor(benchmark::State& state)
+{
+  wall_scene& w = wall();
+  std::vector<uint8_t> floor_canvas(W * H);
+  for (auto _ : state) {
+    naive_textured_canvas(floor_canvas.data(), w.tex->data);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * W * H);
+}
+BENCHMARK(BM_NaiveFloor);
+
+// --- Model draws -----------------------------------------------------------
+
+// Every model of the kit, each turned a little further per round, at three
+// radii (about a third of the screen): the set-up of model polygons, their
+// edges and spans, as well as the spans themselves.
+void BM_ModelDraws(benchmark::State& state)
+{
+  wall_scene& w = wall();
+  tmap_select_scanlines(state.range(0) ? "fp" : "c");
+  angles turn{0x1000, 0, 0x2000};
+  int64_t draws = 0;
+  for (auto _ : state) {
+    canvas_select(&w.cv);
+    for (int n = 0; n < Num_polygon_models; n++) {
+      const vector pos{0, 0, 3 * Polygon_model_table[n].rad};
+      matrix orient;
+      angles_to_matrix(&orient, &turn);
+      turn.heading = static_cast<fixang>(turn.heading + 0x100);
+      render3d_frame_start();
+      render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
+      polymodel_draw(&pos, &orient, nullptr, n, 0, F1_0, nullptr, nullptr, 0);
+      render3d_frame_end();
+      draws++;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["us_per_draw"] =
+      benchmark::Counter(static_cast<double>(draws) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(state.range(0) ? "persp_fp" : "persp_c");
+  tmap_select_scanlines(nullptr);
+}
+BENCHMARK(BM_ModelDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
