@@ -2,6 +2,7 @@
 // no checks here, the span set-ups clip.
 #include "graphics/scanline.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -36,92 +37,207 @@ namespace {
 inline uint8_t* span_dest() { return Tmap_write_buffer + Span_y * Tmap_row_size + Span_x_left; }
 inline int span_count() { return Span_x_right - Span_x_left + 1; }
 
-// Writes one texel and steps on: colour 255 is a hole in transparent
-// textures, and lit spans go through the fade table at row offset `shade`.
-template <bool LIT, bool TRANSPARENT>
-inline void put_texel(uint8_t*& dest, const uint8_t* fade, int shade, uint8_t t)
-{
-  if (!TRANSPARENT || t != 255)
-    *dest = LIT ? fade[shade + t] : t;
-  dest++;
-}
+// One pixel of a textured span: its texel (0..255) and, for lit spans, the
+// fade row's offset in Fade_table (a multiple of 256).
+struct texel_at {
+  uint32_t texel, row;
+};
 
-// Accumulators are unsigned so that coordinates that run past the 32-bit
-// range wrap (the texel is taken modulo 64 anyway) instead of overflowing.
-template <bool LIT, bool TRANSPARENT>
-inline void linear_span()
+// Writes the span's pixels from `src`, whose one() yields the next pixel and
+// two() the next two, left to right. Colour 255 is a hole in transparent
+// textures; lit spans go through the fade table. With WORDS, aligned runs of
+// 8 pixels are written as two 32-bit words (first pixel at the lowest
+// address), a transparent word being read and only its opaque bytes
+// replaced; the unaligned ends go byte by byte. Without, pixels go byte by
+// byte, four at a time.
+template <bool LIT, bool TRANSPARENT, bool WORDS, class Source>
+inline void write_span(Source& src)
 {
   int count = span_count();
   if (count <= 0)
     return;
   uint8_t* dest = span_dest();
-  const uint8_t* texels = Span_texels;
   const uint8_t* fade = Fade_table;
+  auto colour = [fade](texel_at t) -> uint32_t { return LIT ? fade[t.row | t.texel] : t.texel; };
+  auto put = [&](uint8_t* d, texel_at t) {
+    if (!TRANSPARENT || t.texel != 255)
+      *d = static_cast<uint8_t>(colour(t));
+  };
+  if constexpr (WORDS) {
+    auto word = [&](uint8_t* d) {
+      texel_at t[4];
+      src.two(t[0], t[1]);
+      src.two(t[2], t[3]);
+      uint32_t w = 0, holes = 0;
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; i++) {
+        const int shift = std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i;
+        w |= colour(t[i]) << shift;
+        if (TRANSPARENT)
+          holes |= (t[i].texel == 255 ? 0xffu : 0u) << shift;
+      }
+      if (TRANSPARENT) {
+        uint32_t old;
+        std::memcpy(&old, d, 4);
+        w = (w & ~holes) | (old & holes);
+      }
+      std::memcpy(d, &w, 4);
+    };
+    int head = static_cast<int>(-reinterpret_cast<uintptr_t>(dest) & 7);
+    if (head > count)
+      head = count;
+    count -= head;
+    for (; head > 0; head--)
+      put(dest++, src.one());
+    for (; count >= 8; count -= 8, dest += 8) {
+      word(dest);
+      word(dest + 4);
+    }
+  } else {
+    for (; count >= 4; count -= 4, dest += 4) {
+      texel_at t[4];
+      src.two(t[0], t[1]);
+      src.two(t[2], t[3]);
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; i++)
+        put(dest + i, t[i]);
+    }
+  }
+  for (; count > 0; count--)
+    put(dest++, src.one());
+}
+
+// Accumulators are unsigned so that coordinates that run past the 32-bit
+// range wrap (the texel is taken modulo 64 anyway) instead of overflowing.
+template <bool LIT>
+struct linear_source {
+  const uint8_t* texels = Span_texels;
   uint32_t u = static_cast<uint32_t>(Span_u), du = static_cast<uint32_t>(Span_du_dx);
   uint32_t v = static_cast<uint32_t>(Span_v) << 6, dv = static_cast<uint32_t>(Span_dv_dx) << 6;
-  int32_t m = Span_l >> 8, dm = Span_dl_dx >> 8;
-  do {
-    const uint8_t t = texels[((v >> 16) & 0xfc0) + ((u >> 16) & 63)];
-    put_texel<LIT, TRANSPARENT>(dest, fade, m & 0x7f00, t);
+  uint32_t m = static_cast<uint32_t>(Span_l >> 8), dm = static_cast<uint32_t>(Span_dl_dx >> 8);
+  texel_at one()
+  {
+    const texel_at t{texels[((v >> 16) & 0xfc0) | ((u >> 16) & 63)], m & 0x7f00};
     u += du;
     v += dv;
     if (LIT)
       m += dm;
-  } while (--count);
+    return t;
+  }
+  void two(texel_at& a, texel_at& b)
+  {
+    a = one();
+    b = one();
+  }
+};
+
+// Two lanes of doubles: the perspective kinds take the reciprocals of two
+// pixels in one division.
+using double2 = double __attribute__((vector_size(16)));
+
+// The integer kinds' quotients trunc(p / w) and trunc(q / w), where q = v x
+// z' x 64 needs more than 32 bits, come exactly from one reciprocal of w.
+// p, q and w are whole numbers, held exactly as doubles (below 2^53) and
+// stepped exactly. R = fl(K / w) with K = 1 + 2^-45 lies above 1 / w, so
+// |fl(n R)| >= |n| / w and an exact quotient is never undershot; with both
+// roundings it exceeds |n| / w by less than (|n| / w) 2^-44, which is below
+// 1 / w while |n| < 2^44, so it never reaches the next whole number.
+// Truncating it gives trunc(n / w). The span set-up keeps 1 <= w < 2^31,
+// |Span_u|, |Span_v| < 2^31 and the steps over a span of a canvas W pixels
+// wide within 2^31 + W, so |p| <= 2^32 + W and |q| <= 64 (2^32 + W).
+constexpr double QUOTIENT_NUMERATOR = 1.0 + 0x1p-45;
+
+// Perspective texels, two pixels a lane: lane 0 is the next pixel, lane 1
+// the one after it. The integer kinds hold p, q and w as the whole numbers
+// of the span state and divide K by w; the floating-point kinds hold them in
+// units of 1.0 (exactly, the same numbers / 65536) and divide 1 by w, as
+// their definition has it. Either way a quotient is below 2^39 and fits the
+// 64-bit truncation.
+template <bool LIT, bool FLOAT>
+struct perspective_source {
+  static constexpr double SCALE = FLOAT ? 1.0 / 65536.0 : 1.0;
+  static constexpr double NUMERATOR = FLOAT ? 1.0 : QUOTIENT_NUMERATOR;
+  const uint8_t* texels = Span_texels;
+  double2 p, q, w, dp1, dq1, dw1, dp2, dq2, dw2;
+  // Integer kinds: the 8-bit-shifted light; floating-point kinds: the
+  // light in 16.16, exactly the double L x 65536 of the definition.
+  uint32_t l, dl;
+  perspective_source()
+  {
+    const double ps = Span_u * SCALE, dps = Span_du_dx * SCALE;
+    const double qs = Span_v * 64.0 * SCALE, dqs = Span_dv_dx * 64.0 * SCALE;
+    const double ws = Span_z * SCALE, dws = Span_dz_dx * SCALE;  // w >= 1 (1/65536) on the span
+    p = double2{ps, ps + dps};
+    q = double2{qs, qs + dqs};
+    w = double2{ws, ws + dws};
+    dp1 = double2{dps, dps};
+    dq1 = double2{dqs, dqs};
+    dw1 = double2{dws, dws};
+    dp2 = dp1 + dp1;
+    dq2 = dq1 + dq1;
+    dw2 = dw1 + dw1;
+    l = static_cast<uint32_t>(FLOAT ? Span_l : Span_l >> 8);
+    dl = static_cast<uint32_t>(FLOAT ? Span_dl_dx : Span_dl_dx >> 8);
+  }
+  uint32_t row_of_light()
+  {
+    uint32_t row;
+    if (FLOAT) {
+      // trunc(|L|) of the exact L = l / 65536.
+      const uint32_t a = static_cast<int32_t>(l) < 0 ? 0u - l : l;
+      row = (a >> 16) << 8;
+    } else {
+      row = l & 0x7f00;
+    }
+    l += dl;
+    return row;
+  }
+  uint32_t index(double c, double r) const
+  {
+    return (static_cast<uint32_t>(static_cast<int64_t>(r)) & 0xfc0) | (static_cast<uint32_t>(static_cast<int64_t>(c)) & 63);
+  }
+  texel_at one()
+  {
+    const double r = NUMERATOR / w[0];
+    const texel_at t{texels[index(p[0] * r, q[0] * r)], LIT ? row_of_light() : 0};
+    p += dp1;
+    q += dq1;
+    w += dw1;
+    return t;
+  }
+  void two(texel_at& a, texel_at& b)
+  {
+    const double2 r = NUMERATOR / w;
+    const double2 c = p * r, rr = q * r;
+    a.texel = texels[index(c[0], rr[0])];
+    b.texel = texels[index(c[1], rr[1])];
+    a.row = LIT ? row_of_light() : 0;
+    b.row = LIT ? row_of_light() : 0;
+    p += dp2;
+    q += dq2;
+    w += dw2;
+  }
+};
+
+template <bool LIT, bool TRANSPARENT>
+inline void linear_span()
+{
+  linear_source<LIT> src;
+  write_span<LIT, TRANSPARENT, false>(src);
 }
 
 template <bool LIT, bool TRANSPARENT>
 inline void perspective_span()
 {
-  int count = span_count();
-  if (count <= 0)
-    return;
-  uint8_t* dest = span_dest();
-  const uint8_t* texels = Span_texels;
-  const uint8_t* fade = Fade_table;
-  uint32_t p = static_cast<uint32_t>(Span_u), dp = static_cast<uint32_t>(Span_du_dx);
-  uint32_t q = static_cast<uint32_t>(Span_v) << 6, dq = static_cast<uint32_t>(Span_dv_dx) << 6;
-  uint32_t w = static_cast<uint32_t>(Span_z), dw = static_cast<uint32_t>(Span_dz_dx);  // w >= 1 on the span
-  int32_t m = Span_l >> 8, dm = Span_dl_dx >> 8;
-  do {
-    const int32_t ws = static_cast<int32_t>(w);
-    const int32_t c = static_cast<int32_t>(p) / ws;
-    const int32_t r = static_cast<int32_t>(q) / ws;
-    const uint8_t t = texels[(r & 0xfc0) + (c & 63)];
-    put_texel<LIT, TRANSPARENT>(dest, fade, m & 0x7f00, t);
-    p += dp;
-    q += dq;
-    w += dw;
-    if (LIT)
-      m += dm;
-  } while (--count);
+  perspective_source<LIT, false> src;
+  write_span<LIT, TRANSPARENT, true>(src);
 }
 
 template <bool LIT, bool TRANSPARENT>
 inline void perspective_float_span()
 {
-  int count = span_count();
-  if (count <= 0)
-    return;
-  uint8_t* dest = span_dest();
-  const uint8_t* texels = Span_texels;
-  const uint8_t* fade = Fade_table;
-  constexpr double K = 1.0 / 65536.0;
-  double P = Span_u * K, dP = Span_du_dx * K;
-  double Q = Span_v * K * 64.0, dQ = Span_dv_dx * K * 64.0;
-  double W = Span_z * K, dW = Span_dz_dx * K;  // W >= 1/65536 over the span
-  double L = Span_l * K, dL = Span_dl_dx * K;  // 0 <= L < 32
-  do {
-    const double R = 1.0 / W;
-    // |P|, |Q| < 2^31 and R <= 65536: the products fit in 64 bits.
-    const uint8_t t = texels[(static_cast<int64_t>(Q * R) & 0xfc0) + (static_cast<int64_t>(P * R) & 63)];
-    put_texel<LIT, TRANSPARENT>(dest, fade, LIT ? static_cast<int>(L < 0 ? -L : L) * 256 : 0, t);
-    P += dP;
-    Q += dQ;
-    W += dW;
-    if (LIT)
-      L += dL;
-  } while (--count);
+  perspective_source<LIT, true> src;
+  write_span<LIT, TRANSPARENT, true>(src);
 }
 
 }  // namespace

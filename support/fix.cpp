@@ -127,11 +127,6 @@ const std::array<uint8_t, 256> Sqrt_guess_table = make_sqrt_guess_table();
 
 uint32_t Random_seed = 0;
 
-fix fix_mul(fix a, fix b)
-{
-    return low32((static_cast<int64_t>(a) * b) >> 16);
-}
-
 fix fix_div(fix a, fix b)
 {
     const int64_t n = static_cast<int64_t>(a) * 65536;

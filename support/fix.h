@@ -44,7 +44,11 @@ extern const std::array<uint8_t, 256> Sqrt_guess_table;
 extern uint32_t Random_seed;
 
 // Exact 64-bit product shifted right by 16 (floored), low 32 bits kept.
-fix fix_mul(fix a, fix b);
+// Inline: the texture mapper's edge and span set-up call it per row.
+constexpr fix fix_mul(fix a, fix b)
+{
+    return static_cast<fix>(static_cast<uint32_t>(static_cast<uint64_t>((static_cast<int64_t>(a) * b) >> 16)));
+}
 // a x 65536 / b, truncated toward zero, low 32 bits kept. b = 0 gives the
 // largest value with the sign of a (0 for 0 / 0).
 fix fix_div(fix a, fix b);

@@ -90,29 +90,40 @@ TEST_P(ReferenceTest, TexelsAndLightMatchTheGeometry)
 
 INSTANTIATE_TEST_SUITE_P(Scanlines, ReferenceTest, ::testing::Values("c", "fp"));
 
-// Linear interpolation is exact for a polygon of one depth.
+// Linear interpolation is exact for a polygon of one depth, also where the
+// texture coordinates in texels (u x 64) run past 32 bits: u and v wrap by
+// whole textures.
 TEST(TexmapLinear, MatchesTheReferenceAtOneDepth)
 {
+  for (const double offset : {0.0, 511.75, -512.5, 32000.25}) {
+    SCOPED_TRACE(offset);
+    reset_mapper_state();
+    Tmap_interpolation_mode = 1;
+    Tmap_lighting_on = 0;
+    fade_table_identity();
+    const double e = 0.5 - 1.0 / 256;
+    const double z[3] = {4.0, 4.0, 4.0};
+    const double uv[3][2] = {{offset, offset}, {offset + 1.0, offset}, {offset + 1.0, offset + 1.0}};
+    const ref_polygon rp =
+        make_screen_polygon(W, H, {{50.5, 20 + e}, {270.5, 20 + e}, {270.5, 180 + e}, {50.5, 180 + e}}, z, uv,
+                            {1, 1, 1, 1});
+    const ref_image ref = ref_render(rp, W, H);
+    coord_texture tex_u(0), tex_v(1);
+    for (coord_texture* tex : {&tex_u, &tex_v}) {
+      guarded_canvas c(W, H, 254);
+      draw_ref_polygon(c, rp, &tex->bm);
+      EXPECT_EQ(c.border_damage(), 0);
+      expect_coverage(c, ref, 254, "linear");
+      int worst = 0;
+      for (int y = 25; y < 175; y++)
+        for (int x = 55; x < 265; x++) {
+          const ref_pixel& r = ref.px[static_cast<size_t>(y) * W + x];
+          worst = std::max(worst, texel_distance(c.at(x, y), ref_texel(tex == &tex_u ? r.u : r.v)));
+        }
+      EXPECT_LE(worst, 1) << (tex == &tex_u ? "u" : "v");
+    }
+  }
   reset_mapper_state();
-  Tmap_interpolation_mode = 1;
-  Tmap_lighting_on = 0;
-  fade_table_identity();
-  const double e = 0.5 - 1.0 / 256;
-  const double z[3] = {4.0, 4.0, 4.0};
-  const double uv[3][2] = {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}};
-  const ref_polygon rp =
-      make_screen_polygon(W, H, {{50.5, 20 + e}, {270.5, 20 + e}, {270.5, 180 + e}, {50.5, 180 + e}}, z, uv,
-                          {1, 1, 1, 1});
-  const ref_image ref = ref_render(rp, W, H);
-  coord_texture tex_u(0);
-  guarded_canvas c(W, H, 254);
-  draw_ref_polygon(c, rp, &tex_u.bm);
-  reset_mapper_state();
-  EXPECT_EQ(c.border_damage(), 0);
-  expect_coverage(c, ref, 254, "linear");
-  for (int y = 25; y < 175; y++)
-    for (int x = 55; x < 265; x++)
-      EXPECT_LE(texel_distance(c.at(x, y), ref_texel(ref.px[static_cast<size_t>(y) * W + x].u)), 1);
 }
 
 // The two perspective variants give the same texel except at texel
