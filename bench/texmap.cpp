@@ -249,32 +249,64 @@ BENCHMARK(BM_NaiveFloor);
 
 // --- Model draws -----------------------------------------------------------
 
-// Every model of the kit, each turned a little further per round, at three
-// radii (about a third of the screen): the set-up of model polygons, their
-// edges and spans, as well as the spans themselves.
+// Every model of the kit once, each at three times its radius (about a
+// third of the screen) and turned a little further per draw: the set-up of
+// model polygons, their edges and spans, and the spans themselves.
+void draw_models(canvas* cv, angles& turn)
+{
+  canvas_select(cv);
+  for (int n = 0; n < Num_polygon_models; n++) {
+    const vector pos{0, 0, 3 * Polygon_model_table[n].rad};
+    matrix orient;
+    angles_to_matrix(&orient, &turn);
+    turn.heading = static_cast<fixang>(turn.heading + 0x100);
+    render3d_frame_start();
+    render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
+    polymodel_draw(&pos, &orient, nullptr, n, 0, F1_0, nullptr, nullptr, 0);
+    render3d_frame_end();
+  }
+}
+
+// Spans and textured pixels of one round, counted through the hooks.
+struct span_tally {
+  static inline int64_t spans, pixels;
+  static inline scanline_fn lit, unlit;
+  static void count() { spans++, pixels += Span_x_right - Span_x_left + 1; }
+  static void count_lit() { count(), lit(); }
+  static void count_unlit() { count(), unlit(); }
+};
+
+// Best of the rounds (each round the models and the floor): time per model
+// draw and per textured pixel, and the latter's ratio to the floor's.
 void BM_ModelDraws(benchmark::State& state)
 {
   wall_scene& w = wall();
   tmap_select_scanlines(state.range(0) ? "fp" : "c");
+  Render_segment_depth = 0;
   angles turn{0x1000, 0, 0x2000};
-  int64_t draws = 0;
+  span_tally::lit = Tmap_perspective_lit_scanline;
+  span_tally::unlit = Tmap_perspective_unlit_scanline;
+  Tmap_perspective_lit_scanline = span_tally::count_lit;
+  Tmap_perspective_unlit_scanline = span_tally::count_unlit;
+  span_tally::spans = span_tally::pixels = 0;
+  angles counted = turn;
+  draw_models(&w.cv, counted);
+  Tmap_perspective_lit_scanline = span_tally::lit;
+  Tmap_perspective_unlit_scanline = span_tally::unlit;
+  std::vector<uint8_t> floor_canvas(W * H);
+  double best = 1e30, best_floor = 1e30;
   for (auto _ : state) {
-    canvas_select(&w.cv);
-    for (int n = 0; n < Num_polygon_models; n++) {
-      const vector pos{0, 0, 3 * Polygon_model_table[n].rad};
-      matrix orient;
-      angles_to_matrix(&orient, &turn);
-      turn.heading = static_cast<fixang>(turn.heading + 0x100);
-      render3d_frame_start();
-      render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
-      polymodel_draw(&pos, &orient, nullptr, n, 0, F1_0, nullptr, nullptr, 0);
-      render3d_frame_end();
-      draws++;
-    }
+    best = std::min(best, timed_ns([&] { draw_models(&w.cv, turn); }));
+    best_floor = std::min(best_floor, timed_ns([&] { naive_textured_canvas(floor_canvas.data(), w.tex->data); }));
     benchmark::ClobberMemory();
   }
-  state.counters["us_per_draw"] =
-      benchmark::Counter(static_cast<double>(draws) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const double draws = Num_polygon_models;
+  const double ns_px = best / static_cast<double>(span_tally::pixels);
+  state.counters["us_draw"] = best / draws * 1e-3;
+  state.counters["ns_px"] = ns_px;
+  state.counters["x_floor"] = ns_px / (best_floor / (W * H));
+  state.counters["px_draw"] = static_cast<double>(span_tally::pixels) / draws;
+  state.counters["px_span"] = static_cast<double>(span_tally::pixels) / static_cast<double>(span_tally::spans);
   state.SetLabel(state.range(0) ? "persp_fp" : "persp_c");
   tmap_select_scanlines(nullptr);
 }

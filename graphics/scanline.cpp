@@ -43,55 +43,83 @@ struct texel_at {
   uint32_t texel, row;
 };
 
+// Everything below is inlined into each scanline, so that the span's
+// values stay in registers.
+#define KVX_INLINE [[gnu::always_inline]] inline
+
+template <bool LIT>
+KVX_INLINE uint32_t colour_of(texel_at t, const uint8_t* fade)
+{
+  return LIT ? fade[t.row | t.texel] : t.texel;
+}
+
+// Colour 255 is a hole in transparent textures.
+template <bool LIT, bool TRANSPARENT>
+KVX_INLINE void put_pixel(uint8_t* d, texel_at t, const uint8_t* fade)
+{
+  if (!TRANSPARENT || t.texel != 255)
+    *d = static_cast<uint8_t>(colour_of<LIT>(t, fade));
+}
+
+// n pixels byte by byte, in pairs where there are two.
+template <bool LIT, bool TRANSPARENT, class Source>
+KVX_INLINE void put_bytes(Source& src, uint8_t*& dest, int n, const uint8_t* fade)
+{
+  for (; n >= 2; n -= 2, dest += 2) {
+    texel_at a, b;
+    src.two(a, b);
+    put_pixel<LIT, TRANSPARENT>(dest, a, fade);
+    put_pixel<LIT, TRANSPARENT>(dest + 1, b, fade);
+  }
+  if (n > 0)
+    put_pixel<LIT, TRANSPARENT>(dest++, src.one(), fade);
+}
+
+// Four pixels as one 32-bit word, the first at the lowest address; with
+// transparency the word is read and only its opaque bytes replaced.
+template <bool LIT, bool TRANSPARENT, class Source>
+KVX_INLINE void put_word(Source& src, uint8_t* d, const uint8_t* fade)
+{
+  texel_at t[4];
+  src.two(t[0], t[1]);
+  src.two(t[2], t[3]);
+  uint32_t w = 0, holes = 0;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; i++) {
+    const int shift = std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i;
+    w |= colour_of<LIT>(t[i], fade) << shift;
+    if (TRANSPARENT)
+      holes |= (t[i].texel == 255 ? 0xffu : 0u) << shift;
+  }
+  if (TRANSPARENT) {
+    uint32_t old;
+    std::memcpy(&old, d, 4);
+    w = (w & ~holes) | (old & holes);
+  }
+  std::memcpy(d, &w, 4);
+}
+
 // Writes the span's pixels from `src`, whose one() yields the next pixel and
-// two() the next two, left to right. Colour 255 is a hole in transparent
-// textures; lit spans go through the fade table. With WORDS, aligned runs of
-// 8 pixels are written as two 32-bit words (first pixel at the lowest
-// address), a transparent word being read and only its opaque bytes
-// replaced; the unaligned ends go byte by byte. Without, pixels go byte by
-// byte, four at a time.
+// two() the next two, left to right; lit spans go through the fade table.
+// With WORDS, aligned runs of 8 pixels are written as two 32-bit words and
+// the unaligned ends byte by byte; without, every pixel is a byte.
 template <bool LIT, bool TRANSPARENT, bool WORDS, class Source>
-inline void write_span(Source& src)
+KVX_INLINE void write_span(Source& src)
 {
   int count = span_count();
   if (count <= 0)
     return;
   uint8_t* dest = span_dest();
   const uint8_t* fade = Fade_table;
-  auto colour = [fade](texel_at t) -> uint32_t { return LIT ? fade[t.row | t.texel] : t.texel; };
-  auto put = [&](uint8_t* d, texel_at t) {
-    if (!TRANSPARENT || t.texel != 255)
-      *d = static_cast<uint8_t>(colour(t));
-  };
-  if constexpr (WORDS) {
-    auto word = [&](uint8_t* d) {
-      texel_at t[4];
-      src.two(t[0], t[1]);
-      src.two(t[2], t[3]);
-      uint32_t w = 0, holes = 0;
-#pragma GCC unroll 4
-      for (int i = 0; i < 4; i++) {
-        const int shift = std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i;
-        w |= colour(t[i]) << shift;
-        if (TRANSPARENT)
-          holes |= (t[i].texel == 255 ? 0xffu : 0u) << shift;
+  if (WORDS) {
+    const int head = static_cast<int>(-reinterpret_cast<uintptr_t>(dest) & 7);
+    if (count >= head + 8) {
+      put_bytes<LIT, TRANSPARENT>(src, dest, head, fade);
+      count -= head;
+      for (; count >= 8; count -= 8, dest += 8) {
+        put_word<LIT, TRANSPARENT>(src, dest, fade);
+        put_word<LIT, TRANSPARENT>(src, dest + 4, fade);
       }
-      if (TRANSPARENT) {
-        uint32_t old;
-        std::memcpy(&old, d, 4);
-        w = (w & ~holes) | (old & holes);
-      }
-      std::memcpy(d, &w, 4);
-    };
-    int head = static_cast<int>(-reinterpret_cast<uintptr_t>(dest) & 7);
-    if (head > count)
-      head = count;
-    count -= head;
-    for (; head > 0; head--)
-      put(dest++, src.one());
-    for (; count >= 8; count -= 8, dest += 8) {
-      word(dest);
-      word(dest + 4);
     }
   } else {
     for (; count >= 4; count -= 4, dest += 4) {
@@ -100,11 +128,10 @@ inline void write_span(Source& src)
       src.two(t[2], t[3]);
 #pragma GCC unroll 4
       for (int i = 0; i < 4; i++)
-        put(dest + i, t[i]);
+        put_pixel<LIT, TRANSPARENT>(dest + i, t[i], fade);
     }
   }
-  for (; count > 0; count--)
-    put(dest++, src.one());
+  put_bytes<LIT, TRANSPARENT>(src, dest, count, fade);
 }
 
 // Accumulators are unsigned so that coordinates that run past the 32-bit
@@ -115,7 +142,7 @@ struct linear_source {
   uint32_t u = static_cast<uint32_t>(Span_u), du = static_cast<uint32_t>(Span_du_dx);
   uint32_t v = static_cast<uint32_t>(Span_v) << 6, dv = static_cast<uint32_t>(Span_dv_dx) << 6;
   uint32_t m = static_cast<uint32_t>(Span_l >> 8), dm = static_cast<uint32_t>(Span_dl_dx >> 8);
-  texel_at one()
+  KVX_INLINE texel_at one()
   {
     const texel_at t{texels[((v >> 16) & 0xfc0) | ((u >> 16) & 63)], m & 0x7f00};
     u += du;
@@ -124,7 +151,7 @@ struct linear_source {
       m += dm;
     return t;
   }
-  void two(texel_at& a, texel_at& b)
+  KVX_INLINE void two(texel_at& a, texel_at& b)
   {
     a = one();
     b = one();
@@ -179,7 +206,7 @@ struct perspective_source {
     l = static_cast<uint32_t>(FLOAT ? Span_l : Span_l >> 8);
     dl = static_cast<uint32_t>(FLOAT ? Span_dl_dx : Span_dl_dx >> 8);
   }
-  uint32_t row_of_light()
+  KVX_INLINE uint32_t row_of_light()
   {
     uint32_t row;
     if (FLOAT) {
@@ -192,11 +219,11 @@ struct perspective_source {
     l += dl;
     return row;
   }
-  uint32_t index(double c, double r) const
+  KVX_INLINE uint32_t index(double c, double r) const
   {
     return (static_cast<uint32_t>(static_cast<int64_t>(r)) & 0xfc0) | (static_cast<uint32_t>(static_cast<int64_t>(c)) & 63);
   }
-  texel_at one()
+  KVX_INLINE texel_at one()
   {
     const double r = NUMERATOR / w[0];
     const texel_at t{texels[index(p[0] * r, q[0] * r)], LIT ? row_of_light() : 0};
@@ -205,7 +232,7 @@ struct perspective_source {
     w += dw1;
     return t;
   }
-  void two(texel_at& a, texel_at& b)
+  KVX_INLINE void two(texel_at& a, texel_at& b)
   {
     const double2 r = NUMERATOR / w;
     const double2 c = p * r, rr = q * r;
@@ -220,25 +247,27 @@ struct perspective_source {
 };
 
 template <bool LIT, bool TRANSPARENT>
-inline void linear_span()
+KVX_INLINE void linear_span()
 {
   linear_source<LIT> src;
   write_span<LIT, TRANSPARENT, false>(src);
 }
 
 template <bool LIT, bool TRANSPARENT>
-inline void perspective_span()
+KVX_INLINE void perspective_span()
 {
   perspective_source<LIT, false> src;
-  write_span<LIT, TRANSPARENT, true>(src);
+  write_span<LIT, TRANSPARENT, false>(src);
 }
 
 template <bool LIT, bool TRANSPARENT>
-inline void perspective_float_span()
+KVX_INLINE void perspective_float_span()
 {
   perspective_source<LIT, true> src;
   write_span<LIT, TRANSPARENT, true>(src);
 }
+
+#undef KVX_INLINE
 
 }  // namespace
 
