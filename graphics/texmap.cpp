@@ -165,8 +165,11 @@ fix tmap_edge_dv_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal)
   return fix_mul(static_cast<fix>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a)), reciprocal);
 }
 
-void tmap_span_perspective(const bitmap* bm, int y, fix xl, fix xr, fix uzl, fix uzr, fix vzl, fix vzr,
-                           fix zl, fix zr, fix ll, fix lr)
+namespace {
+
+// The span set-ups, inlined into the polygon walks as well.
+[[gnu::always_inline]] inline void span_perspective(const bitmap* bm, int y, fix xl, fix xr, fix uzl, fix uzr,
+                                                    fix vzl, fix vzr, fix zl, fix zr, fix ll, fix lr)
 {
   const int right_limit = span_right_limit(Tmap_clip_right);
   int x1 = xl >> 16, x2 = xr >> 16;
@@ -223,8 +226,8 @@ void tmap_span_perspective(const bitmap* bm, int y, fix xl, fix xr, fix uzl, fix
     Tmap_perspective_unlit_scanline();
 }
 
-void tmap_span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul, fix ur, fix vl, fix vr, fix ll,
-                      fix lr)
+[[gnu::always_inline]] inline void span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul, fix ur, fix vl,
+                                               fix vr, fix ll, fix lr)
 {
   const int right_limit = span_right_limit(INT32_MAX);
   int x1 = xl >> 16, x2 = xr >> 16;
@@ -268,6 +271,20 @@ void tmap_span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul, fix ur, f
     Tmap_linear_unlit_scanline();
 }
 
+}  // namespace
+
+void tmap_span_perspective(const bitmap* bm, int y, fix xl, fix xr, fix uzl, fix uzr, fix vzl, fix vzr,
+                           fix zl, fix zr, fix ll, fix lr)
+{
+  span_perspective(bm, y, xl, xr, uzl, uzr, vzl, vzr, zl, zr, ll, lr);
+}
+
+void tmap_span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul, fix ur, fix vl, fix vr, fix ll,
+                      fix lr)
+{
+  span_linear(bm, y, xl, xr, ul, ur, vl, vr, ll, lr);
+}
+
 void tmap_poly_perspective(const bitmap* bm, const tmap_polygon* p)
 {
   const int top_limit = Tmap_clip_top > 0 ? Tmap_clip_top : 0;
@@ -281,7 +298,7 @@ void tmap_poly_perspective(const bitmap* bm, const tmap_polygon* p)
     a[4] = static_cast<uint32_t>(Tmap_lighting_enabled ? t.l : F1_0);
   };
   auto row = [bm](int y, const uint32_t* l, const uint32_t* r) {
-    tmap_span_perspective(bm, y, static_cast<fix>(l[0]), static_cast<fix>(r[0]), static_cast<fix>(l[1]),
+    span_perspective(bm, y, static_cast<fix>(l[0]), static_cast<fix>(r[0]), static_cast<fix>(l[1]),
                           static_cast<fix>(r[1]), static_cast<fix>(l[2]), static_cast<fix>(r[2]),
                           static_cast<fix>(l[3]), static_cast<fix>(r[3]), static_cast<fix>(l[4]),
                           static_cast<fix>(r[4]));
@@ -300,7 +317,7 @@ void tmap_poly_linear(const bitmap* bm, const tmap_polygon* p)
     a[3] = static_cast<uint32_t>(Tmap_lighting_enabled ? t.l : F1_0);
   };
   auto row = [bm](int y, const uint32_t* l, const uint32_t* r) {
-    tmap_span_linear(bm, y, static_cast<fix>(l[0]), static_cast<fix>(r[0]), static_cast<fix>(l[1]),
+    span_linear(bm, y, static_cast<fix>(l[0]), static_cast<fix>(r[0]), static_cast<fix>(l[1]),
                      static_cast<fix>(r[1]), static_cast<fix>(l[2]), static_cast<fix>(r[2]),
                      static_cast<fix>(l[3]), static_cast<fix>(r[3]));
   };
