@@ -16,6 +16,7 @@
 #include "graphics/gr.h"
 #include "graphics/palette.h"
 #include "graphics/render3d.h"
+#include "graphics/rle.h"
 #include "graphics/scanline.h"
 #include "graphics/texmap.h"
 #include "main/assets/gamedata.h"
@@ -137,19 +138,31 @@ BENCHMARK(BM_QuarterScreenQuad)->ArgsProduct({{0}, {0, 1}, {0, 1}})->ArgsProduct
 // 0.56) to its right edge (Z = 5), reaching past the top and bottom: it
 // covers the whole canvas. u is X in textures, v runs from 0 at the top to 8
 // textures at the bottom, the light from 1.0 on the left to 0.25 on the right.
+// The canvases and the texture sit at fixed page offsets, so that the
+// timings do not hang on where a build happens to place its buffers (a
+// store and a later load 4 KiB apart can stall).
 struct wall_scene {
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(W * H);
+  alignas(4096) uint8_t pixels[W * H];
+  alignas(4096) uint8_t floor_pixels[W * H];
+  alignas(4096) uint8_t texels[64 * 64];
   canvas cv{};
-  bitmap* tex = nullptr;
+  bitmap texture{};
+  bitmap* tex = &texture;
   point3d pts[4];
   uvl uvls[4];
   wall_scene()
   {
     bench_use_kit_data();
-    bitmap_init(&cv.bm, BITMAP_LINEAR, 0, 0, W, H, W, pixels.data());
+    bitmap_init(&cv.bm, BITMAP_LINEAR, 0, 0, W, H, W, pixels);
     const bitmap_ref ref = Texture_bitmaps[0];
     piggy_make_bitmap_resident(ref);
-    tex = &Piggy_bitmaps[ref];
+    const bitmap* kit = &Piggy_bitmaps[ref];
+    if (kit->flags & BITMAP_RLE)
+      kit = rle_cache_get_expanded(kit);
+    std::memcpy(texels, kit->data, sizeof texels);
+    bitmap_init(&texture, BITMAP_LINEAR, 0, 0, 64, 64, 64, texels);
+    texture.flags = kit->flags & ~BITMAP_RLE;
+    texture.avg_color = kit->avg_color;
   }
   void draw()
   {
@@ -182,8 +195,9 @@ wall_scene& wall()
 }
 
 // The floor: an affine textured loop over every pixel of the canvas, one
-// texel per pixel and nothing else.
-void naive_textured_canvas(uint8_t* dest, const uint8_t* texels)
+// texel per pixel and nothing else. Its code starts a cache line, so that
+// every build times the same loop at the same place in the line.
+[[gnu::aligned(64), gnu::noinline]] void naive_textured_canvas(uint8_t* dest, const uint8_t* texels)
 {
   for (int y = 0; y < H; y++) {
     uint32_t u = 0x8000u * static_cast<uint32_t>(y), v = 0x13000u * static_cast<uint32_t>(y);
@@ -216,11 +230,10 @@ void BM_Wall(benchmark::State& state)
   Tmap_interpolation_mode = kind == 2 ? 1 : 2;
   Tmap_lighting_on = static_cast<int>(state.range(1));
   Render_segment_depth = 0;
-  std::vector<uint8_t> floor_canvas(W * H);
   double best = 1e30, best_floor = 1e30;
   for (auto _ : state) {
     best = std::min(best, timed_ns([&] { w.draw(); }));
-    best_floor = std::min(best_floor, timed_ns([&] { naive_textured_canvas(floor_canvas.data(), w.tex->data); }));
+    best_floor = std::min(best_floor, timed_ns([&] { naive_textured_canvas(w.floor_pixels, w.texels); }));
     benchmark::ClobberMemory();
   }
   state.counters["ns_px"] = best / (W * H);
@@ -238,9 +251,8 @@ BENCHMARK(BM_Wall)->ArgsProduct({{0, 1, 2}, {1, 0}})->MinTime(0.5);
 void BM_NaiveFloor(benchmark::State& state)
 {
   wall_scene& w = wall();
-  std::vector<uint8_t> floor_canvas(W * H);
   for (auto _ : state) {
-    naive_textured_canvas(floor_canvas.data(), w.tex->data);
+    naive_textured_canvas(w.floor_pixels, w.texels);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * W * H);
@@ -293,11 +305,10 @@ void BM_ModelDraws(benchmark::State& state)
   draw_models(&w.cv, counted);
   Tmap_perspective_lit_scanline = span_tally::lit;
   Tmap_perspective_unlit_scanline = span_tally::unlit;
-  std::vector<uint8_t> floor_canvas(W * H);
   double best = 1e30, best_floor = 1e30;
   for (auto _ : state) {
     best = std::min(best, timed_ns([&] { draw_models(&w.cv, turn); }));
-    best_floor = std::min(best_floor, timed_ns([&] { naive_textured_canvas(floor_canvas.data(), w.tex->data); }));
+    best_floor = std::min(best_floor, timed_ns([&] { naive_textured_canvas(w.floor_pixels, w.texels); }));
     benchmark::ClobberMemory();
   }
   const double draws = Num_polygon_models;
