@@ -3,6 +3,8 @@
 // 320 x 200 canvas through the whole 3D path, a whole-canvas wall of the
 // kit's texture 0 in every kind against a naive textured loop over the same
 // canvas (the floor, timed in the same run), and the kit's model draws.
+#include "graphics/texmap.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,15 +12,13 @@
 #include <cstring>
 #include <vector>
 
-#include "kit_data.h"
-
 #include "graphics/draw3d.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
 #include "graphics/render3d.h"
 #include "graphics/rle.h"
 #include "graphics/scanline.h"
-#include "graphics/texmap.h"
+#include "kit_data.h"
 #include "main/assets/gamedata.h"
 
 namespace {
@@ -30,22 +30,22 @@ struct bench_target {
   uint8_t texels[64 * 64];
   bitmap tex{};
   canvas cv{};
-  bench_target()
-  {
+  bench_target() {
     bitmap_init(&cv.bm, BITMAP_LINEAR, 0, 0, W, H, W, pixels.data());
-    for (int i = 0; i < 64 * 64; i++) texels[i] = static_cast<uint8_t>((i * 7 + (i >> 6) * 13) % 254);
+    for (int i = 0; i < 64 * 64; i++)
+      texels[i] = static_cast<uint8_t>((i * 7 + (i >> 6) * 13) % 254);
     // Every fourth texel see-through, for the transparent kinds.
     for (int i = 0; i < 64 * 64; i += 4) texels[i] = 255;
     bitmap_init(&tex, BITMAP_LINEAR, 0, 0, 64, 64, 64, texels);
     for (int n = 0; n < FADE_LEVEL_COUNT; n++)
-      for (int c = 0; c < 256; c++) Fade_table[n * 256 + c] = static_cast<uint8_t>(c == 255 ? 255 : (c * n) / 33);
+      for (int c = 0; c < 256; c++)
+        Fade_table[n * 256 + c] = static_cast<uint8_t>(c == 255 ? 255 : (c * n) / 33);
     canvas_select(&cv);
     render3d_frame_start();
   }
 };
 
-bench_target& target()
-{
+bench_target& target() {
   static bench_target t;
   return t;
 }
@@ -58,12 +58,11 @@ const scanline_fn KINDS[] = {scanline_flat,
                              scanline_perspective_lit,
                              scanline_perspective_float_unlit,
                              scanline_perspective_float_lit};
-const char* const KIND_NAMES[] = {"flat",          "shaded",          "linear_unlit",        "linear_lit",
-                                  "persp_c_unlit", "persp_c_lit",     "persp_fp_unlit",      "persp_fp_lit"};
+const char* const KIND_NAMES[] = {"flat",          "shaded",      "linear_unlit",   "linear_lit",
+                                  "persp_c_unlit", "persp_c_lit", "persp_fp_unlit", "persp_fp_lit"};
 
 // Whole-canvas spans (320 pixels) of one kind, row after row.
-void BM_Scanline(benchmark::State& state)
-{
+void BM_Scanline(benchmark::State& state) {
   bench_target& t = target();
   const scanline_fn fn = KINDS[state.range(0)];
   Tmap_transparent = static_cast<int>(state.range(1));
@@ -91,14 +90,15 @@ void BM_Scanline(benchmark::State& state)
   state.SetLabel(std::string(KIND_NAMES[state.range(0)]) + (state.range(1) ? " transparent" : ""));
   Tmap_transparent = 0;
 }
-BENCHMARK(BM_Scanline)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0}})->ArgsProduct({{2, 3, 4, 5, 6, 7}, {1}});
+BENCHMARK(BM_Scanline)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0}})
+    ->ArgsProduct({{2, 3, 4, 5, 6, 7}, {1}});
 
 // A quad covering columns 0..160 and rows 0..100 of the canvas, its left
 // edge nearer than its right so that perspective matters, drawn
 // through draw3d_tmap: interpolation (0 perspective, 1 linear), variant
 // (0 "c", 1 "fp"), lighting.
-void BM_QuarterScreenQuad(benchmark::State& state)
-{
+void BM_QuarterScreenQuad(benchmark::State& state) {
   bench_target& t = target();
   const int linear = static_cast<int>(state.range(0));
   tmap_select_scanlines(state.range(1) ? "fp" : "c");
@@ -110,7 +110,8 @@ void BM_QuarterScreenQuad(benchmark::State& state)
   const fix zn = 4 * F1_0, zf = 6 * F1_0;
   point3d pts[4];
   const fix corner[4][3] = {{-zn, zn, zn}, {0, zf, zf}, {0, 0, zf}, {-zn, 0, zn}};
-  const uvl uvls[4] = {{0, 0, F1_0}, {F1_0, 0, F1_0 / 2}, {F1_0, F1_0, F1_0 / 4}, {0, F1_0, 3 * F1_0 / 4}};
+  const uvl uvls[4] = {
+      {0, 0, F1_0}, {F1_0, 0, F1_0 / 2}, {F1_0, F1_0, F1_0 / 4}, {0, F1_0, 3 * F1_0 / 4}};
   point3d* list[4] = {&pts[0], &pts[1], &pts[2], &pts[3]};
   for (auto _ : state) {
     for (int i = 0; i < 4; i++) {
@@ -124,13 +125,17 @@ void BM_QuarterScreenQuad(benchmark::State& state)
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel(std::string(linear ? "linear" : state.range(1) ? "persp_fp" : "persp_c") +
+  state.SetLabel(std::string(linear           ? "linear"
+                             : state.range(1) ? "persp_fp"
+                                              : "persp_c") +
                  (state.range(2) ? " lit" : " unlit"));
   tmap_select_scanlines(nullptr);
   Tmap_interpolation_mode = 0;
   Tmap_lighting_on = 1;
 }
-BENCHMARK(BM_QuarterScreenQuad)->ArgsProduct({{0}, {0, 1}, {0, 1}})->ArgsProduct({{1}, {0}, {0, 1}});
+BENCHMARK(BM_QuarterScreenQuad)
+    ->ArgsProduct({{0}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{1}, {0}, {0, 1}});
 
 // --- Whole-canvas wall against the floor ----------------------------------
 
@@ -150,22 +155,19 @@ struct wall_scene {
   bitmap* tex = &texture;
   point3d pts[4];
   uvl uvls[4];
-  wall_scene()
-  {
+  wall_scene() {
     bench_use_kit_data();
     bitmap_init(&cv.bm, BITMAP_LINEAR, 0, 0, W, H, W, pixels);
     const bitmap_ref ref = Texture_bitmaps[0];
     piggy_make_bitmap_resident(ref);
     const bitmap* kit = &Piggy_bitmaps[ref];
-    if (kit->flags & BITMAP_RLE)
-      kit = rle_cache_get_expanded(kit);
+    if (kit->flags & BITMAP_RLE) kit = rle_cache_get_expanded(kit);
     std::memcpy(texels, kit->data, sizeof texels);
     bitmap_init(&texture, BITMAP_LINEAR, 0, 0, 64, 64, 64, texels);
     texture.flags = kit->flags & ~BITMAP_RLE;
     texture.avg_color = kit->avg_color;
   }
-  void draw()
-  {
+  void draw() {
     const double x0 = -0.6, x1 = 5.5, y0 = 4.5, y1 = -4.5;
     const double corner[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     point3d* list[4];
@@ -188,8 +190,7 @@ struct wall_scene {
   }
 };
 
-wall_scene& wall()
-{
+wall_scene& wall() {
   static wall_scene w;
   return w;
 }
@@ -197,8 +198,8 @@ wall_scene& wall()
 // The floor: an affine textured loop over every pixel of the canvas, one
 // texel per pixel and nothing else. Its code starts a cache line, so that
 // every build times the same loop at the same place in the line.
-[[gnu::aligned(64), gnu::noinline]] void naive_textured_canvas(uint8_t* dest, const uint8_t* texels)
-{
+[[gnu::aligned(64), gnu::noinline]] void naive_textured_canvas(uint8_t* dest,
+                                                               const uint8_t* texels) {
   for (int y = 0; y < H; y++) {
     uint32_t u = 0x8000u * static_cast<uint32_t>(y), v = 0x13000u * static_cast<uint32_t>(y);
     uint8_t* row = dest + y * W;
@@ -211,8 +212,7 @@ wall_scene& wall()
 }
 
 template <class F>
-double timed_ns(F f)
-{
+double timed_ns(F f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
   const auto t1 = std::chrono::steady_clock::now();
@@ -222,8 +222,7 @@ double timed_ns(F f)
 // Best of the rounds (each round one wall and one floor, alternately, so that
 // both see the same machine): ns per pixel and the wall's ratio to the floor.
 // Kinds: 0 perspective "c", 1 perspective "fp", 2 linear; lit or unlit.
-void BM_Wall(benchmark::State& state)
-{
+void BM_Wall(benchmark::State& state) {
   wall_scene& w = wall();
   const int kind = static_cast<int>(state.range(0));
   tmap_select_scanlines(kind == 1 ? "fp" : "c");
@@ -233,7 +232,8 @@ void BM_Wall(benchmark::State& state)
   double best = 1e30, best_floor = 1e30;
   for (auto _ : state) {
     best = std::min(best, timed_ns([&] { w.draw(); }));
-    best_floor = std::min(best_floor, timed_ns([&] { naive_textured_canvas(w.floor_pixels, w.texels); }));
+    best_floor =
+        std::min(best_floor, timed_ns([&] { naive_textured_canvas(w.floor_pixels, w.texels); }));
     benchmark::ClobberMemory();
   }
   state.counters["ns_px"] = best / (W * H);
@@ -248,8 +248,7 @@ void BM_Wall(benchmark::State& state)
 }
 BENCHMARK(BM_Wall)->ArgsProduct({{0, 1, 2}, {1, 0}})->MinTime(0.5);
 
-void BM_NaiveFloor(benchmark::State& state)
-{
+void BM_NaiveFloor(benchmark::State& state) {
   wall_scene& w = wall();
   for (auto _ : state) {
     naive_textured_canvas(w.floor_pixels, w.texels);
@@ -264,8 +263,7 @@ BENCHMARK(BM_NaiveFloor);
 // Every model of the kit once, each at three times its radius (about a
 // third of the screen) and turned a little further per draw: the set-up of
 // model polygons, their edges and spans, and the spans themselves.
-void draw_models(canvas* cv, angles& turn)
-{
+void draw_models(canvas* cv, angles& turn) {
   canvas_select(cv);
   for (int n = 0; n < Num_polygon_models; n++) {
     const vector pos{0, 0, 3 * Polygon_model_table[n].rad};
@@ -290,8 +288,7 @@ struct span_tally {
 
 // Best of the rounds (each round the models and the floor): time per model
 // draw and per textured pixel, and the latter's ratio to the floor's.
-void BM_ModelDraws(benchmark::State& state)
-{
+void BM_ModelDraws(benchmark::State& state) {
   wall_scene& w = wall();
   tmap_select_scanlines(state.range(0) ? "fp" : "c");
   Render_segment_depth = 0;
@@ -308,7 +305,8 @@ void BM_ModelDraws(benchmark::State& state)
   double best = 1e30, best_floor = 1e30;
   for (auto _ : state) {
     best = std::min(best, timed_ns([&] { draw_models(&w.cv, turn); }));
-    best_floor = std::min(best_floor, timed_ns([&] { naive_textured_canvas(w.floor_pixels, w.texels); }));
+    best_floor =
+        std::min(best_floor, timed_ns([&] { naive_textured_canvas(w.floor_pixels, w.texels); }));
     benchmark::ClobberMemory();
   }
   const double draws = Num_polygon_models;
@@ -317,7 +315,8 @@ void BM_ModelDraws(benchmark::State& state)
   state.counters["ns_px"] = ns_px;
   state.counters["x_floor"] = ns_px / (best_floor / (W * H));
   state.counters["px_draw"] = static_cast<double>(span_tally::pixels) / draws;
-  state.counters["px_span"] = static_cast<double>(span_tally::pixels) / static_cast<double>(span_tally::spans);
+  state.counters["px_span"] =
+      static_cast<double>(span_tally::pixels) / static_cast<double>(span_tally::spans);
   state.SetLabel(state.range(0) ? "persp_fp" : "persp_c");
   tmap_select_scanlines(nullptr);
 }

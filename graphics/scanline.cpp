@@ -2,10 +2,11 @@
 // no checks here, the span set-ups clip.
 #include "graphics/scanline.h"
 
+#include <strings.h>
+
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "graphics/palette.h"
 
@@ -15,8 +16,7 @@ uint8_t Span_shade_level;
 scanline_fn Tmap_flat_scanline = scanline_flat;
 scanline_fn Tmap_shaded_scanline = scanline_shaded;
 
-void tmap_select_scanlines(const char* name)
-{
+void tmap_select_scanlines(const char* name) {
   bool use_float = false;
   if (name != nullptr) {
     if (strcasecmp(name, "fp") == 0)
@@ -24,8 +24,10 @@ void tmap_select_scanlines(const char* name)
     else if (strcasecmp(name, "c") != 0)
       std::fputs("unknown tmap requested, using c tmap\n", stdout);
   }
-  Tmap_perspective_lit_scanline = use_float ? scanline_perspective_float_lit : scanline_perspective_lit;
-  Tmap_perspective_unlit_scanline = use_float ? scanline_perspective_float_unlit : scanline_perspective_unlit;
+  Tmap_perspective_lit_scanline =
+      use_float ? scanline_perspective_float_lit : scanline_perspective_lit;
+  Tmap_perspective_unlit_scanline =
+      use_float ? scanline_perspective_float_unlit : scanline_perspective_unlit;
   Tmap_linear_lit_scanline = scanline_linear_lit;
   Tmap_linear_unlit_scanline = scanline_linear_unlit;
   Tmap_flat_scanline = scanline_flat;
@@ -48,38 +50,32 @@ struct texel_at {
 #define KVX_INLINE [[gnu::always_inline]] inline
 
 template <bool LIT>
-KVX_INLINE uint32_t colour_of(texel_at t, const uint8_t* fade)
-{
+KVX_INLINE uint32_t colour_of(texel_at t, const uint8_t* fade) {
   return LIT ? fade[t.row | t.texel] : t.texel;
 }
 
 // Colour 255 is a hole in transparent textures.
 template <bool LIT, bool TRANSPARENT>
-KVX_INLINE void put_pixel(uint8_t* d, texel_at t, const uint8_t* fade)
-{
-  if (!TRANSPARENT || t.texel != 255)
-    *d = static_cast<uint8_t>(colour_of<LIT>(t, fade));
+KVX_INLINE void put_pixel(uint8_t* d, texel_at t, const uint8_t* fade) {
+  if (!TRANSPARENT || t.texel != 255) *d = static_cast<uint8_t>(colour_of<LIT>(t, fade));
 }
 
 // n pixels byte by byte, in pairs where there are two.
 template <bool LIT, bool TRANSPARENT, class Source>
-KVX_INLINE void put_bytes(Source& src, uint8_t*& dest, int n, const uint8_t* fade)
-{
+KVX_INLINE void put_bytes(Source& src, uint8_t*& dest, int n, const uint8_t* fade) {
   for (; n >= 2; n -= 2, dest += 2) {
     texel_at a, b;
     src.two(a, b);
     put_pixel<LIT, TRANSPARENT>(dest, a, fade);
     put_pixel<LIT, TRANSPARENT>(dest + 1, b, fade);
   }
-  if (n > 0)
-    put_pixel<LIT, TRANSPARENT>(dest++, src.one(), fade);
+  if (n > 0) put_pixel<LIT, TRANSPARENT>(dest++, src.one(), fade);
 }
 
 // Four pixels as one 32-bit word, the first at the lowest address; with
 // transparency the word is read and only its opaque bytes replaced.
 template <bool LIT, bool TRANSPARENT, class Source>
-KVX_INLINE void put_word(Source& src, uint8_t* d, const uint8_t* fade)
-{
+KVX_INLINE void put_word(Source& src, uint8_t* d, const uint8_t* fade) {
   texel_at t[4];
   src.two(t[0], t[1]);
   src.two(t[2], t[3]);
@@ -88,8 +84,7 @@ KVX_INLINE void put_word(Source& src, uint8_t* d, const uint8_t* fade)
   for (int i = 0; i < 4; i++) {
     const int shift = std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i;
     w |= colour_of<LIT>(t[i], fade) << shift;
-    if (TRANSPARENT)
-      holes |= (t[i].texel == 255 ? 0xffu : 0u) << shift;
+    if (TRANSPARENT) holes |= (t[i].texel == 255 ? 0xffu : 0u) << shift;
   }
   if (TRANSPARENT) {
     uint32_t old;
@@ -104,11 +99,9 @@ KVX_INLINE void put_word(Source& src, uint8_t* d, const uint8_t* fade)
 // With WORDS, aligned runs of 8 pixels are written as two 32-bit words and
 // the unaligned ends byte by byte; without, every pixel is a byte.
 template <bool LIT, bool TRANSPARENT, bool WORDS, class Source>
-KVX_INLINE void write_span(Source& src)
-{
+KVX_INLINE void write_span(Source& src) {
   int count = span_count();
-  if (count <= 0)
-    return;
+  if (count <= 0) return;
   uint8_t* dest = span_dest();
   const uint8_t* fade = Fade_table;
   if (WORDS) {
@@ -127,8 +120,7 @@ KVX_INLINE void write_span(Source& src)
       src.two(t[0], t[1]);
       src.two(t[2], t[3]);
 #pragma GCC unroll 4
-      for (int i = 0; i < 4; i++)
-        put_pixel<LIT, TRANSPARENT>(dest + i, t[i], fade);
+      for (int i = 0; i < 4; i++) put_pixel<LIT, TRANSPARENT>(dest + i, t[i], fade);
     }
   }
   put_bytes<LIT, TRANSPARENT>(src, dest, count, fade);
@@ -142,17 +134,14 @@ struct linear_source {
   uint32_t u = static_cast<uint32_t>(Span_u), du = static_cast<uint32_t>(Span_du_dx);
   uint32_t v = static_cast<uint32_t>(Span_v) << 6, dv = static_cast<uint32_t>(Span_dv_dx) << 6;
   uint32_t m = static_cast<uint32_t>(Span_l >> 8), dm = static_cast<uint32_t>(Span_dl_dx >> 8);
-  KVX_INLINE texel_at one()
-  {
+  KVX_INLINE texel_at one() {
     const texel_at t{texels[((v >> 16) & 0xfc0) | ((u >> 16) & 63)], m & 0x7f00};
     u += du;
     v += dv;
-    if (LIT)
-      m += dm;
+    if (LIT) m += dm;
     return t;
   }
-  KVX_INLINE void two(texel_at& a, texel_at& b)
-  {
+  KVX_INLINE void two(texel_at& a, texel_at& b) {
     a = one();
     b = one();
   }
@@ -189,8 +178,7 @@ struct perspective_source {
   // Integer kinds: the 8-bit-shifted light; floating-point kinds: the
   // light in 16.16, exactly the double L x 65536 of the definition.
   uint32_t l, dl;
-  perspective_source()
-  {
+  perspective_source() {
     const double ps = Span_u * SCALE, dps = Span_du_dx * SCALE;
     const double qs = Span_v * 64.0 * SCALE, dqs = Span_dv_dx * 64.0 * SCALE;
     const double ws = Span_z * SCALE, dws = Span_dz_dx * SCALE;  // w >= 1 (1/65536) on the span
@@ -206,8 +194,7 @@ struct perspective_source {
     l = static_cast<uint32_t>(FLOAT ? Span_l : Span_l >> 8);
     dl = static_cast<uint32_t>(FLOAT ? Span_dl_dx : Span_dl_dx >> 8);
   }
-  KVX_INLINE uint32_t row_of_light()
-  {
+  KVX_INLINE uint32_t row_of_light() {
     uint32_t row;
     if (FLOAT) {
       // trunc(|L|) of the exact L = l / 65536.
@@ -219,12 +206,11 @@ struct perspective_source {
     l += dl;
     return row;
   }
-  KVX_INLINE uint32_t index(double c, double r) const
-  {
-    return (static_cast<uint32_t>(static_cast<int64_t>(r)) & 0xfc0) | (static_cast<uint32_t>(static_cast<int64_t>(c)) & 63);
+  KVX_INLINE uint32_t index(double c, double r) const {
+    return (static_cast<uint32_t>(static_cast<int64_t>(r)) & 0xfc0) |
+           (static_cast<uint32_t>(static_cast<int64_t>(c)) & 63);
   }
-  KVX_INLINE texel_at one()
-  {
+  KVX_INLINE texel_at one() {
     const double r = NUMERATOR / w[0];
     const texel_at t{texels[index(p[0] * r, q[0] * r)], LIT ? row_of_light() : 0};
     p += dp1;
@@ -232,8 +218,7 @@ struct perspective_source {
     w += dw1;
     return t;
   }
-  KVX_INLINE void two(texel_at& a, texel_at& b)
-  {
+  KVX_INLINE void two(texel_at& a, texel_at& b) {
     const double2 r = NUMERATOR / w;
     const double2 c = p * r, rr = q * r;
     a.texel = texels[index(c[0], rr[0])];
@@ -247,22 +232,19 @@ struct perspective_source {
 };
 
 template <bool LIT, bool TRANSPARENT>
-KVX_INLINE void linear_span()
-{
+KVX_INLINE void linear_span() {
   linear_source<LIT> src;
   write_span<LIT, TRANSPARENT, false>(src);
 }
 
 template <bool LIT, bool TRANSPARENT>
-KVX_INLINE void perspective_span()
-{
+KVX_INLINE void perspective_span() {
   perspective_source<LIT, false> src;
   write_span<LIT, TRANSPARENT, false>(src);
 }
 
 template <bool LIT, bool TRANSPARENT>
-KVX_INLINE void perspective_float_span()
-{
+KVX_INLINE void perspective_float_span() {
   perspective_source<LIT, true> src;
   write_span<LIT, TRANSPARENT, true>(src);
 }
@@ -271,18 +253,14 @@ KVX_INLINE void perspective_float_span()
 
 }  // namespace
 
-void scanline_flat()
-{
+void scanline_flat() {
   const int count = span_count();
-  if (count > 0)
-    std::memset(span_dest(), Span_flat_color, static_cast<size_t>(count));
+  if (count > 0) std::memset(span_dest(), Span_flat_color, static_cast<size_t>(count));
 }
 
-void scanline_shaded()
-{
+void scanline_shaded() {
   int count = span_count();
-  if (count <= 0)
-    return;
+  if (count <= 0) return;
   uint8_t* dest = span_dest();
   const uint8_t* row = Fade_table + Span_shade_level * 256;
   do {
@@ -291,32 +269,44 @@ void scanline_shaded()
   } while (--count);
 }
 
-void scanline_linear_unlit()
-{
-  if (Tmap_transparent) linear_span<false, true>(); else linear_span<false, false>();
+void scanline_linear_unlit() {
+  if (Tmap_transparent)
+    linear_span<false, true>();
+  else
+    linear_span<false, false>();
 }
 
-void scanline_linear_lit()
-{
-  if (Tmap_transparent) linear_span<true, true>(); else linear_span<true, false>();
+void scanline_linear_lit() {
+  if (Tmap_transparent)
+    linear_span<true, true>();
+  else
+    linear_span<true, false>();
 }
 
-void scanline_perspective_unlit()
-{
-  if (Tmap_transparent) perspective_span<false, true>(); else perspective_span<false, false>();
+void scanline_perspective_unlit() {
+  if (Tmap_transparent)
+    perspective_span<false, true>();
+  else
+    perspective_span<false, false>();
 }
 
-void scanline_perspective_lit()
-{
-  if (Tmap_transparent) perspective_span<true, true>(); else perspective_span<true, false>();
+void scanline_perspective_lit() {
+  if (Tmap_transparent)
+    perspective_span<true, true>();
+  else
+    perspective_span<true, false>();
 }
 
-void scanline_perspective_float_unlit()
-{
-  if (Tmap_transparent) perspective_float_span<false, true>(); else perspective_float_span<false, false>();
+void scanline_perspective_float_unlit() {
+  if (Tmap_transparent)
+    perspective_float_span<false, true>();
+  else
+    perspective_float_span<false, false>();
 }
 
-void scanline_perspective_float_lit()
-{
-  if (Tmap_transparent) perspective_float_span<true, true>(); else perspective_float_span<true, false>();
+void scanline_perspective_float_lit() {
+  if (Tmap_transparent)
+    perspective_float_span<true, true>();
+  else
+    perspective_float_span<true, false>();
 }

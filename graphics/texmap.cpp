@@ -42,15 +42,11 @@ tmap_polygon Tmap_polygon;
 // The step that takes `start` to within [lo, hi] after d pixels, given the
 // rounded step s: the rounding of fix_mul can overshoot an end by up to d
 // units, which would leave the fade table's rows.
-fix keep_end_within(fix start, fix s, int d, fix lo, fix hi)
-{
-  if (d <= 0)
-    return s;
+fix keep_end_within(fix start, fix s, int d, fix lo, fix hi) {
+  if (d <= 0) return s;
   const int64_t end = static_cast<int64_t>(start) + static_cast<int64_t>(s) * d;
-  if (end < lo)
-    return static_cast<fix>(-((static_cast<int64_t>(start) - lo) / d));
-  if (end > hi)
-    return static_cast<fix>((static_cast<int64_t>(hi) - start) / d);
+  if (end < lo) return static_cast<fix>(-((static_cast<int64_t>(start) - lo) / d));
+  if (end > hi) return static_cast<fix>((static_cast<int64_t>(hi) - start) / d);
   return s;
 }
 
@@ -58,52 +54,43 @@ fix keep_end_within(fix start, fix s, int d, fix lo, fix hi)
 // stays within the fade rows over d steps, both as a fix value (the
 // floating-point scanlines) and as the 8-bit-shifted value the integer
 // scanlines step (l >> 8 plus multiples of dl >> 8).
-fix light_step(fix l, fix dl, int d)
-{
+fix light_step(fix l, fix dl, int d) {
   dl = keep_end_within(l, dl, d, 0, LIGHT_SPAN_MAX);
-  if (d <= 0)
-    return dl;
+  if (d <= 0) return dl;
   const int32_t m = l >> 8, dm = dl >> 8;
   const int64_t end = static_cast<int64_t>(m) + static_cast<int64_t>(dm) * d;
-  if (end < 0)
-    return static_cast<fix>(-(m / d) * 256);
-  if (end > (LIGHT_SPAN_MAX >> 8))
-    return static_cast<fix>(((LIGHT_SPAN_MAX >> 8) - m) / d * 256);
+  if (end < 0) return static_cast<fix>(-(m / d) * 256);
+  if (end > (LIGHT_SPAN_MAX >> 8)) return static_cast<fix>(((LIGHT_SPAN_MAX >> 8) - m) / d * 256);
   return dl;
 }
 
 fix clamp_fix(fix v, fix lo, fix hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-fix wrap_add(fix a, int64_t b) { return static_cast<fix>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+fix wrap_add(fix a, int64_t b) {
+  return static_cast<fix>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
 
 // Rightmost column a span may reach.
-int span_right_limit(int clip_right)
-{
+int span_right_limit(int clip_right) {
   const int last = Tmap_canvas_w - 1;
   return clip_right < last ? clip_right : last;
 }
 
 }  // namespace
 
-void tmap_init_reciprocals()
-{
+void tmap_init_reciprocals() {
   Tmap_reciprocals[0] = F1_0;
-  for (int i = 1; i < TMAP_RECIPROCAL_COUNT; i++)
-    Tmap_reciprocals[i] = 65536 / i;
+  for (int i = 1; i < TMAP_RECIPROCAL_COUNT; i++) Tmap_reciprocals[i] = 65536 / i;
   Tmap_reciprocals_ready = 1;
 }
 
-fix tmap_reciprocal(int d)
-{
-  if (d <= 0)
-    return F1_0;
-  if (d < TMAP_RECIPROCAL_COUNT)
-    return Tmap_reciprocals[d];
+fix tmap_reciprocal(int d) {
+  if (d <= 0) return F1_0;
+  if (d < TMAP_RECIPROCAL_COUNT) return Tmap_reciprocals[d];
   return 65536 / d;
 }
 
-void tmap_set_canvas()
-{
+void tmap_set_canvas() {
   bitmap* bm = &Current_canvas->bm;
   Tmap_write_buffer = bm->data;
   Tmap_row_size = bm->row_size;
@@ -113,30 +100,25 @@ void tmap_set_canvas()
   Tmap_clip_top = 0;
   Tmap_clip_right = bm->w - 1;
   Tmap_clip_bottom = bm->h - 1;
-  if (!Tmap_reciprocals_ready)
-    tmap_init_reciprocals();
+  if (!Tmap_reciprocals_ready) tmap_init_reciprocals();
 }
 
 int tmap_prev_vertex(int i, int n) { return i <= 0 ? n - 1 : i - 1; }
 int tmap_next_vertex(int i, int n) { return i >= n - 1 ? 0 : i + 1; }
 
 void tmap_find_y_bounds(const tmap_polygon* p, int* left_top, int* left_bottom, int* right_top,
-                        int* right_bottom, int* bottom)
-{
+                        int* right_bottom, int* bottom) {
   const int n = p->n;
   int top = 0, bot = 0;
   for (int i = 1; i < n; i++) {
     const int row = p->v[i].y >> 16, col = p->v[i].x >> 16;
     const int top_row = p->v[top].y >> 16, top_col = p->v[top].x >> 16;
-    if (row < top_row || (row == top_row && col < top_col))
-      top = i;
-    if (row > (p->v[bot].y >> 16))
-      bot = i;
+    if (row < top_row || (row == top_row && col < top_col)) top = i;
+    if (row > (p->v[bot].y >> 16)) bot = i;
   }
   int rt = top, rb = tmap_next_vertex(top, n);
   for (int guard = 0; guard < n && (p->v[rt].y >> 16) == (p->v[rb].y >> 16); guard++) {
-    if (tmap_next_vertex(rt, n) == top)
-      break;
+    if (tmap_next_vertex(rt, n) == top) break;
     rt = tmap_next_vertex(rt, n);
     rb = tmap_next_vertex(rt, n);
   }
@@ -147,20 +129,18 @@ void tmap_find_y_bounds(const tmap_polygon* p, int* left_top, int* left_bottom, 
   *bottom = bot;
 }
 
-fix tmap_edge_dx_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal)
-{
-  return fix_mul(static_cast<fix>(static_cast<uint32_t>(p->v[bottom].x) - static_cast<uint32_t>(p->v[top].x)),
-                 reciprocal);
+fix tmap_edge_dx_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal) {
+  return fix_mul(
+      static_cast<fix>(static_cast<uint32_t>(p->v[bottom].x) - static_cast<uint32_t>(p->v[top].x)),
+      reciprocal);
 }
 
-fix tmap_edge_du_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal)
-{
+fix tmap_edge_du_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal) {
   const fix a = fix_mul(p->v[top].u, p->v[top].z), b = fix_mul(p->v[bottom].u, p->v[bottom].z);
   return fix_mul(static_cast<fix>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a)), reciprocal);
 }
 
-fix tmap_edge_dv_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal)
-{
+fix tmap_edge_dv_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal) {
   const fix a = fix_mul(p->v[top].v, p->v[top].z), b = fix_mul(p->v[bottom].v, p->v[bottom].z);
   return fix_mul(static_cast<fix>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a)), reciprocal);
 }
@@ -168,13 +148,12 @@ fix tmap_edge_dv_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal)
 namespace {
 
 // The span set-ups, inlined into the polygon walks as well.
-[[gnu::always_inline]] inline void span_perspective(const bitmap* bm, int y, fix xl, fix xr, fix uzl, fix uzr,
-                                                    fix vzl, fix vzr, fix zl, fix zr, fix ll, fix lr)
-{
+[[gnu::always_inline]] inline void span_perspective(const bitmap* bm, int y, fix xl, fix xr,
+                                                    fix uzl, fix uzr, fix vzl, fix vzr, fix zl,
+                                                    fix zr, fix ll, fix lr) {
   const int right_limit = span_right_limit(Tmap_clip_right);
   int x1 = xl >> 16, x2 = xr >> 16;
-  if (x2 < Tmap_clip_left || x1 > right_limit || x2 < x1 || xr < 0 || xl > xr || x2 < 0)
-    return;
+  if (x2 < Tmap_clip_left || x1 > right_limit || x2 < x1 || xr < 0 || xl > xr || x2 < 0) return;
   const int d = x2 - x1;
   const fix r = tmap_reciprocal(d);
   fix u = uzl, v = vzl, z = zl, l = 0;
@@ -198,16 +177,13 @@ namespace {
     l = clamp_fix(static_cast<fix>(l + static_cast<int64_t>(dl) * skip), 0, LIGHT_SPAN_MAX);
     x1 = 0;
   }
-  if (x2 > right_limit)
-    x2 = right_limit;
+  if (x2 > right_limit) x2 = right_limit;
   // The inverse depth is at least 1 at both ends, so every division of the
   // span has a positive divisor.
   const int count = x2 - x1;
-  if (z < 1)
-    z = 1;
+  if (z < 1) z = 1;
   dz = keep_end_within(z, dz, count, 1, INT32_MAX);
-  if (Tmap_lighting_enabled)
-    dl = light_step(l, dl, count);
+  if (Tmap_lighting_enabled) dl = light_step(l, dl, count);
   Span_y = y;
   Span_x_left = x1;
   Span_x_right = x2;
@@ -226,18 +202,18 @@ namespace {
     Tmap_perspective_unlit_scanline();
 }
 
-[[gnu::always_inline]] inline void span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul, fix ur, fix vl,
-                                               fix vr, fix ll, fix lr)
-{
+[[gnu::always_inline]] inline void span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul,
+                                               fix ur, fix vl, fix vr, fix ll, fix lr) {
   const int right_limit = span_right_limit(INT32_MAX);
   int x1 = xl >> 16, x2 = xr >> 16;
-  if (x2 < x1 || xr < 0 || xl > xr || x1 > right_limit)
-    return;
+  if (x2 < x1 || xr < 0 || xl > xr || x1 > right_limit) return;
   const int d = x2 - x1;
   const fix r = tmap_reciprocal(d);
   fix u = ul, v = vl, l = 0, dl = 0;
-  const fix du = fix_mul(static_cast<fix>(static_cast<uint32_t>(ur) - static_cast<uint32_t>(ul)), r);
-  const fix dv = fix_mul(static_cast<fix>(static_cast<uint32_t>(vr) - static_cast<uint32_t>(vl)), r);
+  const fix du =
+      fix_mul(static_cast<fix>(static_cast<uint32_t>(ur) - static_cast<uint32_t>(ul)), r);
+  const fix dv =
+      fix_mul(static_cast<fix>(static_cast<uint32_t>(vr) - static_cast<uint32_t>(vl)), r);
   if (Tmap_lighting_enabled) {
     ll = clamp_fix(ll, 0x8000, 0x1f0000);
     lr = clamp_fix(lr, 0x8000, 0x1f0000);
@@ -251,10 +227,8 @@ namespace {
     l = clamp_fix(static_cast<fix>(l + static_cast<int64_t>(dl) * skip), 0, LIGHT_SPAN_MAX);
     x1 = 0;
   }
-  if (x2 > right_limit)
-    x2 = right_limit;
-  if (Tmap_lighting_enabled)
-    dl = light_step(l, dl, x2 - x1);
+  if (x2 > right_limit) x2 = right_limit;
+  if (Tmap_lighting_enabled) dl = light_step(l, dl, x2 - x1);
   Span_y = y;
   Span_x_left = x1;
   Span_x_right = x2;
@@ -273,22 +247,20 @@ namespace {
 
 }  // namespace
 
-void tmap_span_perspective(const bitmap* bm, int y, fix xl, fix xr, fix uzl, fix uzr, fix vzl, fix vzr,
-                           fix zl, fix zr, fix ll, fix lr)
-{
+void tmap_span_perspective(const bitmap* bm, int y, fix xl, fix xr, fix uzl, fix uzr, fix vzl,
+                           fix vzr, fix zl, fix zr, fix ll, fix lr) {
   span_perspective(bm, y, xl, xr, uzl, uzr, vzl, vzr, zl, zr, ll, lr);
 }
 
-void tmap_span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul, fix ur, fix vl, fix vr, fix ll,
-                      fix lr)
-{
+void tmap_span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul, fix ur, fix vl, fix vr,
+                      fix ll, fix lr) {
   span_linear(bm, y, xl, xr, ul, ur, vl, vr, ll, lr);
 }
 
-void tmap_poly_perspective(const bitmap* bm, const tmap_polygon* p)
-{
+void tmap_poly_perspective(const bitmap* bm, const tmap_polygon* p) {
   const int top_limit = Tmap_clip_top > 0 ? Tmap_clip_top : 0;
-  const int bottom_limit = Tmap_clip_bottom < Tmap_canvas_h - 1 ? Tmap_clip_bottom : Tmap_canvas_h - 1;
+  const int bottom_limit =
+      Tmap_clip_bottom < Tmap_canvas_h - 1 ? Tmap_clip_bottom : Tmap_canvas_h - 1;
   auto attr = [p](int i, uint32_t* a) {
     const tmap_vertex& t = p->v[i];
     a[0] = static_cast<uint32_t>(t.x);
@@ -299,16 +271,16 @@ void tmap_poly_perspective(const bitmap* bm, const tmap_polygon* p)
   };
   auto row = [bm](int y, const uint32_t* l, const uint32_t* r) {
     span_perspective(bm, y, static_cast<fix>(l[0]), static_cast<fix>(r[0]), static_cast<fix>(l[1]),
-                          static_cast<fix>(r[1]), static_cast<fix>(l[2]), static_cast<fix>(r[2]),
-                          static_cast<fix>(l[3]), static_cast<fix>(r[3]), static_cast<fix>(l[4]),
-                          static_cast<fix>(r[4]));
+                     static_cast<fix>(r[1]), static_cast<fix>(l[2]), static_cast<fix>(r[2]),
+                     static_cast<fix>(l[3]), static_cast<fix>(r[3]), static_cast<fix>(l[4]),
+                     static_cast<fix>(r[4]));
   };
   tmap_detail::walk<5>(p, top_limit, bottom_limit, 0, attr, row);
 }
 
-void tmap_poly_linear(const bitmap* bm, const tmap_polygon* p)
-{
-  const int bottom_limit = Tmap_clip_bottom < Tmap_canvas_h - 1 ? Tmap_clip_bottom : Tmap_canvas_h - 1;
+void tmap_poly_linear(const bitmap* bm, const tmap_polygon* p) {
+  const int bottom_limit =
+      Tmap_clip_bottom < Tmap_canvas_h - 1 ? Tmap_clip_bottom : Tmap_canvas_h - 1;
   auto attr = [p](int i, uint32_t* a) {
     const tmap_vertex& t = p->v[i];
     a[0] = static_cast<uint32_t>(t.x);
@@ -318,31 +290,29 @@ void tmap_poly_linear(const bitmap* bm, const tmap_polygon* p)
   };
   auto row = [bm](int y, const uint32_t* l, const uint32_t* r) {
     span_linear(bm, y, static_cast<fix>(l[0]), static_cast<fix>(r[0]), static_cast<fix>(l[1]),
-                     static_cast<fix>(r[1]), static_cast<fix>(l[2]), static_cast<fix>(r[2]),
-                     static_cast<fix>(l[3]), static_cast<fix>(r[3]));
+                static_cast<fix>(r[1]), static_cast<fix>(l[2]), static_cast<fix>(r[2]),
+                static_cast<fix>(l[3]), static_cast<fix>(r[3]));
   };
   tmap_detail::walk<4>(p, 0, bottom_limit, 0, attr, row);
 }
 
-bool tmap_texture_usable(const bitmap* bm)
-{
+bool tmap_texture_usable(const bitmap* bm) {
   return bm != nullptr && bm->data != nullptr && !(bm->flags & (BITMAP_PAGED_OUT | BITMAP_RLE)) &&
-         bm->w == TMAP_TEXTURE_SIZE && bm->h == TMAP_TEXTURE_SIZE && bm->row_size == TMAP_TEXTURE_SIZE;
+         bm->w == TMAP_TEXTURE_SIZE && bm->h == TMAP_TEXTURE_SIZE &&
+         bm->row_size == TMAP_TEXTURE_SIZE;
 }
 
-void tmap_draw_polygon(bitmap* bm, int n, point3d** points)
-{
-  if (n < 1 || n > TMAP_MAX_VERTICES || bm == nullptr || Tmap_write_buffer == nullptr)
-    return;
+void tmap_draw_polygon(bitmap* bm, int n, point3d** points) {
+  if (n < 1 || n > TMAP_MAX_VERTICES || bm == nullptr || Tmap_write_buffer == nullptr) return;
   const int lighting_saved = Tmap_lighting_on;
-  if (Render_segment_depth > Tmap_flat_depth && !(bm->flags & (BITMAP_TRANSPARENT | BITMAP_SUPER_TRANSPARENT))) {
+  if (Render_segment_depth > Tmap_flat_depth &&
+      !(bm->flags & (BITMAP_TRANSPARENT | BITMAP_SUPER_TRANSPARENT))) {
     tmap_draw_flat_shaded(bm, n, points);
     return;
   }
   if (bm->flags & BITMAP_RLE) {
     bitmap* expanded = rle_cache_get_expanded(bm);
-    if (expanded != nullptr)
-      bm = expanded;
+    if (expanded != nullptr) bm = expanded;
   }
   // A texture that is not a resident 64 x 64 picture is drawn as the flat
   // substitute instead of being read past its pixels.
@@ -351,8 +321,7 @@ void tmap_draw_polygon(bitmap* bm, int n, point3d** points)
     return;
   }
   Tmap_transparent = (bm->flags & BITMAP_TRANSPARENT) ? 1 : 0;
-  if (bm->flags & BITMAP_NO_LIGHTING)
-    Tmap_lighting_on = 0;
+  if (bm->flags & BITMAP_NO_LIGHTING) Tmap_lighting_on = 0;
   tmap_polygon* p = &Tmap_polygon;
   p->n = n;
   for (int i = 0; i < n; i++) {
@@ -360,8 +329,7 @@ void tmap_draw_polygon(bitmap* bm, int n, point3d** points)
     tmap_vertex& t = p->v[i];
     t.x = pt->sx;
     t.y = pt->sy;
-    if (pt->z < Z_MIN)
-      pt->z = Z_MIN;
+    if (pt->z < Z_MIN) pt->z = Z_MIN;
     t.z = fix_div(Z_SCALE, pt->z);
     t.u = static_cast<fix>(static_cast<uint32_t>(pt->u) << 6);
     t.v = static_cast<fix>(static_cast<uint32_t>(pt->v) << 6);
@@ -375,15 +343,10 @@ void tmap_draw_polygon(bitmap* bm, int n, point3d** points)
       else
         tmap_poly_perspective(bm, p);
       break;
-    case 1:
-      tmap_poly_linear(bm, p);
-      break;
+    case 1: tmap_poly_linear(bm, p); break;
     case 2:
-    case 3:
-      tmap_poly_perspective(bm, p);
-      break;
-    default:
-      break;
+    case 3: tmap_poly_perspective(bm, p); break;
+    default: break;
   }
   Tmap_lighting_on = lighting_saved;
 }

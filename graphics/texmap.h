@@ -69,11 +69,11 @@ fix tmap_edge_dx_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal);
 fix tmap_edge_du_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal);
 fix tmap_edge_dv_dy(const tmap_polygon* p, int top, int bottom, fix reciprocal);
 void tmap_poly_perspective(const bitmap* bm, const tmap_polygon* p);
-void tmap_span_perspective(const bitmap* bm, int y, fix xl, fix xr, fix uzl, fix uzr, fix vzl, fix vzr,
-                           fix zl, fix zr, fix ll, fix lr);
+void tmap_span_perspective(const bitmap* bm, int y, fix xl, fix xr, fix uzl, fix uzr, fix vzl,
+                           fix vzr, fix zl, fix zr, fix ll, fix lr);
 void tmap_poly_linear(const bitmap* bm, const tmap_polygon* p);
-void tmap_span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul, fix ur, fix vl, fix vr, fix ll,
-                      fix lr);
+void tmap_span_linear(const bitmap* bm, int y, fix xl, fix xr, fix ul, fix ur, fix vl, fix vr,
+                      fix ll, fix lr);
 // Whether the mapper can read the bitmap as a 64 x 64 texture.
 bool tmap_texture_usable(const bitmap* bm);
 
@@ -89,25 +89,21 @@ struct edge_state {
 
 inline int vertex_row(const tmap_polygon* p, int i) { return p->v[i].y >> 16; }
 
-inline uint32_t wrap_step(uint32_t a, uint32_t b, fix r)
-{
+inline uint32_t wrap_step(uint32_t a, uint32_t b, fix r) {
   return static_cast<uint32_t>(fix_mul(static_cast<fix>(b - a), r));
 }
 
 template <int K, class Attr, class Row>
-void walk(const tmap_polygon* p, int top_limit, int bottom_limit, int last_min, Attr attr, Row row)
-{
+void walk(const tmap_polygon* p, int top_limit, int bottom_limit, int last_min, Attr attr,
+          Row row) {
   const int n = p->n;
-  if (n < 1 || n > TMAP_MAX_VERTICES)
-    return;
+  if (n < 1 || n > TMAP_MAX_VERTICES) return;
   int lt, lb, rt, rb, bv;
   tmap_find_y_bounds(p, &lt, &lb, &rt, &rb, &bv);
   const int top = vertex_row(p, lt);
   int bottom = vertex_row(p, bv);
-  if (top > bottom_limit)
-    return;
-  if (bottom > bottom_limit)
-    bottom = bottom_limit;
+  if (top > bottom_limit) return;
+  if (bottom > bottom_limit) bottom = bottom_limit;
 
   uint32_t left[K], right[K], dleft[K], dright[K];
   auto setup = [&](int a, int b, uint32_t* val, uint32_t* step) {
@@ -129,8 +125,7 @@ void walk(const tmap_polygon* p, int top_limit, int bottom_limit, int last_min, 
       for (int guard = 0; guard < n; guard++) {
         lt = lb;
         lb = tmap_prev_vertex(lb, n);
-        if (y != vertex_row(p, lb))
-          break;
+        if (y != vertex_row(p, lb)) break;
       }
       setup(lt, lb, left, dleft);
     }
@@ -138,20 +133,17 @@ void walk(const tmap_polygon* p, int top_limit, int bottom_limit, int last_min, 
       for (int guard = 0; guard < n; guard++) {
         rt = rb;
         rb = tmap_next_vertex(rb, n);
-        if (y != vertex_row(p, rb))
-          break;
+        if (y != vertex_row(p, rb)) break;
       }
       setup(rt, rb, right, dright);
     }
-    if (y >= top_limit)
-      row(y, left, right);
+    if (y >= top_limit) row(y, left, right);
     for (int k = 0; k < K; k++) {
       left[k] += dleft[k];
       right[k] += dright[k];
     }
   }
-  if (bottom >= last_min)
-    row(bottom, left, right);
+  if (bottom >= last_min) row(bottom, left, right);
 }
 
 }  // namespace tmap_detail

@@ -16,8 +16,8 @@ using fixang = int16_t;
 
 // Signed 64-bit accumulator kept as two words, low (unsigned) first.
 struct quad {
-    uint32_t low;
-    int32_t high;
+  uint32_t low;
+  int32_t high;
 };
 
 inline constexpr fix F0_5 = 0x8000;
@@ -45,9 +45,9 @@ extern uint32_t Random_seed;
 
 // Exact 64-bit product shifted right by 16 (floored), low 32 bits kept.
 // Inline: the texture mapper's edge and span set-up call it per row.
-constexpr fix fix_mul(fix a, fix b)
-{
-    return static_cast<fix>(static_cast<uint32_t>(static_cast<uint64_t>((static_cast<int64_t>(a) * b) >> 16)));
+constexpr fix fix_mul(fix a, fix b) {
+  return static_cast<fix>(
+      static_cast<uint32_t>(static_cast<uint64_t>((static_cast<int64_t>(a) * b) >> 16)));
 }
 // a x 65536 / b, truncated toward zero, low 32 bits kept. b = 0 gives the
 // largest value with the sign of a (0 for 0 / 0).

@@ -16,14 +16,12 @@ namespace {
 
 constexpr int W = 320, H = 200;
 
-
-ref_polygon build(const case_def& k)
-{
+ref_polygon build(const case_def& k) {
   return make_screen_polygon(W, H, k.screen, k.z, k.uv, k.light);
 }
 
-void expect_coverage(guarded_canvas& c, const ref_image& ref, uint8_t background, const std::string& what)
-{
+void expect_coverage(guarded_canvas& c, const ref_image& ref, uint8_t background,
+                     const std::string& what) {
   std::vector<uint8_t> mine(static_cast<size_t>(W) * H);
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) mine[static_cast<size_t>(y) * W + x] = c.at(x, y) != background;
@@ -32,8 +30,7 @@ void expect_coverage(guarded_canvas& c, const ref_image& ref, uint8_t background
 
 class ReferenceTest : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     reset_mapper_state();
     tmap_select_scanlines(GetParam());
   }
@@ -42,8 +39,7 @@ class ReferenceTest : public ::testing::TestWithParam<const char*> {
 
 // Texels within one (modulo the wrap) and light rows within one of the
 // reference, on every pixel both cover.
-TEST_P(ReferenceTest, TexelsAndLightMatchTheGeometry)
-{
+TEST_P(ReferenceTest, TexelsAndLightMatchTheGeometry) {
   constexpr uint8_t BG = 254;
   coord_texture tex_u(0), tex_v(1);
   for (const case_def& k : reference_cases()) {
@@ -68,18 +64,20 @@ TEST_P(ReferenceTest, TexelsAndLightMatchTheGeometry)
         for (int x = 0; x < W; x++) {
           const ref_pixel& r = ref.px[static_cast<size_t>(y) * W + x];
           const uint8_t got = c.at(x, y);
-          if (!r.covered || got == BG)
-            continue;
+          if (!r.covered || got == BG) continue;
           compared++;
           int d;
-          if (pass == 0) d = texel_distance(got, ref_texel(r.u));
-          else if (pass == 1) d = texel_distance(got, ref_texel(r.v));
-          else d = std::abs(got - ref_light_row(r.l));
+          if (pass == 0)
+            d = texel_distance(got, ref_texel(r.u));
+          else if (pass == 1)
+            d = texel_distance(got, ref_texel(r.v));
+          else
+            d = std::abs(got - ref_light_row(r.l));
           if (d > worst) {
             worst = d;
             if (d > 1)
-              ADD_FAILURE() << "pass " << pass << " pixel (" << x << ", " << y << ") got " << int(got)
-                            << " u " << r.u << " v " << r.v << " l " << r.l;
+              ADD_FAILURE() << "pass " << pass << " pixel (" << x << ", " << y << ") got "
+                            << int(got) << " u " << r.u << " v " << r.v << " l " << r.l;
           }
         }
       EXPECT_GT(compared, 1000);
@@ -93,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Scanlines, ReferenceTest, ::testing::Values("c", "fp"))
 // Linear interpolation is exact for a polygon of one depth, also where the
 // texture coordinates in texels (u x 64) run past 32 bits: u and v wrap by
 // whole textures.
-TEST(TexmapLinear, MatchesTheReferenceAtOneDepth)
-{
+TEST(TexmapLinear, MatchesTheReferenceAtOneDepth) {
   for (const double offset : {0.0, 511.75, -512.5, 32000.25}) {
     SCOPED_TRACE(offset);
     reset_mapper_state();
@@ -103,10 +100,11 @@ TEST(TexmapLinear, MatchesTheReferenceAtOneDepth)
     fade_table_identity();
     const double e = 0.5 - 1.0 / 256;
     const double z[3] = {4.0, 4.0, 4.0};
-    const double uv[3][2] = {{offset, offset}, {offset + 1.0, offset}, {offset + 1.0, offset + 1.0}};
-    const ref_polygon rp =
-        make_screen_polygon(W, H, {{50.5, 20 + e}, {270.5, 20 + e}, {270.5, 180 + e}, {50.5, 180 + e}}, z, uv,
-                            {1, 1, 1, 1});
+    const double uv[3][2] = {
+        {offset, offset}, {offset + 1.0, offset}, {offset + 1.0, offset + 1.0}};
+    const ref_polygon rp = make_screen_polygon(
+        W, H, {{50.5, 20 + e}, {270.5, 20 + e}, {270.5, 180 + e}, {50.5, 180 + e}}, z, uv,
+        {1, 1, 1, 1});
     const ref_image ref = ref_render(rp, W, H);
     coord_texture tex_u(0), tex_v(1);
     for (coord_texture* tex : {&tex_u, &tex_v}) {
@@ -128,8 +126,7 @@ TEST(TexmapLinear, MatchesTheReferenceAtOneDepth)
 
 // The two perspective variants give the same texel except at texel
 // boundaries, where they may differ by one.
-TEST(TexmapVariants, IntegerAndFloatAgree)
-{
+TEST(TexmapVariants, IntegerAndFloatAgree) {
   fade_table_identity();
   coord_texture tex_u(0), tex_v(1);
   for (const case_def& k : reference_cases()) {
@@ -179,21 +176,23 @@ const depth_mode DEPTH_MODES[] = {
 
 // View-space polygons reaching past each side plane, so that clipping puts
 // vertices on x = w, y = h, x = 0 and y = 0; and the same placed beyond.
-std::vector<std::vector<point3d>> edge_polygons()
-{
+std::vector<std::vector<point3d>> edge_polygons() {
   return {
-      {view_point(0.2, 0.9, 1), view_point(1.5, 0.9, 1), view_point(1.5, -1.5, 1), view_point(0.2, -1.5, 1)},
-      {view_point(-1.5, 1.5, 1), view_point(-0.3, 1.5, 1), view_point(-0.3, -0.2, 1), view_point(-1.5, -0.2, 1)},
+      {view_point(0.2, 0.9, 1), view_point(1.5, 0.9, 1), view_point(1.5, -1.5, 1),
+       view_point(0.2, -1.5, 1)},
+      {view_point(-1.5, 1.5, 1), view_point(-0.3, 1.5, 1), view_point(-0.3, -0.2, 1),
+       view_point(-1.5, -0.2, 1)},
       {view_point(-3, 3, 2), view_point(3, 3, 2), view_point(3, -3, 2), view_point(-3, -3, 2)},
       {view_point(1.0, 1.0, 1), view_point(1.0, -1.0, 1), view_point(-1.0, -1.0, 1)},
-      {view_point(-0.5, 0.5, 0.5), view_point(0.5, 0.5, 0.5), view_point(0.5, -0.5, 0.5), view_point(-0.5, -0.5, 0.5)},
-      {view_point(-2, 0.5, 0.01), view_point(2, 0.5, 8), view_point(2, -0.5, 8), view_point(-2, -0.5, 0.01)},
+      {view_point(-0.5, 0.5, 0.5), view_point(0.5, 0.5, 0.5), view_point(0.5, -0.5, 0.5),
+       view_point(-0.5, -0.5, 0.5)},
+      {view_point(-2, 0.5, 0.01), view_point(2, 0.5, 8), view_point(2, -0.5, 8),
+       view_point(-2, -0.5, 0.01)},
       {view_point(-1, 1, 1), view_point(1, 1, 1), view_point(1, -1, -1), view_point(-1, -1, -1)},
   };
 }
 
-TEST(TexmapGuardBand, EveryDepthModeStaysInsideTheCanvas)
-{
+TEST(TexmapGuardBand, EveryDepthModeStaysInsideTheCanvas) {
   fade_table_light_rows();
   coord_texture tex(0);
   coord_texture see_through(1);
@@ -226,8 +225,7 @@ TEST(TexmapGuardBand, EveryDepthModeStaysInsideTheCanvas)
 
 // Screen points far outside the canvas handed straight to the mapper (as a
 // caller that skips clipping would) are clamped in the span set-up.
-TEST(TexmapGuardBand, UnclippedScreenPointsAreClamped)
-{
+TEST(TexmapGuardBand, UnclippedScreenPointsAreClamped) {
   fade_table_light_rows();
   coord_texture tex(0);
   const double shapes[][4][2] = {
@@ -270,18 +268,16 @@ struct captured_span {
   fix u, v, z, l, du, dv, dz, dl;
 };
 std::vector<captured_span> Captured;
-void capture_span()
-{
-  Captured.push_back({Span_y, Span_x_left, Span_x_right, Span_u, Span_v, Span_z, Span_l, Span_du_dx, Span_dv_dx,
-                      Span_dz_dx, Span_dl_dx});
+void capture_span() {
+  Captured.push_back({Span_y, Span_x_left, Span_x_right, Span_u, Span_v, Span_z, Span_l, Span_du_dx,
+                      Span_dv_dx, Span_dz_dx, Span_dl_dx});
 }
 
 class SpanSetup : public ::testing::Test {
  protected:
   guarded_canvas c{W, H, 0};
   coord_texture tex{0};
-  void SetUp() override
-  {
+  void SetUp() override {
     reset_mapper_state();
     c.begin();
     Captured.clear();
@@ -291,19 +287,17 @@ class SpanSetup : public ::testing::Test {
     Tmap_linear_unlit_scanline = capture_span;
     Tmap_lighting_enabled = 1;
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     reset_mapper_state();
     render3d_frame_end();
   }
-  void persp(int y, double xl, double xr, fix ll = F1_0, fix lr = F1_0, fix zl = F1_0, fix zr = F1_0)
-  {
+  void persp(int y, double xl, double xr, fix ll = F1_0, fix lr = F1_0, fix zl = F1_0,
+             fix zr = F1_0) {
     tmap_span_perspective(&tex.bm, y, to_fix(xl), to_fix(xr), 0, F1_0, 0, F1_0, zl, zr, ll, lr);
   }
 };
 
-TEST_F(SpanSetup, PerspectiveSpansKeepToTheWindowRightAndTheCanvasLeft)
-{
+TEST_F(SpanSetup, PerspectiveSpansKeepToTheWindowRightAndTheCanvasLeft) {
   Tmap_clip_left = 100;
   Tmap_clip_right = 200;
   persp(10, 50, 150);
@@ -334,8 +328,7 @@ TEST_F(SpanSetup, PerspectiveSpansKeepToTheWindowRightAndTheCanvasLeft)
   EXPECT_EQ(Captured[0].du, F1_0);
 }
 
-TEST_F(SpanSetup, LinearSpansIgnoreTheWindowButNotTheCanvas)
-{
+TEST_F(SpanSetup, LinearSpansIgnoreTheWindowButNotTheCanvas) {
   Tmap_clip_left = 100;
   Tmap_clip_right = 200;
   for (const auto& s : {std::pair{50.0, 150.0}, {150.0, 250.0}, {20.0, 80.0}, {-5.0, 400.0}})
@@ -350,8 +343,7 @@ TEST_F(SpanSetup, LinearSpansIgnoreTheWindowButNotTheCanvas)
 
 // Lights are clamped to the fade rows at both ends, and the step never
 // carries a pixel outside rows 0..31 (as the stepped 8-bit value either).
-TEST_F(SpanSetup, LightStaysWithinTheFadeRows)
-{
+TEST_F(SpanSetup, LightStaysWithinTheFadeRows) {
   persp(1, 10, 20, 40 * F1_0, 40 * F1_0);
   tmap_span_linear(&tex.bm, 2, to_fix(10), to_fix(20), 0, F1_0, 0, F1_0, 40 * F1_0, 40 * F1_0);
   tmap_span_linear(&tex.bm, 3, to_fix(10), to_fix(20), 0, F1_0, 0, F1_0, 0, 0);
@@ -360,7 +352,8 @@ TEST_F(SpanSetup, LightStaysWithinTheFadeRows)
   EXPECT_EQ(Captured[1].l, 0x1f0000);
   EXPECT_EQ(Captured[2].l, 0x8000);
   Captured.clear();
-  const fix lights[][2] = {{0x1f8000, 0}, {0, 0x1f8000}, {0x100, 0}, {0x1ff, 0}, {-F1_0, 3 * F1_0}, {0x1f8000, 0x1f7fff}};
+  const fix lights[][2] = {{0x1f8000, 0}, {0, 0x1f8000},     {0x100, 0},
+                           {0x1ff, 0},    {-F1_0, 3 * F1_0}, {0x1f8000, 0x1f7fff}};
   for (const auto& l : lights)
     for (const double w : {1.0, 3.0, 17.0, 250.0, 319.0}) {
       persp(4, 0, w, l[0], l[1]);
@@ -380,8 +373,7 @@ TEST_F(SpanSetup, LightStaysWithinTheFadeRows)
 }
 
 // The inverse depth handed to the integer divisions stays at least 1.
-TEST_F(SpanSetup, PerspectiveDivisorStaysPositive)
-{
+TEST_F(SpanSetup, PerspectiveDivisorStaysPositive) {
   persp(1, 0, 300, F1_0, F1_0, 0, -F1_0);
   persp(2, 0, 300, F1_0, F1_0, 5, 2);
   persp(3, -50, 100, F1_0, F1_0, 3, 1);
@@ -400,8 +392,7 @@ class PolygonEntry : public ::testing::Test {
   coord_texture tex{0, 9};
   point3d pts[4];
   point3d* list[4];
-  void SetUp() override
-  {
+  void SetUp() override {
     reset_mapper_state();
     fade_table_light_rows();
     c.begin();
@@ -415,13 +406,11 @@ class PolygonEntry : public ::testing::Test {
       list[i] = &pts[i];
     }
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     reset_mapper_state();
     render3d_frame_end();
   }
-  int painted()
-  {
+  int painted() {
     int n = 0;
     for (int y = 0; y < H; y++)
       for (int x = 0; x < W; x++) n += c.at(x, y) != 0;
@@ -429,15 +418,13 @@ class PolygonEntry : public ::testing::Test {
   }
 };
 
-TEST_F(PolygonEntry, NearPointsAreMovedTo1Over256)
-{
+TEST_F(PolygonEntry, NearPointsAreMovedTo1Over256) {
   pts[0].z = 65;  // 1/1000
   tmap_draw_polygon(&tex.bm, 4, list);
   EXPECT_EQ(pts[0].z, 256);
 }
 
-TEST_F(PolygonEntry, UnknownInterpolationModeDrawsOnlyTheFlatSubstitute)
-{
+TEST_F(PolygonEntry, UnknownInterpolationModeDrawsOnlyTheFlatSubstitute) {
   Tmap_interpolation_mode = 5;
   tmap_draw_polygon(&tex.bm, 4, list);
   EXPECT_EQ(painted(), 0);
@@ -448,8 +435,7 @@ TEST_F(PolygonEntry, UnknownInterpolationModeDrawsOnlyTheFlatSubstitute)
   EXPECT_GT(painted(), 3000);
 }
 
-TEST_F(PolygonEntry, TransparentTexturesAreNeverSubstituted)
-{
+TEST_F(PolygonEntry, TransparentTexturesAreNeverSubstituted) {
   for (const uint8_t flag : {BITMAP_TRANSPARENT, BITMAP_SUPER_TRANSPARENT}) {
     c.clear(0);
     tex.bm.flags = flag;
@@ -461,8 +447,7 @@ TEST_F(PolygonEntry, TransparentTexturesAreNeverSubstituted)
   }
 }
 
-TEST_F(PolygonEntry, SingleRowPolygonDrawsOneRow)
-{
+TEST_F(PolygonEntry, SingleRowPolygonDrawsOneRow) {
   for (point3d& p : pts) p.sy = to_fix(20.5);
   for (uint8_t& t : tex.pixels) t = 5;
   Tmap_lighting_on = 0;
@@ -479,8 +464,7 @@ TEST_F(PolygonEntry, SingleRowPolygonDrawsOneRow)
 
 // The segment's window: perspective polygons keep to its top, bottom and
 // right; linear ones only to its bottom (and the canvas).
-TEST_F(PolygonEntry, ClipWindowRowsAndColumns)
-{
+TEST_F(PolygonEntry, ClipWindowRowsAndColumns) {
   const double s[4][2] = {{-10, -10}, {W + 10.0, -10}, {W + 10.0, H + 10.0}, {-10, H + 10.0}};
   for (int i = 0; i < 4; i++) {
     pts[i].sx = to_fix(s[i][0]);
@@ -509,8 +493,7 @@ TEST_F(PolygonEntry, ClipWindowRowsAndColumns)
   }
 }
 
-TEST_F(PolygonEntry, TexturesThatAreNot64By64AreDrawnFlat)
-{
+TEST_F(PolygonEntry, TexturesThatAreNot64By64AreDrawnFlat) {
   uint8_t small[16 * 16] = {};
   bitmap bm{};
   bitmap_init(&bm, BITMAP_LINEAR, 0, 0, 16, 16, 16, small);
@@ -525,8 +508,7 @@ TEST_F(PolygonEntry, TexturesThatAreNot64By64AreDrawnFlat)
   EXPECT_EQ(c.at(50, 30), 16);
 }
 
-TEST(TexmapSelection, NamesPickTheScanlines)
-{
+TEST(TexmapSelection, NamesPickTheScanlines) {
   tmap_select_scanlines("FP");
   EXPECT_EQ(Tmap_perspective_lit_scanline, scanline_perspective_float_lit);
   EXPECT_EQ(Tmap_perspective_unlit_scanline, scanline_perspective_float_unlit);
@@ -542,8 +524,7 @@ TEST(TexmapSelection, NamesPickTheScanlines)
 }
 
 // Scanline details on a hand-made span.
-TEST(Scanlines, WrapTransparencyAndFadeRows)
-{
+TEST(Scanlines, WrapTransparencyAndFadeRows) {
   guarded_canvas c(64, 4, 77);
   c.begin();
   coord_texture tex(0);
@@ -570,8 +551,9 @@ TEST(Scanlines, WrapTransparencyAndFadeRows)
   for (uint8_t& t : tex.pixels) t = 255;
   c.clear(77);
   Tmap_transparent = 1;
-  for (auto fn : {scanline_linear_lit, scanline_linear_unlit, scanline_perspective_lit, scanline_perspective_unlit,
-                  scanline_perspective_float_lit, scanline_perspective_float_unlit}) {
+  for (auto fn : {scanline_linear_lit, scanline_linear_unlit, scanline_perspective_lit,
+                  scanline_perspective_unlit, scanline_perspective_float_lit,
+                  scanline_perspective_float_unlit}) {
     Span_z = F1_0;
     Span_dz_dx = 0;
     fn();

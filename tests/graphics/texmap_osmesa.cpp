@@ -26,8 +26,7 @@ struct mesa_frame {
   OSMesaContext ctx = nullptr;
   std::vector<uint8_t> rgba = std::vector<uint8_t>(static_cast<size_t>(W) * H * 4);
   GLuint texture = 0;
-  mesa_frame()
-  {
+  mesa_frame() {
     ctx = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
     if (ctx == nullptr || !OSMesaMakeCurrent(ctx, rgba.data(), GL_UNSIGNED_BYTE, W, H)) {
       if (ctx) OSMesaDestroyContext(ctx);
@@ -61,8 +60,7 @@ struct mesa_frame {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.data());
   }
-  ~mesa_frame()
-  {
+  ~mesa_frame() {
     if (ctx) {
       glDeleteTextures(1, &texture);
       OSMesaDestroyContext(ctx);
@@ -70,11 +68,13 @@ struct mesa_frame {
   }
   // Textured (perspective-correct, w = Z) or lit (light as red, w = 1 so
   // that it is interpolated in screen space as the mapper does).
-  void draw(const ref_polygon& p, bool textured)
-  {
+  void draw(const ref_polygon& p, bool textured) {
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (textured) glEnable(GL_TEXTURE_2D); else glDisable(GL_TEXTURE_2D);
+    if (textured)
+      glEnable(GL_TEXTURE_2D);
+    else
+      glDisable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);
     glBegin(GL_POLYGON);
     for (const ref_vertex& v : p.v) {
@@ -93,8 +93,7 @@ struct mesa_frame {
 
 #endif
 
-TEST(TexmapOsmesa, AgreesWithMesa)
-{
+TEST(TexmapOsmesa, AgreesWithMesa) {
 #ifndef KVX_HAVE_OSMESA
   GTEST_SKIP() << "OSMesa is not installed";
 #else
@@ -141,9 +140,13 @@ TEST(TexmapOsmesa, AgreesWithMesa)
         int worst = 0, compared = 0;
         for (int y = 0; y < H; y++)
           for (int x = 0; x < W; x++) {
-            if (!mine[static_cast<size_t>(y) * W + x] || !gl.px[static_cast<size_t>(y) * W + x].covered) continue;
+            if (!mine[static_cast<size_t>(y) * W + x] ||
+                !gl.px[static_cast<size_t>(y) * W + x].covered)
+              continue;
             const int got = c.at(x, y);
-            const int want = pass == 0 ? gl_u[y * W + x] : pass == 1 ? gl_v[y * W + x] : gl_l[y * W + x];
+            const int want = pass == 0   ? gl_u[y * W + x]
+                             : pass == 1 ? gl_v[y * W + x]
+                                         : gl_l[y * W + x];
             const int d = pass < 2 ? texel_distance(got, want) : std::abs(got - want);
             worst = std::max(worst, d);
             compared++;

@@ -37,14 +37,17 @@ struct ref_image {
   ref_pixel& at(int x, int y) { return px[static_cast<size_t>(y) * w + x]; }
 };
 
-inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline double dot3(const double* a, const double* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // Builds a planar polygon from screen positions: depths of the first three
 // vertices, u and v of the first three (the rest follow from the plane's
 // affine texture map) and a light per vertex.
-inline ref_polygon make_screen_polygon(int w, int h, const std::vector<std::pair<double, double>>& screen,
-                                       const double z[3], const double uv[3][2], const std::vector<double>& light)
-{
+inline ref_polygon make_screen_polygon(int w, int h,
+                                       const std::vector<std::pair<double, double>>& screen,
+                                       const double z[3], const double uv[3][2],
+                                       const std::vector<double>& light) {
   const double hw = w / 2.0, hh = h / 2.0;
   ref_polygon p;
   auto dir = [&](double sx, double sy, double* d) {
@@ -67,7 +70,8 @@ inline ref_polygon make_screen_polygon(int w, int h, const std::vector<std::pair
   n[1] = e1[2] * e2[0] - e1[0] * e2[2];
   n[2] = e1[0] * e2[1] - e1[1] * e2[0];
   const double c = dot3(n, P[0]);
-  const double a11 = dot3(e1, e1), a12 = dot3(e1, e2), a22 = dot3(e2, e2), det = a11 * a22 - a12 * a12;
+  const double a11 = dot3(e1, e1), a12 = dot3(e1, e2), a22 = dot3(e2, e2),
+               det = a11 * a22 - a12 * a12;
   for (size_t i = 0; i < screen.size(); i++) {
     double d[3];
     dir(screen[i].first, screen[i].second, d);
@@ -88,8 +92,7 @@ inline ref_polygon make_screen_polygon(int w, int h, const std::vector<std::pair
   return p;
 }
 
-inline ref_image ref_render(const ref_polygon& poly, int w, int h)
-{
+inline ref_image ref_render(const ref_polygon& poly, int w, int h) {
   ref_image img;
   img.w = w;
   img.h = h;
@@ -103,31 +106,30 @@ inline ref_image ref_render(const ref_polygon& poly, int w, int h)
   }
   // Plane and affine texture map of the polygon in view space.
   const ref_vertex &A = poly.v[0], &B = poly.v[1], &C = poly.v[2];
-  double e1[3] = {B.X - A.X, B.Y - A.Y, B.Z - A.Z}, e2[3] = {C.X - A.X, C.Y - A.Y, C.Z - A.Z}, nrm[3];
+  double e1[3] = {B.X - A.X, B.Y - A.Y, B.Z - A.Z}, e2[3] = {C.X - A.X, C.Y - A.Y, C.Z - A.Z},
+         nrm[3];
   nrm[0] = e1[1] * e2[2] - e1[2] * e2[1];
   nrm[1] = e1[2] * e2[0] - e1[0] * e2[2];
   nrm[2] = e1[0] * e2[1] - e1[1] * e2[0];
   const double P0[3] = {A.X, A.Y, A.Z};
   const double c = dot3(nrm, P0);
-  const double a11 = dot3(e1, e1), a12 = dot3(e1, e2), a22 = dot3(e2, e2), det = a11 * a22 - a12 * a12;
+  const double a11 = dot3(e1, e1), a12 = dot3(e1, e2), a22 = dot3(e2, e2),
+               det = a11 * a22 - a12 * a12;
   for (int y = 0; y < h; y++) {
     const double ys = y + 0.5;
     double xa = 1e30, xb = -1e30;
     for (size_t i = 0; i < n; i++) {
       const size_t j = (i + 1) % n;
       const double y0 = sy[i], y1 = sy[j];
-      if ((ys < std::min(y0, y1)) || (ys > std::max(y0, y1)) || y0 == y1)
-        continue;
+      if ((ys < std::min(y0, y1)) || (ys > std::max(y0, y1)) || y0 == y1) continue;
       const double x = sx[i] + (ys - y0) / (y1 - y0) * (sx[j] - sx[i]);
       xa = std::min(xa, x);
       xb = std::max(xb, x);
     }
-    if (xa > xb)
-      continue;
+    if (xa > xb) continue;
     for (int x = 0; x < w; x++) {
       const double xs = x + 0.5;
-      if (xs < xa || xs > xb)
-        continue;
+      if (xs < xa || xs > xb) continue;
       ref_pixel& p = img.at(x, y);
       p.covered = true;
       const double d[3] = {(xs - hw) / hw, (hh - ys) / hh, 1.0};
@@ -148,18 +150,15 @@ inline ref_image ref_render(const ref_polygon& poly, int w, int h)
 }
 
 // Texel of a coordinate: floor(c x 64) modulo 64.
-inline int ref_texel(double c)
-{
+inline int ref_texel(double c) {
   const long t = static_cast<long>(std::floor(c * 64.0));
   return static_cast<int>(((t % 64) + 64) % 64);
 }
-inline int texel_distance(int a, int b)
-{
+inline int texel_distance(int a, int b) {
   const int d = std::abs(a - b) % 64;
   return std::min(d, 64 - d);
 }
-inline int ref_light_row(double l)
-{
+inline int ref_light_row(double l) {
   const int r = static_cast<int>(std::floor(l * 32.0));
   return std::clamp(r, 0, 31);
 }
@@ -176,24 +175,41 @@ struct case_def {
   std::vector<double> light;
 };
 
-inline std::vector<case_def> reference_cases()
-{
+inline std::vector<case_def> reference_cases() {
   const double e = 0.5 - 1.0 / 256;
   return {
-      {"tilted_triangle", {{20.3, 10 + e}, {300.7, 40 + e}, {120.2, 190 + e}}, {2.0, 5.0, 3.0},
-       {{0.0, 0.0}, {1.0, 0.2}, {0.3, 1.0}}, {1.0, 0.2, 0.6}},
-      {"receding_triangle", {{40.5, 30 + e}, {280.5, 30 + e}, {160.5, 180 + e}}, {8.0, 8.0, 1.5},
-       {{0.0, 0.0}, {1.0, 0.0}, {0.5, 1.0}}, {0.1, 0.9, 0.5}},
-      {"wrapping_triangle", {{60.0, 5 + e}, {250.0, 100 + e}, {10.0, 150 + e}}, {3.0, 2.0, 4.0},
-       {{0.5, 0.25}, {1.75, 0.5}, {0.75, 1.5}}, {0.0, 0.5, 1.0}},
-      {"floor_quad", {{100.2, 60 + e}, {220.8, 60 + e}, {310.4, 195 + e}, {9.6, 195 + e}}, {10.0, 10.0, 2.0},
-       {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}}, {0.5, 0.5, 0.5, 0.5}},
-      {"wall_quad", {{30.1, 20 + e}, {200.9, 50 + e}, {200.9, 150 + e}, {30.1, 180 + e}}, {2.0, 6.0, 6.0},
-       {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}}, {0.8, 0.8, 0.8, 0.8}},
+      {"tilted_triangle",
+       {{20.3, 10 + e}, {300.7, 40 + e}, {120.2, 190 + e}},
+       {2.0, 5.0, 3.0},
+       {{0.0, 0.0}, {1.0, 0.2}, {0.3, 1.0}},
+       {1.0, 0.2, 0.6}},
+      {"receding_triangle",
+       {{40.5, 30 + e}, {280.5, 30 + e}, {160.5, 180 + e}},
+       {8.0, 8.0, 1.5},
+       {{0.0, 0.0}, {1.0, 0.0}, {0.5, 1.0}},
+       {0.1, 0.9, 0.5}},
+      {"wrapping_triangle",
+       {{60.0, 5 + e}, {250.0, 100 + e}, {10.0, 150 + e}},
+       {3.0, 2.0, 4.0},
+       {{0.5, 0.25}, {1.75, 0.5}, {0.75, 1.5}},
+       {0.0, 0.5, 1.0}},
+      {"floor_quad",
+       {{100.2, 60 + e}, {220.8, 60 + e}, {310.4, 195 + e}, {9.6, 195 + e}},
+       {10.0, 10.0, 2.0},
+       {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}},
+       {0.5, 0.5, 0.5, 0.5}},
+      {"wall_quad",
+       {{30.1, 20 + e}, {200.9, 50 + e}, {200.9, 150 + e}, {30.1, 180 + e}},
+       {2.0, 6.0, 6.0},
+       {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}},
+       {0.8, 0.8, 0.8, 0.8}},
       // A wall seen up close over the whole canvas: v x z' x 64 runs past
       // 32 bits wherever v is above 8 / z' textures (2/3 at z = 1).
-      {"near_wall", {{0.2, 0 + e}, {319.8, 0 + e}, {319.8, 199 + e}, {0.2, 199 + e}}, {0.5, 1.5, 1.5},
-       {{0.0, 0.0}, {1.5, 0.0}, {1.5, 2.5}}, {1.0, 0.25, 0.25, 1.0}},
+      {"near_wall",
+       {{0.2, 0 + e}, {319.8, 0 + e}, {319.8, 199 + e}, {0.2, 199 + e}},
+       {0.5, 1.5, 1.5},
+       {{0.0, 0.0}, {1.5, 0.0}, {1.5, 2.5}},
+       {1.0, 0.25, 0.25, 1.0}},
   };
 }
 
@@ -204,8 +220,8 @@ struct row_span {
 // Row-end tolerance: both ends within one pixel. The mapper draws the row
 // of its bottom vertex as well, so a row that only one side draws must be
 // that side's first or last row, next to a row both draw.
-inline void expect_coverage(const std::vector<uint8_t>& mine, const ref_image& ref, const std::string& what)
-{
+inline void expect_coverage(const std::vector<uint8_t>& mine, const ref_image& ref,
+                            const std::string& what) {
   const int W = ref.w, H = ref.h;
   std::vector<row_span> a(H), b(H);
   for (int y = 0; y < H; y++)
@@ -220,7 +236,9 @@ inline void expect_coverage(const std::vector<uint8_t>& mine, const ref_image& r
       }
     }
   auto both = [&](int y) { return y >= 0 && y < H && a[y].first >= 0 && b[y].first >= 0; };
-  auto drawn = [H](const std::vector<row_span>& s, int y) { return y >= 0 && y < H && s[y].first >= 0; };
+  auto drawn = [H](const std::vector<row_span>& s, int y) {
+    return y >= 0 && y < H && s[y].first >= 0;
+  };
   int bad_rows = 0;
   for (int y = 0; y < H; y++) {
     bool ok;
@@ -234,15 +252,14 @@ inline void expect_coverage(const std::vector<uint8_t>& mine, const ref_image& r
       ok = (edge_row && (both(y - 1) || both(y + 1))) || s[y].last - s[y].first <= 1;
     }
     if (!ok && bad_rows++ < 5)
-      ADD_FAILURE() << what << ": row " << y << " mapper " << a[y].first << ".." << a[y].last << " reference "
-                    << b[y].first << ".." << b[y].last;
+      ADD_FAILURE() << what << ": row " << y << " mapper " << a[y].first << ".." << a[y].last
+                    << " reference " << b[y].first << ".." << b[y].last;
   }
   EXPECT_EQ(bad_rows, 0) << what;
 }
 
 // Draws the polygon through the 3D path (draw3d_tmap) into c.
-inline void draw_ref_polygon(guarded_canvas& c, const ref_polygon& rp, bitmap* bm)
-{
+inline void draw_ref_polygon(guarded_canvas& c, const ref_polygon& rp, bitmap* bm) {
   std::vector<point3d> pts;
   std::vector<uvl> uvls;
   for (const ref_vertex& v : rp.v) {
