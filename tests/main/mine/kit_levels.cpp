@@ -12,6 +12,7 @@
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
 #include "main/game/flicker.h"
+#include "main/game/mission.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/level.h"
 #include "main/mine/lighting.h"
@@ -93,6 +94,31 @@ TEST_F(KitLevels, EveryLevelLoadsWithoutWarningAndIsPlayable) {
       EXPECT_EQ(find_point_segment(&c, 0), s);
     }
   }
+}
+
+TEST_F(KitLevels, TheBuiltInMissionLoadsWithEveryLevel) {
+  // The kit's main hog is none of the sizes that select a built-in mission
+  // of fixed level tables (whose levels the kit does not have): the
+  // built-in mission is read from the kit's "k2.mn2".
+  const int fixed_tables[] = {2292566, 4292746, 6132957};
+  const int size = cfile_size_by_name("karvane2.hog");
+  for (int s : fixed_tables) EXPECT_NE(size, s);
+  ASSERT_GE(mission_build_list(0), 1);
+  EXPECT_TRUE(Warnings.empty()) << Warnings.front();
+  ASSERT_EQ(Builtin_mission_num, 0);
+  ASSERT_EQ(mission_load(Builtin_mission_num), 1);
+  EXPECT_STREQ(Mission_current_file, "k2");
+  EXPECT_GE(Mission_last_level, 3);
+  EXPECT_LE(Mission_lowest_secret_level, -1);
+  std::vector<std::string> levels(Mission_level_files, Mission_level_files + Mission_last_level);
+  for (int s = 1; s <= -Mission_lowest_secret_level; s++) {
+    levels.emplace_back(Mission_secret_level_files[s - 1]);
+    EXPECT_GE(Secret_level_base_levels[s - 1], 1);
+    EXPECT_LE(Secret_level_base_levels[s - 1], Mission_last_level);
+  }
+  for (const std::string& level : levels)
+    EXPECT_EQ(read_level_file(level.c_str()), LEVEL_READ_OK) << level;
+  EXPECT_TRUE(Warnings.empty()) << Warnings.front();
 }
 
 // The kit's level read, then written by the tests' writer from the tables
