@@ -365,6 +365,12 @@ TEST_F(LevelTest, ReaderCorrections) {
   // wall names triggers outside the table.
   lv.walls[1].clip_num = 1;
   lv.walls[1].trigger = 9;
+  wall third = levelbuild::make_wall(2, 0, WALL_TYPE_ILLUSION);
+  third.trigger = -5;
+  lv.walls.push_back(third);
+  m.segs[2].sides[0].wall = 2;
+  // A model slot without a name is not what an empty level name means.
+  Polygon_model_names[4][0] = '\0';
   m.segs[1].sides[4].overlay = 0x4000 | 3;
   ASSERT_EQ(load(levelbuild::level_bytes(m, lv)), LEVEL_READ_OK) << warnings();
   EXPECT_EQ(warnings(), "");
@@ -385,6 +391,7 @@ TEST_F(LevelTest, ReaderCorrections) {
   EXPECT_EQ(Object_table[14].rtype.pobj_info.model_num, 40);
   EXPECT_EQ(Wall_table[1].controlling_trigger, 2);
   EXPECT_EQ(Wall_table[1].trigger, -1);
+  EXPECT_EQ(Wall_table[2].trigger, -1);
   EXPECT_EQ(Segment_table[1].sides[4].texture, 9);
   EXPECT_EQ(Segment_table[1].sides[4].overlay, 0);
 }
