@@ -177,9 +177,11 @@ void clear_level_tables() {
   for (int& b : Secret_level_base_levels) b = 0;
 }
 
-void set_level_names(const char* format, int first, int last) {
+// Levels first..last named by the format with the level number minus skip.
+void set_level_names(const char* format, int first, int last, int skip = 0) {
   for (int level = first; level <= last; level++)
-    std::snprintf(Mission_level_files[level - 1], MISSION_LEVEL_NAME_SIZE, format, level);
+    std::snprintf(Mission_level_files[level - 1], MISSION_LEVEL_NAME_SIZE, format, level - skip);
+  Mission_last_level = last;
 }
 
 void set_secret_level(int n, const char* name, int base) {
@@ -187,71 +189,53 @@ void set_secret_level(int n, const char* name, int base) {
   Secret_level_base_levels[n] = base;
 }
 
+void set_secret_count(int secrets) {
+  Num_secret_levels = secrets;
+  Mission_lowest_secret_level = -secrets;
+}
+
 void load_first_gen_builtin() {
   cfile_use_alternate_hog(FIRST_GEN_HOG);
-  int secrets = 0;
   switch (First_gen_hog_size) {
     case 2339773:
-    case 2365676:
-      Mission_last_level = 7;
-      set_level_names("level%02d.skl", 1, 7);
-      break;
-    case 3370339:
-      Mission_last_level = 3;
-      set_level_names("level%02d.skl", 1, 3);
-      break;
+    case 2365676: set_level_names("level%02d.skl", 1, 7); break;
+    case 3370339: set_level_names("level%02d.skl", 1, 3); break;
     case 4494862:
     case 4492107:
-      Mission_last_level = 15;
       set_level_names("level%02d.rkl", 1, 14);
       set_level_names("skelm%02d.rkl", 15, 15);
       set_secret_level(0, "levels1.rkl", 10);
-      secrets = 1;
+      set_secret_count(1);
       break;
     default:
-      Mission_last_level = 27;
       set_level_names("level%02d.rkl", 1, 27);
       set_secret_level(0, "levels1.rkl", 10);
       set_secret_level(1, "levels2.rkl", 21);
       set_secret_level(2, "levels3.rkl", 24);
-      secrets = 3;
+      set_secret_count(3);
       break;
   }
-  Num_secret_levels = secrets;
-  Mission_lowest_secret_level = -secrets;
   std::strcpy(Briefing_file_name, "briefing.tex");
   std::strcpy(Ending_file_name, "endreg.tex");
 }
 
 void load_second_gen_builtin() {
-  int secrets = 0;
   switch (Main_hog_size) {
-    case 2292566:
-      Mission_last_level = 3;
-      for (int l = 1; l <= 3; l++)
-        std::snprintf(Mission_level_files[l - 1], MISSION_LEVEL_NAME_SIZE, "k2leva-%d.sl2", l);
-      break;
+    case 2292566: set_level_names("k2leva-%d.sl2", 1, 3); break;
     case 4292746:
-      Mission_last_level = 4;
-      for (int l = 1; l <= 4; l++)
-        std::snprintf(Mission_level_files[l - 1], MISSION_LEVEL_NAME_SIZE, "k2leva-%d.rl2", l);
+      set_level_names("k2leva-%d.rl2", 1, 4);
       // The demo names a secret level without a base level.
       set_secret_level(0, "k2leva-s.rl2", 0);
-      secrets = 1;
+      set_secret_count(1);
       break;
     default:
-      Mission_last_level = 8;
-      for (int l = 1; l <= 4; l++) {
-        std::snprintf(Mission_level_files[l - 1], MISSION_LEVEL_NAME_SIZE, "k2leva-%d.rl2", l);
-        std::snprintf(Mission_level_files[l + 3], MISSION_LEVEL_NAME_SIZE, "k2levb-%d.rl2", l);
-      }
+      set_level_names("k2leva-%d.rl2", 1, 4);
+      set_level_names("k2levb-%d.rl2", 5, 8, 4);
       set_secret_level(0, "k2leva-s.rl2", 1);
       set_secret_level(1, "k2levb-s.rl2", 5);
-      secrets = 2;
+      set_secret_count(2);
       break;
   }
-  Num_secret_levels = secrets;
-  Mission_lowest_secret_level = -secrets;
 }
 
 // The archive a "hog" line names: a plain file name under "missions/",
