@@ -15,6 +15,7 @@
 #include "main/assets/texmerge.h"
 #include "main/assets/text.h"
 #include "main/game/hooks.h"
+#include "main/mine/object.h"
 #include "platform/digi.h"
 #include "platform/display.h"
 #include "platform/event.h"
@@ -236,9 +237,9 @@ void joystick_options() {
 }
 
 void game_init() {
-  // The objects, effect clips, gauges, wall explosions, background picture,
-  // render mode, detail level and mission list start here with their
-  // modules.
+  objects_init();
+  // The gauges, wall explosions, background picture, render mode, detail
+  // level and mission list start here with their modules.
   console_var_register(&r_framerate);
 }
 

@@ -4,5 +4,17 @@
 // the recording operations keep no event.
 int Demo_state = DEMO_STATE_NONE;
 
+void demo_record_guided_end() {}
+void demo_record_door_start(int, int) {}
+void demo_record_wall_hit(int, int, fix, int) {}
+void demo_record_wall_toggle(int, int) {}
+void demo_record_wall_base_texture(int, int, int, int, int) {}
+void demo_record_wall_overlay_texture(int, int, int, int, int) {}
+void demo_record_cloaking_wall(int, int, uint8_t, uint8_t, int8_t, const fix*) {}
+void demo_record_trigger(int, int, int, int) {}
+void demo_record_secret_level_destroyed(int) {}
+void demo_record_link_sound_to_object(int, int, fix, fix, int, int) {}
+void demo_record_morph_frame(int) {}
+
 void demo_record_sound(int) {}
 void demo_record_sound_3d(int, fix, fix) {}

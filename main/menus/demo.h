@@ -2,6 +2,8 @@
 // Demo recording and playback: the state and the recording operations that
 // the platform and game modules call while a demo is recorded.
 
+#include <cstdint>
+
 #include "support/fix.h"
 
 inline constexpr int DEMO_STATE_NONE = 0;
@@ -12,6 +14,27 @@ inline constexpr int DEMO_STATE_PAUSED = 3;
 // Whether a demo is being recorded or played back. The recording
 // operations below are called only while it is DEMO_STATE_RECORDING.
 extern int Demo_state;
+
+// Events of the mine: a guided missile's view ends; a door starts opening
+// or closing; a wall is hit or toggled; an animation frame goes on both
+// faces of a wall; a cloaking wall's step; a side's trigger fires; whether
+// the secret level is gone (right after a secret exit's trigger); a
+// looping sound is linked to an object; a morphing object is drawn.
+void demo_record_guided_end();
+void demo_record_door_start(int segnum, int sidenum);
+void demo_record_wall_hit(int segnum, int sidenum, fix damage, int playernum);
+void demo_record_wall_toggle(int segnum, int sidenum);
+void demo_record_wall_base_texture(int segnum, int sidenum, int far_segnum, int far_sidenum,
+                                   int texture);
+void demo_record_wall_overlay_texture(int segnum, int sidenum, int far_segnum, int far_sidenum,
+                                      int texture);
+void demo_record_cloaking_wall(int front_wall, int back_wall, uint8_t type, uint8_t state,
+                               int8_t cloak_value, const fix light[4]);
+void demo_record_trigger(int segnum, int sidenum, int objnum, int shot);
+void demo_record_secret_level_destroyed(int destroyed);
+void demo_record_link_sound_to_object(int game_sound, int objnum, fix max_volume, fix max_distance,
+                                      int loop_start, int loop_end);
+void demo_record_morph_frame(int slot);
 
 // A centred one-shot sound was started (game sound number).
 void demo_record_sound(int game_sound);

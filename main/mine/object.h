@@ -10,6 +10,7 @@
 // written and read field by field, not as bytes.
 #include <cstdint>
 
+#include "support/bytes.h"
 #include "support/fix.h"
 #include "support/vecmat.h"
 
@@ -17,6 +18,13 @@ inline constexpr int MAX_OBJECTS = 350;
 inline constexpr int MAX_SUBMODELS_PER_OBJECT = 10;
 inline constexpr fix OBJECT_LIFE_IMMORTAL = 0x3fffffff;
 inline constexpr fix OBJECT_LIFE_MARKER = 0x3ffffffe;
+// Size of the record in saved games.
+inline constexpr int OBJECT_RECORD_SIZE = 264;
+// Above this many slots in use, a new object first flags low-priority ones
+// to die, asking to bring the table down to OBJECT_SLOTS_KEEP.
+inline constexpr int OBJECT_SLOTS_CROWDED = 347;
+inline constexpr int OBJECT_SLOTS_KEEP = 340;
+inline constexpr fix OBJECT_INITIAL_SHIELDS = 20 * F1_0;
 
 inline constexpr uint8_t OBJECT_TYPE_NONE = 255;
 inline constexpr uint8_t OBJECT_TYPE_WALL = 0;
@@ -194,16 +202,30 @@ struct object {
 };
 
 extern object Object_table[MAX_OBJECTS];
+// Entries from Objects_in_use upward are the free slots; the next object
+// takes entry Objects_in_use.
 extern int16_t Object_free_list[MAX_OBJECTS];
 extern int Objects_in_use;
+// Every loop over objects runs 0..Highest_object_index and skips free slots.
 extern int Highest_object_index;
+// The signature the next created object gets (level loading and saved games
+// set it).
 extern int Next_object_signature;
 extern int Debris_object_count;
+// Debris objects that may exist at once; the detail level sets it.
+extern int Debris_object_limit;
 extern object* const Local_player_object;
 extern object* Viewer_object;
 
 inline int object_number(const object* obj) { return static_cast<int>(obj - Object_table); }
+// 1 for a number of the table whose slot is in use.
+inline int object_in_use(int objnum) {
+  return objnum >= 0 && objnum < MAX_OBJECTS && Object_table[objnum].type != OBJECT_TYPE_NONE;
+}
 
+// An empty table: the collision pairs filled, every slot free, every
+// segment's list empty, the ship in slot 0 linked into segment 0.
+void objects_init();
 // Makes the local player's object the ship: type PLAYER, id 0, signature 0,
 // the ship model's radius as size, free-flight control, physics movement,
 // immortal, nothing attached, then player_object_reset_ship.
@@ -211,11 +233,27 @@ void player_object_init();
 // The ship's motion zeroed, mass and drag from the ship record, its physics
 // flags, its model with joint angles cleared, object flags 0.
 void player_object_reset_ship();
+// A new object at pos in segnum (re-found when pos lies outside it),
+// oriented by orient (null: the identity). -1 when no segment holds the
+// point, the debris limit is reached, no slot is free or segnum is not a
+// segment of the mine.
+int object_create(uint8_t type, uint8_t id, int segnum, const vector* pos, const matrix* orient,
+                  fix size, uint8_t control_type, uint8_t movement_type, uint8_t render_type);
+// Frees the object's slot: a guided missile's owner lets go of it, the
+// viewer falls back to the ship, its attachments come off, it leaves its
+// segment. A number outside the table or of a free slot does nothing.
+void object_delete(int objnum);
+// A free slot, or -1 when all are taken. Above OBJECT_SLOTS_CROWDED in use
+// it first flags low-priority objects to die (the next object pass deletes
+// them).
+int object_allocate_slot();
 // Gives a slot back to the free list; the highest index walks down past
 // free slots when it was the highest.
 void object_free_slot(int objnum);
-// Takes the object out of its segment's list and frees its slot.
-void object_delete(int objnum);
+// Flags debris, then fireballs, flares and other weapons SHOULD_DIE, in slot
+// order, so that at most `keep` objects stay alive; returns how many slots
+// were or will be freed.
+int objects_free_slots(int keep);
 // Rebuilds the free list, the count and the highest index from the slots'
 // types; the lowest free number is handed out first.
 void objects_rebuild_free_list();
@@ -238,5 +276,23 @@ void fix_object_segs();
 // Deletes fireballs, debris, exploding objects and weapons (placed mines
 // only with the flag; weapons with the keep bit stay).
 void objects_clear_transient(int clear_mines);
+// Explosion objects riding on a parent: a list through their explosion
+// control records, headed by the parent's attached object.
+void object_attach(object* parent, object* explosion);
+// Takes the explosion off its parent's list (when the parent is still in
+// use) and clears its ATTACHED flag.
+void object_detach(object* explosion);
+void object_detach_all(object* parent);
+// A marker of Marker_model, spinning about its up vector at half a turn a
+// second, that never expires; its object number or -1.
+int marker_object_create(const vector* pos, int segnum, const matrix* orient, int marker_num);
+// The record as saved games store it: OBJECT_RECORD_SIZE bytes, field by
+// field at fixed offsets. The unions are written as the object's control,
+// movement and render types select (the movement union whole), unused bytes
+// as zeros.
+void object_save(byte_writer* w, const object* obj);
+// Reads a record that object_save wrote; a short read sets the reader's
+// flag and leaves zeros.
+void object_restore(byte_reader* r, object* obj);
 // The module's debug line (level 2); the level argument is ignored.
 void object_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

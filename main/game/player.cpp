@@ -1,0 +1,4 @@
+#include "main/game/player.h"
+
+player Player_records[MAX_PLAYERS];
+int Player_num = 0;
