@@ -1,5 +1,5 @@
 #pragma once
-// The joystick, the rumble device and the control-type menu. The device
+// The joystick, the rumble device and the control types of the pilot. The device
 // has no joystick: Joystick_present stays 0, positions read 0 and no button
 // is ever down. The calibration values are kept only so that the
 // configuration file can store them.
@@ -54,14 +54,9 @@ int rumble_start_stub(int amount);
 int rumble_set_stub(fix strength);
 int rumble_stop_stub(int value);
 
-// The options screen that chooses the pilot's control type (keyboard,
-// joystick, mouse) and the axis sensitivity, and opens the key bindings of
-// the chosen device. Its callback follows the radio buttons while the menu
-// runs. Built with the menus.
-struct menu_item;
-void control_type_menu();
-void control_type_menu_callback(int nitems, menu_item* items, int* last_key, int citem);
-
+// The control-type menu is one of the game's menus
+// (main/menus/controltype.h); these two map its radio buttons.
+//
 // The radio button of the control-type menu that stands for a stored
 // control type: 0 keyboard, 1 joystick (types 1..4 and 7), 2 mouse (5, 6).
 // Unknown types show as keyboard.

@@ -2,8 +2,12 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "platform/event.h"
+#include "platform/standins/settings.h"
 #include "platform/timer.h"
 
 namespace {
@@ -107,6 +111,25 @@ int modifiers() {
 
 bool code_valid(int scan_code) { return scan_code >= 0 && scan_code < KEY_CODES; }
 
+std::vector<uint16_t> Key_script;
+size_t Key_script_next;
+
+int key_named(std::string_view name) {
+  if (name == "ENTER") return KEY_ENTER;
+  if (name == "PADENTER") return KEY_PADENTER;
+  for (int i = 1; i < KEY_CODES; i++)
+    if (Key_table[i].name[0] && name == Key_table[i].name) return i;
+  return 0;
+}
+
+int key_of_character(char c) {
+  for (int i = 1; i < KEY_CODES; i++) {
+    if (Key_table[i].character == static_cast<uint8_t>(c)) return i;
+    if (Key_table[i].shifted == static_cast<uint8_t>(c)) return i | KEY_MOD_SHIFT;
+  }
+  return 0;
+}
+
 }  // namespace
 
 constexpr key_table Key_table = build_key_table();
@@ -126,6 +149,8 @@ void keyboard_init() {
   Key_repeat_enabled = 1;
   for (int i = 0; i < KEY_CODES; i++) Key_names[i] = Key_table[i].name;
   key_clear_all();
+  if (const char* script = std::getenv("KVX_KEYS"); script && key_script_set(script) < 0)
+    setting_refused("KVX_KEYS", script, "a key script", "none");
   if (!Keyboard_exit_registered) {
     Keyboard_exit_registered = true;
     std::atexit(keyboard_close);
@@ -176,9 +201,48 @@ int key_buffer_has_key() {
   return Key_buffer_head != Key_buffer_tail;
 }
 
+int key_script_set(const char* script) {
+  Key_script.clear();
+  Key_script_next = 0;
+  std::vector<uint16_t> keys;
+  for (const char* p = script ? script : ""; *p;) {
+    int code = 0;
+    if (*p == '<' && std::strchr(p, '>')) {
+      const char* end = std::strchr(p, '>');
+      std::string_view name(p + 1, static_cast<size_t>(end - p - 1));
+      int mods = 0;
+      for (;;) {
+        if (name.starts_with("C-"))
+          mods |= KEY_MOD_CTRL;
+        else if (name.starts_with("S-"))
+          mods |= KEY_MOD_SHIFT;
+        else if (name.starts_with("A-"))
+          mods |= KEY_MOD_ALT;
+        else
+          break;
+        name.remove_prefix(2);
+      }
+      code = key_named(name);
+      if (code == 0 && name.size() == 1) code = key_of_character(name[0]) & 0xff;
+      if (code) code |= mods;
+      p = end + 1;
+    } else {
+      code = key_of_character(*p++);
+    }
+    if (!code) return -1;
+    keys.push_back(static_cast<uint16_t>(code));
+  }
+  Key_script = std::move(keys);
+  return static_cast<int>(Key_script.size());
+}
+
+int key_script_pending() { return static_cast<int>(Key_script.size() - Key_script_next); }
+
 int key_get_buffered_with_time(fix* time) {
   if (!Keyboard_initialised) keyboard_init();
   event_pump();
+  if (Key_buffer_head == Key_buffer_tail && Key_script_next < Key_script.size())
+    buffer_put(Key_script[Key_script_next++], timer_get_fix_seconds());
   if (Key_buffer_head == Key_buffer_tail) return 0;
   const buffered_key& k = Key_buffer[Key_buffer_head];
   Key_buffer_head = (Key_buffer_head + 1) % KEY_BUFFER_SIZE;

@@ -84,3 +84,17 @@ int key_wait_for_key();
 fix key_held_time(int scan_code);
 int key_press_count(int scan_code);
 uint8_t key_to_ascii(int key_code);
+
+// Keys typed by a script instead of a person (headless runs and tests): each
+// time the game asks for a buffered key while none is waiting, the script's
+// next key is delivered, as its code with modifier bits. A character stands
+// for its key (an upper-case letter or a shifted sign with Shift); "<NAME>"
+// names a key by its Key_names entry, or "ENTER" / "PADENTER", after any of
+// the prefixes "C-" (Ctrl), "S-" (Shift) and "A-" (Alt): "kvx<ENTER><C-D>".
+// Replaces the script in use; returns the number of keys, or -1 (and no
+// script) when the text names a key that does not exist. keyboard_init
+// reads a script from the environment variable KVX_KEYS (a refused one is
+// logged and none is used).
+int key_script_set(const char* script);
+// Keys of the script not yet delivered.
+int key_script_pending();

@@ -1,5 +1,7 @@
 #include "platform/mouse.h"
 
+#include <SDL.h>
+
 mouse_state Mouse_state;
 
 namespace {
@@ -31,3 +33,7 @@ void input_read_stub(int* readings) {
 fix mouse_button_down_time_stub(int) { return 0; }
 int mouse_button_down_count_stub(int) { return 0; }
 int mouse_button_state_stub(int) { return 0; }
+
+void mouse_show_cursor(int show) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}

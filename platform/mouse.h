@@ -26,3 +26,7 @@ void input_read_stub(int* readings);
 fix mouse_button_down_time_stub(int button);
 int mouse_button_down_count_stub(int button);
 int mouse_button_state_stub(int button);
+
+// Shows or hides the desktop's pointer over the window (nothing before the
+// display is open).
+void mouse_show_cursor(int show);

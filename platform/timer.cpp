@@ -13,8 +13,18 @@ uint32_t timer_fix_to_ms(fix seconds) {
   return static_cast<uint32_t>((int64_t{seconds} * 1000) >> 16);
 }
 
-fix timer_get_fix_seconds() { return timer_ms_to_fix(SDL_GetTicks()); }
+namespace {
+uint32_t (*Clock)() = nullptr;
+}
 
-fix timer_coarse_seconds() { return static_cast<fix>(SDL_GetTicks() << 6); }
+void timer_set_clock(uint32_t (*milliseconds)()) { Clock = milliseconds; }
 
-void timer_sleep(fix seconds) { SDL_Delay(timer_fix_to_ms(seconds)); }
+uint32_t timer_milliseconds() { return Clock ? Clock() : SDL_GetTicks(); }
+
+fix timer_get_fix_seconds() { return timer_ms_to_fix(timer_milliseconds()); }
+
+fix timer_coarse_seconds() { return static_cast<fix>(timer_milliseconds() << 6); }
+
+void timer_sleep(fix seconds) {
+  if (!Clock) SDL_Delay(timer_fix_to_ms(seconds));
+}

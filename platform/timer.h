@@ -15,6 +15,12 @@ fix timer_coarse_seconds();
 // Sleeps the given time, rounded down to whole milliseconds.
 void timer_sleep(fix seconds);
 
+// The millisecond counter the clocks read: SDL's, or the given function
+// (null puts SDL's back). Tests drive the game's time with it; while it is
+// set, timer_sleep advances nothing and returns at once.
+void timer_set_clock(uint32_t (*milliseconds)());
+uint32_t timer_milliseconds();
+
 // The conversions behind the clocks, for a given millisecond count.
 fix timer_ms_to_fix(uint32_t ms);
 uint32_t timer_fix_to_ms(fix seconds);

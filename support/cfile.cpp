@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "platform/standins/wince.h"
@@ -198,21 +199,25 @@ FILE* cfile_find_in_hogs(const char* name, int* length) {
   return f;
 }
 
+cfile* cfile_open_disk(const char* name, const char* mode) {
+  FILE* f = cfile_open_plain(name, mode);
+  if (!f) return nullptr;
+  cfile* fp = new (std::nothrow) cfile;
+  if (!fp) {
+    std::fclose(f);
+    return nullptr;
+  }
+  int size = stream_length(f);
+  *fp = {f, size < 0 ? 0 : size, 0, 0};
+  return fp;
+}
+
 cfile* cfile_open(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
   bool skip_disk = name[0] == 1;
   if (skip_disk) name++;
   if (!skip_disk) {
-    if (FILE* f = cfile_open_plain(name, mode)) {
-      cfile* fp = new (std::nothrow) cfile;
-      if (!fp) {
-        std::fclose(f);
-        return nullptr;
-      }
-      int size = stream_length(f);
-      *fp = {f, size < 0 ? 0 : size, 0, 0};
-      return fp;
-    }
+    if (cfile* fp = cfile_open_disk(name, mode)) return fp;
   }
   int length = 0;
   FILE* f = cfile_find_in_hogs(name, &length);
@@ -366,6 +371,41 @@ int cfile_read_rest(cfile* fp, std::vector<uint8_t>* out) {
     return 0;
   }
   return 1;
+}
+
+int cfile_read_disk(const char* name, std::vector<uint8_t>* out) {
+  out->clear();
+  cfile* fp = cfile_open_disk(name, "rb");
+  if (!fp) return 0;
+  int ok = cfile_read_rest(fp, out);
+  cfile_close(fp);
+  return ok;
+}
+
+int cfile_write_replace(const char* name, const void* data, size_t size) {
+  if (!name) return 1;
+  std::string tmp = std::string(name) + ".tmp", old = std::string(name) + ".old";
+  FILE* f = cfile_open_plain(tmp.c_str(), "wb");
+  if (!f) return 1;
+  bool ok = size == 0 || std::fwrite(data, size, 1, f) == 1;
+  ok = std::fflush(f) == 0 && ok;
+  ok = !std::ferror(f) && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    cfile_delete(tmp.c_str());
+    return 1;
+  }
+  // The device never renames over a file: the old one steps aside first and
+  // comes back when the new one cannot take its place.
+  cfile_delete(old.c_str());
+  const bool had_old = cfile_rename(name, old.c_str()) == 0;
+  if (cfile_rename(tmp.c_str(), name) != 0) {
+    if (had_old) cfile_rename(old.c_str(), name);
+    cfile_delete(tmp.c_str());
+    return 1;
+  }
+  if (had_old) cfile_delete(old.c_str());
+  return 0;
 }
 
 int cfile_read_all(const char* name, std::vector<uint8_t>* out) {

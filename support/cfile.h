@@ -71,6 +71,8 @@ FILE* cfile_open_plain(const char* name, const char* mode);
 FILE* cfile_find_in_hogs(const char* name, int* length);
 // A name whose first byte is 1 skips the disk. Null when not found.
 cfile* cfile_open(const char* name, const char* mode);
+// The plain file of the data directory only, never an archive entry.
+cfile* cfile_open_disk(const char* name, const char* mode);
 int cfile_close(cfile* fp);
 // 1 on disk, 2 in a hog, 0 neither.
 int cfile_exist(const char* name);
@@ -104,6 +106,8 @@ int cfile_seek(cfile* fp, int offset, int whence);
 // every byte was read, else 0 with the buffer empty.
 int cfile_read_rest(cfile* fp, std::vector<uint8_t>* out);
 int cfile_read_all(const char* name, std::vector<uint8_t>* out);
+// The same for the plain file of the data directory only.
+int cfile_read_disk(const char* name, std::vector<uint8_t>* out);
 
 // Typed little-endian readers; a short read is fatal.
 int32_t cfile_read_int(cfile* fp);
@@ -126,6 +130,11 @@ int cfile_write_int(int32_t value, cfile* fp);
 int cfile_write_short(int16_t value, cfile* fp);
 int cfile_write_byte(int8_t value, cfile* fp);
 int cfile_write_string(const char* str, cfile* fp);
+// Writes the bytes as the plain file `name` of the data directory: first as
+// "name.tmp", and only once every byte is written and the file closed in
+// place of the old file (which steps aside as "name.old" meanwhile). On any
+// failure the old file stays as it was and 1 is returned; 0 on success.
+int cfile_write_replace(const char* name, const void* data, size_t size);
 
 // File system; names resolve as cfile_open resolves plain files. 0 on
 // success, 1 on failure.

@@ -100,4 +100,16 @@ inline std::string literal(std::string_view text) {
   return out;
 }
 
+#ifdef KVX_DATA_DIR
+// A copy of the kit's data set, without the pilot and configuration files a
+// run of the game on the data set itself may have left there.
+inline void copy_kit_data(const std::filesystem::path& to) {
+  std::filesystem::copy(KVX_DATA_DIR, to, std::filesystem::copy_options::recursive);
+  for (const auto& e : std::filesystem::directory_iterator(to)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() == ".plr" || name == "karvane.cfg") std::filesystem::remove(e.path());
+  }
+}
+#endif
+
 }  // namespace kvx_test

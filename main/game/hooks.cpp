@@ -9,6 +9,7 @@
 #include "main/game/gametime.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
+#include "main/menus/dialog.h"
 #include "main/menus/menu.h"
 #include "main/mine/robot.h"
 #include "main/render/frame.h"

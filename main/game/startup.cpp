@@ -14,14 +14,21 @@
 #include "main/assets/gamefont.h"
 #include "main/assets/texmerge.h"
 #include "main/assets/text.h"
+#include "main/game/config.h"
 #include "main/game/hooks.h"
+#include "main/game/pilot.h"
+#include "main/game/play.h"
+#include "main/game/player.h"
+#include "main/game/screenmode.h"
+#include "main/menus/dialog.h"
+#include "main/menus/mainmenu.h"
+#include "main/menus/songs.h"
 #include "main/mine/object.h"
 #include "platform/digi.h"
 #include "platform/display.h"
 #include "platform/event.h"
 #include "platform/joy.h"
 #include "platform/key.h"
-#include "platform/standins/settings.h"
 #include "platform/standins/wince.h"
 #include "platform/timer.h"
 #include "support/args.h"
@@ -243,15 +250,49 @@ void game_init() {
   console_var_register(&r_framerate);
 }
 
-void startup_title_wait() {
-  const fix limit = static_cast<fix>(setting_seconds("KVX_TITLE_WAIT", 3600.0, 5.0) * F1_0);
+void pilot_select_at_start(const uint8_t* palette) {
+  Player_records[Player_num].callsign[0] = 0;
+  if (Autodemo) return;
   key_clear_all();
+  std::memcpy(Game_palette, palette, PALETTE_SIZE);
+  palette_update_derived(1);
+  pilot_select();
+}
+
+void joystick_drift_check() {
+  if (Config_control_type < 1 || Config_control_type > 4) return;
+  int x0, y0, x1, y1;
+  joystick_get_pos(&x0, &y0);
   const fix start = timer_get_fix_seconds();
-  while (timer_elapsed(timer_get_fix_seconds(), start) < limit) {
-    if (key_get_buffered()) break;
-    timer_sleep(F1_0 / 100);
+  while (timer_elapsed(timer_get_fix_seconds(), start) < 0x28f) timer_sleep(F1_0 / 1000);
+  joystick_get_pos(&x1, &y1);
+  const bool resting = std::abs(x1 - x0) < 30 && std::abs(y1 - y0) < 30;
+  const bool off_centre =
+      std::abs(x0) > 30 || std::abs(x1) > 30 || std::abs(y0) > 30 || std::abs(y1) > 30;
+  if (resting && off_centre &&
+      message_box(nullptr, 2, Game_text[TXT_CALIBRATE], Game_text[TXT_SKIP], "%s",
+                  Game_text[TXT_JOYSTICK_OFF_CENTRE]) == 0)
+    joystick_calibrate_prompt();
+}
+
+void order_screen_show() {}
+
+void main_loop() {
+  while (Main_loop_mode != MAIN_MODE_QUIT) {
+    switch (Main_loop_mode) {
+      case MAIN_MODE_MENU:
+        screen_mode_set(SCREEN_MODE_MENU);
+        joystick_drift_check();
+        screen_palette_clear();
+        main_menu_loop();
+        break;
+      case MAIN_MODE_GAME:
+        game_play();
+        if (Main_loop_mode == MAIN_MODE_MENU) songs_play(0, 1);
+        break;
+      default: error_fatal("Invalid function mode %d", Main_loop_mode);
+    }
   }
-  key_clear_all();
 }
 
 extern "C" int SDL_main(int argc, char* argv[]) {
@@ -288,7 +329,7 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   tmap_select_scanlines(args_value("-tmap"));
   Tmap_lighting_on = 1;
   console_print(LOG_INFO, "%s", Game_text[TXT_STARTING]);
-  // The configuration file is read here once its module exists.
+  config_read();
   joystick_options();
   // The screen-mode module sets the first screen mode here.
   screen_size_option();
@@ -332,13 +373,13 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   console_print(LOG_DEBUG, "\nInitializing texture caching system...");
   texture_cache_init(10);
   console_print(LOG_DEBUG, "\nRunning game...\n");
-  // The screen-mode module sets the menu mode here.
+  screen_mode_set(SCREEN_MODE_MENU);
   game_init();
-  // The pilot selection comes here, then the main loop over the menus and
-  // the play loop, the configuration file and the closing picture. Until
-  // they exist the title picture stays up until a key or the time limit.
-  startup_title_wait();
+  pilot_select_at_start(title_palette);
   screen_palette_fade_out(title_palette, 32);
   Game_mode_flags = GAME_MODE_OVER;
+  main_loop();
+  config_write();
+  if (!args_find("-notitles")) order_screen_show();
   return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The game's start-up and its small services (the process exit, the warning
 // box of play).
+#include <cstdint>
+
 #include "support/console.h"
 #include "support/fix.h"
 
@@ -9,6 +11,8 @@ inline constexpr int MAIN_MODE_MENU = 1;
 inline constexpr int MAIN_MODE_GAME = 2;
 
 inline constexpr int GAME_MODE_OVER = 0x80;
+// The bits of the multiplayer kinds of game.
+inline constexpr int GAME_MODE_MULTI = 0x26;
 
 // Which loop main runs next (MAIN_MODE_...).
 extern int Main_loop_mode;
@@ -61,9 +65,17 @@ void help_show();
 void joystick_options();
 // The game module's start-up.
 void game_init();
-// Waits for a key press, at most KVX_TITLE_WAIT seconds (environment, 0 to
-// 3600; 5 when it is not set or refused, 0 does not wait).
-void startup_title_wait();
+// The pilot selection that ends start-up, over the title picture whose
+// palette is given (nothing in autodemo mode).
+void pilot_select_at_start(const uint8_t* palette);
+// Before each main menu: with a joystick control type, offers calibration
+// when the stick rests off centre.
+void joystick_drift_check();
+// The closing picture. Shows none: the data set has no closing picture.
+void order_screen_show();
+// The loop over Main_loop_mode: the main menu or the play loop, until
+// MAIN_MODE_QUIT; an unknown mode is fatal.
+void main_loop();
 
 // The data directory of start-up: the executable's folder (the full path cut
 // at its last separator), replaced by "-hogdir" when that is given, into

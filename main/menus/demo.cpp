@@ -18,3 +18,7 @@ void demo_record_morph_frame(int) {}
 
 void demo_record_sound(int) {}
 void demo_record_sound_3d(int, fix, fix) {}
+
+int demo_count_files() { return 0; }
+
+void demo_start_playback(const char*) {}

@@ -40,3 +40,10 @@ void demo_record_morph_frame(int slot);
 void demo_record_sound(int game_sound);
 // A panned one-shot sound was started.
 void demo_record_sound_3d(int game_sound, fix pan, fix volume);
+
+// Demo files ("demos/*.dem" in the data directory and the device root).
+// Counts none: returns 0.
+int demo_count_files();
+// Plays the named demo (null: a random one), setting Demo_state to
+// DEMO_STATE_PLAYBACK when it starts. Starts none.
+void demo_start_playback(const char* filename);

@@ -7,3 +7,5 @@
 void movie_library_init_mission(const char* filename) {
   console_print(LOG_DEBUG, "Mission movie library <%s> not opened\n", filename);
 }
+
+int play_movie(const char*, int) { return 0; }

@@ -3,3 +3,5 @@
 
 // Opens the mission's own movie library in the mission slot.
 void movie_library_init_mission(const char* filename);
+// Plays a movie; 1 when it was played. Plays none: returns 0.
+int play_movie(const char* name, int must_have);

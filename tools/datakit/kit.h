@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -136,6 +137,26 @@ bool write_fonts(const std::string& dir);
 // PCX backgrounds of the first screens and the IFF textures of the exit
 // tunnel, drawn from code.
 bool write_pictures(const std::string& dir);
+// The values every fixture pilot file of write_pilot_fixtures holds.
+struct pilot_fixture {
+  int window_w, window_h;
+  int options[8];  // difficulty .. guided missile in the main view
+  int automap_hires;
+  std::vector<std::pair<std::string, int>> highest;  // mission, level
+  int control_type, kept_byte, sensitivity;
+  int primary_order[11], secondary_order[11];
+  int window_views[2];
+  std::string guidebot;
+};
+extern const pilot_fixture Pilot_fixture;
+// Binding byte i and digit-key byte i of the fixtures.
+int pilot_fixture_control_byte(int i);
+int pilot_fixture_digit_byte(int i);
+// The fixture "karvane.cfg", as the game writes it.
+extern const char* const Config_fixture_text;
+// "fixtures/": pilot files of versions 25 (both byte orders), 24, 20, 18
+// and 17, one with a bad signature, and a "karvane.cfg".
+bool write_pilot_fixtures(const std::string& dir);
 // "kvx-datakit --pack-sounds OUT RATE NAME=RAWFILE ...": packs raw unsigned
 // 8-bit sample files into a sound file.
 int pack_sounds(int argc, char** argv);

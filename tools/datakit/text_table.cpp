@@ -20,7 +20,7 @@ const Entry Texts[] = {
     {8, "Player"},
     {9, "The display could not be set up (error %d)."},
     {10, "Extra life!"},
-    {11, "Karvane II - an original mine flight for kvx"},
+    {11, "An original kvx mine"},
     {12, "Blue"},
     {13, "Red"},
     {14, "Yellow"},

@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The keys of a first run: a new pilot "kvx" with the first control type,
+// then Quit from the main menu.
+const std::string First_run_keys = "kvx<ENTER><ENTER>q<ENTER>";
+
 using run_result = kvx_test::command_result;
 
 // Runs kvx headless with the device root set; env is put in front of the
@@ -247,8 +251,9 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
   for (const setting_case& c : cases) {
     scratch_dir root;
     const std::string env = with_root(c.env, root.str());
-    run_result r = run_kvx(root, c.on_kit ? "-hogdir '" KVX_DATA_DIR "'" : "",
-                           env + (c.on_kit ? " KVX_TITLE_WAIT=0" : ""));
+    if (c.on_kit) kvx_test::copy_kit_data(root.path / "data");
+    run_result r = run_kvx(root, c.on_kit ? "-hogdir '" + root.file("data") + "'" : "",
+                           env + (c.on_kit ? " KVX_KEYS='" + First_run_keys + "'" : ""));
     EXPECT_EQ(r.status, c.on_kit ? 0 : 1) << env;
     EXPECT_EQ(fs::exists(root.path / "stdout.txt"), c.redirected) << env;
     // A refused KVX_NO_REDIRECT is told on the terminal, before the streams move.
@@ -260,28 +265,28 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
   }
 }
 
-TEST(Startup, TitleWaitIsTakenStrictly) {
-  // A refused wait is the default 5 seconds: the title is still up when the
-  // run is stopped after three seconds (status 124). SDL turns the stop
-  // signal into a quit event, so the game exits and its log is written.
+TEST(Startup, KeyScriptIsTakenStrictly) {
+  // A refused script types nothing: the pilot box still waits when the run
+  // is stopped after three seconds (status 124). SDL turns the stop signal
+  // into a quit event, so the game exits and its log is written.
   struct {
-    const char* wait;
+    std::string keys;
     int status;
     const char* logged;
   } cases[] = {
-      {"-1", 124, "KVX_TITLE_WAIT=-1: not a number of seconds from 0 to 3600; using 5\n"},
-      {"0.1", 0, ""},
+      {"kvx<NOPE>", 124, "KVX_KEYS=kvx<NOPE>: not a key script; using none\n"},
+      {First_run_keys, 0, ""},
   };
   for (const auto& c : cases) {
     scratch_dir root;
-    run_result r = run_kvx(
-        root, "-hogdir '" KVX_DATA_DIR "'",
-        std::string("KVX_NO_REDIRECT=1 KVX_TITLE_WAIT=") + c.wait + " timeout 3");
-    EXPECT_EQ(r.status, c.status) << c.wait << "\n" << r.out;
+    kvx_test::copy_kit_data(root.path / "data");
+    run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "'",
+                           "KVX_NO_REDIRECT=1 KVX_KEYS='" + c.keys + "' timeout 3");
+    EXPECT_EQ(r.status, c.status) << c.keys << "\n" << r.out;
     if (*c.logged) {
       EXPECT_NE(r.out.find(c.logged), std::string::npos) << r.out;
     } else {
-      EXPECT_EQ(r.out.find("KVX_TITLE_WAIT"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("KVX_KEYS"), std::string::npos) << r.out;
     }
   }
 }
@@ -369,11 +374,13 @@ std::vector<std::vector<uint16_t>> read_frames(const scratch_dir& root) {
   }
 }
 
-// Runs kvx on the kit's data set with every frame dumped into the root;
-// returns the log.
+// Runs kvx on a copy of the kit's data set (the game writes its pilot and
+// configuration files there) in root/data, with every frame dumped into the
+// root; returns the log.
 std::string run_on_kit(const scratch_dir& root, const std::string& args) {
-  const std::string env = "KVX_TITLE_WAIT=0 KVX_FRAME_DUMP='" + root.file("frame") + "'";
-  run_result r = run_kvx(root, "-hogdir '" KVX_DATA_DIR "' -debug " + args, env);
+  kvx_test::copy_kit_data(root.path / "data");
+  const std::string env = "KVX_KEYS='" + First_run_keys + "' KVX_FRAME_DUMP='" + root.file("frame") + "'";
+  run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "' -debug " + args, env);
   EXPECT_EQ(r.status, 0) << args;
   return read_file(root.file("stdout.txt"));
 }
@@ -411,6 +418,9 @@ TEST(Startup, KitDataSetStartsAndShowsTheTitlePicture) {
   const auto& step = frames[shown / 2];
   EXPECT_FALSE(all_black(step));
   EXPECT_NE(step, title);
+  // The first run made a pilot and wrote the configuration.
+  EXPECT_TRUE(fs::exists(root.path / "data" / "kvx.plr"));
+  EXPECT_NE(read_file(root.file("data/karvane.cfg")).find("LastPlayer=kvx\n"), std::string::npos);
 }
 
 TEST(Startup, NorunEndsOnceTheGameDataIsLoaded) {

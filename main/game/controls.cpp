@@ -1,0 +1,3 @@
+#include "main/game/controls.h"
+
+uint8_t Config_stick_sensitivity = 8;

@@ -1,0 +1,3 @@
+#include "main/game/levelstart.h"
+
+void game_start_new(int) {}

@@ -1,0 +1,16 @@
+#include "main/game/play.h"
+
+#include "main/game/startup.h"
+#include "platform/joy.h"
+#include "platform/key.h"
+#include "platform/mouse.h"
+
+void inputs_flush() {
+  key_clear_all();
+  joystick_flush_stub(0);
+  mouse_flush_stub(0);
+  int dx, dy;
+  mouse_get_delta_stub(&dx, &dy);
+}
+
+void game_play() { Main_loop_mode = MAIN_MODE_MENU; }

@@ -1,0 +1,3 @@
+#include "main/game/savescreen.h"
+
+int savegame_restore(int, int, const char*) { return 0; }

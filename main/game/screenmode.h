@@ -1,0 +1,17 @@
+#pragma once
+// Screen modes: the menu screen and the game screen, the game window.
+
+inline constexpr int SCREEN_MODE_MENU = 0;
+inline constexpr int SCREEN_MODE_GAME = 1;
+
+// The game window's size in pixels.
+extern int Game_window_width;
+extern int Game_window_height;
+// A cockpit mode to restore when play ends, -1 none.
+extern int Cockpit_mode_saved;
+
+// Sets the menu (0) or game (1) screen; returns 1. Keeps the screen the
+// display has: the menus and the title share the 320 x 200 screen.
+int screen_mode_set(int mode);
+// The menu screen for a menu or box opened during play.
+void screen_mode_menu_if_needed();

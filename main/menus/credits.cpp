@@ -1,0 +1,3 @@
+#include "main/menus/credits.h"
+
+void credits_screen(const char*) {}

@@ -1,0 +1,3 @@
+#include "main/menus/scores.h"
+
+void high_scores_show(int) {}

@@ -1,0 +1,3 @@
+#include "main/render/cockpit.h"
+
+int Cockpit_mode = COCKPIT_FULL_SCREEN;
