@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,12 @@ frame read_ppm(const fs::path& path) {
   frame pixels(static_cast<size_t>(w) * h * 3);
   in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
   return in ? pixels : frame{};
+}
+
+bool among(const std::vector<frame>& frames, const frame& f) {
+  for (const frame& g : frames)
+    if (g == f) return true;
+  return false;
 }
 
 std::vector<frame> frames_of(const fs::path& dir, const std::string& prefix) {
@@ -121,8 +126,6 @@ TEST(Playthrough, TitlePilotMenuAndQuitInARealWindow) {
   const std::vector<frame> expected = frames_of(reference.path, "frame");
   ASSERT_GT(presented.size(), 64u);
   ASSERT_GT(expected.size(), 64u);
-  const std::set<frame> presented_set(presented.begin(), presented.end());
-  const std::set<frame> expected_set(expected.begin(), expected.end());
   const frame box = read_ppm(dir.path / "shot-box.ppm"),
               typed = read_ppm(dir.path / "shot-typed.ppm"),
               menu = read_ppm(dir.path / "shot-menu.ppm");
@@ -130,14 +133,14 @@ TEST(Playthrough, TitlePilotMenuAndQuitInARealWindow) {
   ASSERT_EQ(typed.size(), box.size());
   ASSERT_EQ(menu.size(), box.size());
   // The window shows what the game presented.
-  EXPECT_TRUE(presented_set.count(box)) << "pilot box";
-  EXPECT_TRUE(presented_set.count(typed)) << "typed callsign";
-  EXPECT_TRUE(presented_set.count(menu)) << "main menu";
+  EXPECT_TRUE(among(presented, box)) << "pilot box";
+  EXPECT_TRUE(among(presented, typed)) << "typed callsign";
+  EXPECT_TRUE(among(presented, menu)) << "main menu";
   // The box stands over the title picture, the typed name changes it, and
   // the main menu is the one the headless run drew for the same keys.
   EXPECT_NE(box, typed);
   EXPECT_NE(typed, menu);
-  EXPECT_TRUE(expected_set.count(menu)) << "the main menu as drawn headless";
+  EXPECT_TRUE(among(expected, menu)) << "the main menu as drawn headless";
   size_t title_frames = 0;
   for (const frame& f : expected) title_frames += f == box;
   EXPECT_EQ(title_frames, 0u) << "the pilot box is not the plain title";
