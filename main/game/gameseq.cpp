@@ -2,3 +2,5 @@
 #include "main/game/gameseq.h"
 
 int Skill_level = 1;
+int Player_is_dead;
+int Current_level_number = 1;

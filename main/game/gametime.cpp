@@ -2,6 +2,8 @@
 #include "main/game/gametime.h"
 
 fix GameTime;
+fix Last_frame_time;
+fix Frame_time_unclamped;
 int Game_time_pause_depth;
 
 int game_time_pause() { return ++Game_time_pause_depth; }

@@ -10,6 +10,10 @@
 // The game clock in seconds; the frame timing advances it, level starts and
 // saved games set it.
 extern fix GameTime;
+// The duration of the last frame (seconds).
+extern fix Last_frame_time;
+// The last frame's duration before it was limited.
+extern fix Frame_time_unclamped;
 
 // Depth of nested pauses.
 extern int Game_time_pause_depth;

@@ -1,4 +1,5 @@
+// The player records.
 #include "main/game/player.h"
 
 player Player_records[MAX_PLAYERS];
-int Player_num = 0;
+int Player_num;

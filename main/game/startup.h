@@ -13,6 +13,11 @@ inline constexpr int MAIN_MODE_GAME = 2;
 inline constexpr int GAME_MODE_OVER = 0x80;
 // The bits of the multiplayer kinds of game.
 inline constexpr int GAME_MODE_MULTI = 0x26;
+// Robots in a multiplayer game; co-operative play; a kind whose players
+// glow.
+inline constexpr int GAME_MODE_MULTI_ROBOTS = 0x08;
+inline constexpr int GAME_MODE_COOP = 0x10;
+inline constexpr int GAME_MODE_GLOWING_PLAYERS = 0x400;
 
 // Which loop main runs next (MAIN_MODE_...).
 extern int Main_loop_mode;

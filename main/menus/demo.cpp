@@ -22,3 +22,15 @@ void demo_record_sound_3d(int, fix, fix) {}
 int demo_count_files() { return 0; }
 
 void demo_start_playback(const char*) {}
+
+int Demo_vcr_state;
+int Demo_game_mode;
+int Demo_recorded_window_kind[2];
+int Demo_playback_view_kind[2];
+object Demo_playback_viewers[2];
+
+void demo_record_start_frame(int, fix) {}
+void demo_record_viewer_object(const object*) {}
+void demo_record_hud_message(const char*) {}
+void demo_record_render_object(const object*) {}
+int demo_percent_done() { return 0; }

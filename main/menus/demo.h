@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "main/mine/object.h"
 #include "support/fix.h"
 
 inline constexpr int DEMO_STATE_NONE = 0;
@@ -47,3 +48,23 @@ int demo_count_files();
 // Plays the named demo (null: a random one), setting Demo_state to
 // DEMO_STATE_PLAYBACK when it starts. Starts none.
 void demo_start_playback(const char* filename);
+
+inline constexpr int DEMO_VCR_SCREENSHOT = 4;
+// The playback's VCR state (DEMO_VCR_SCREENSHOT hides the demo line).
+extern int Demo_vcr_state;
+// The recorded game's mode flags, put into Game_mode_flags around the
+// gauges during playback.
+extern int Demo_game_mode;
+// Per cockpit window during playback: the view kind recorded for it (0 the
+// window is off), the kind it shows now, and the copy of its viewer.
+extern int Demo_recorded_window_kind[2];
+extern int Demo_playback_view_kind[2];
+extern object Demo_playback_viewers[2];
+
+void demo_record_start_frame(int frame_number, fix frame_time);
+void demo_record_viewer_object(const object* viewer);
+void demo_record_hud_message(const char* text);
+// The object's render state, once per object per frame.
+void demo_record_render_object(const object* obj);
+// The playback position in percent.
+int demo_percent_done();

@@ -92,7 +92,7 @@ void side_light_change(int segnum, int sidenum, int direction) {
       light_change_spread(seg, &centre, amount, 0);
     }
   }
-  Lighting_viewer = -1;
+  Lighting_viewer = nullptr;
 }
 
 void light_change_spread(const segment* seg, const vector* point, fix amount, int depth) {

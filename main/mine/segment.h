@@ -10,6 +10,7 @@
 // table sizes: the level reader refuses mines whose numbers do not fit.
 #include <cstdint>
 
+#include "graphics/draw3d.h"
 #include "support/fix.h"
 #include "support/vecmat.h"
 
@@ -49,16 +50,12 @@ inline constexpr fix PLANE_TOLERANCE = 250;
 inline constexpr uint16_t OVERLAY_TEXTURE_MASK = 0x3fff;
 inline constexpr uint16_t OVERLAY_ROTATION_MASK = 0xc000;
 
-struct uvl {
-  fix u, v, l;  // texture coordinates and static light of a corner
-};
-
 struct side {
   uint8_t type;      // SIDE_TYPE_*
   int16_t wall;      // into Wall_table, -1 none
   int16_t texture;   // base texture, into Texture_info
   uint16_t overlay;  // overlay word
-  uvl corners[4];
+  uvl corners[4];  // texture coordinates and static light of each corner
   vector normals[2];  // of face 0 and face 1; a quad holds one normal twice
 };
 

@@ -8,3 +8,9 @@ inline constexpr int COCKPIT_FULL_SCREEN = 3;
 inline constexpr int COCKPIT_LETTERBOX = 4;
 
 extern int Cockpit_mode;
+
+// Draws the cockpit picture of the mode into the page when the page shows
+// another (force: always).
+void cockpit_picture_refresh(int force);
+// Covers the rectangle of the current page with the status-bar border.
+void game_window_tile_rect(int x, int y, int w, int h);

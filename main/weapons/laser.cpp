@@ -1,5 +1,26 @@
 // Weapon objects.
 #include "main/weapons/laser.h"
 
+#include "main/assets/weaponinfo.h"
+#include "main/mine/objdraw.h"
+#include "platform/timer.h"
+
+muzzle_flash Muzzle_flashes[MAX_MUZZLE_FLASHES];
+int Muzzle_flash_index;
 object* Guided_missile_objects[MAX_PLAYERS];
 int32_t Guided_missile_signatures[MAX_PLAYERS];
+object* Missile_viewer;
+
+void Laser_render(object* obj) {
+  // Draws the weapon's bitmap as a billboard when its type has one.
+  if (obj->id < MAX_WEAPON_TYPES && Weapon_info[obj->id].render_type == WEAPON_RENDER_BLOB)
+    object_draw_billboard(obj, Weapon_info[obj->id].bitmap);
+}
+
+void muzzle_flash_add(int segnum, const vector* pos) {
+  muzzle_flash& f = Muzzle_flashes[Muzzle_flash_index];
+  f.create_time = timer_get_fix_seconds();
+  f.segnum = static_cast<int16_t>(segnum);
+  f.pos = *pos;
+  Muzzle_flash_index = (Muzzle_flash_index + 1) % MAX_MUZZLE_FLASHES;
+}

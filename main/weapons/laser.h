@@ -1,12 +1,31 @@
 #pragma once
-// Weapon objects: the guided missile each player steers.
+// Weapon objects: their drawing, the guided missile each player steers, the
+// missile a cockpit window follows and the gun flashes that light the mine.
 #include <cstdint>
 
 #include "main/game/player.h"
 #include "main/mine/object.h"
+
+inline constexpr int MAX_MUZZLE_FLASHES = 8;
+
+// One gun flash: created by the real-time clock (0: empty slot).
+struct muzzle_flash {
+  fix create_time;
+  int16_t segnum;
+  vector pos;
+};
 
 // Per player number the guided missile being steered (null none) and its
 // signature when it was fired; the pointer is trusted only while the
 // object still carries that signature.
 extern object* Guided_missile_objects[MAX_PLAYERS];
 extern int32_t Guided_missile_signatures[MAX_PLAYERS];
+extern muzzle_flash Muzzle_flashes[MAX_MUZZLE_FLASHES];
+extern int Muzzle_flash_index;
+// The local player's missile that a cockpit window follows, null none.
+extern object* Missile_viewer;
+
+// Draws a weapon object of render type WEAPON.
+void Laser_render(object* obj);
+// Records a gun flash at the position.
+void muzzle_flash_add(int segnum, const vector* pos);

@@ -41,10 +41,10 @@ class Lighting : public ::testing::Test {
 
 TEST_F(Lighting, OffAndOnAgain) {
   const fix before = Segment_table[0].sides[0].corners[0].l;
-  Lighting_viewer = 3;
+  Lighting_viewer = &Object_table[3];
   EXPECT_EQ(restore_side_light(0, 0), 0) << "it is on";
   EXPECT_EQ(subtract_side_light(0, 0), 1);
-  EXPECT_EQ(Lighting_viewer, -1);
+  EXPECT_EQ(Lighting_viewer, nullptr);
   EXPECT_EQ(Light_off_sides[0], 1);
   const side& s = Segment_table[0].sides[0];
   EXPECT_EQ(s.corners[0].l, before - 32 * 2048);
@@ -113,10 +113,10 @@ TEST_F(Lighting, ChangeStopsAtEightyAndAtClosedSides) {
   Segment_table[0].sides[5].texture = LIGHT_TEXTURE;
   for (int s = 0; s < Num_segments; s++) Segment_extras[s].static_light = F1_0 / 2;
   Segment_table[0].sides[5].wall = -1;
-  Lighting_viewer = 4;
+  Lighting_viewer = &Object_table[4];
   side_light_change(0, 5, -1);
   EXPECT_EQ(Segment_extras[0].static_light, F1_0 / 2) << "an open side is not drawn";
-  EXPECT_EQ(Lighting_viewer, -1);
+  EXPECT_EQ(Lighting_viewer, nullptr);
 }
 
 TEST_F(Lighting, SpreadReachesEverySegmentOnceBeyondThirtyTwo) {

@@ -1,0 +1,16 @@
+// Robot AI state.
+#include "main/ai/ai.h"
+
+#include "main/assets/gamedata.h"
+
+robot_ai_state Robot_ai_state[MAX_OBJECTS];
+fix Boss_cloak_began;
+fix Boss_cloak_ends;
+
+object* escort_find_object() {
+  for (int i = 0; i <= Highest_object_index && i < MAX_OBJECTS; i++) {
+    object& o = Object_table[i];
+    if (o.type == OBJECT_TYPE_ROBOT && o.id < MAX_ROBOT_TYPES && Robot_info[o.id].companion) return &o;
+  }
+  return nullptr;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The automap: the map of the segments the player has seen.
+#include <cstdint>
+
+#include "main/mine/segment.h"
+
+// One byte per segment, 1 once the mine drawing has shown it.
+extern uint8_t Automap_visited[MAX_SEGMENTS];

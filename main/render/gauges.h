@@ -1,0 +1,8 @@
+#pragma once
+// The gauge framework: the gauges of the full cockpit and the status bar,
+// and the HUD gauges over the full-screen view.
+
+// The full-cockpit and status-bar gauges of the local player.
+void gauges_draw_cockpit();
+// The HUD gauges of the current cockpit mode, over the game window.
+void hud_gauges_draw();

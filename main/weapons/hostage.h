@@ -1,0 +1,6 @@
+#pragma once
+// Hostages.
+#include "main/mine/object.h"
+
+// Draws a hostage object.
+void hostage_draw(object* obj);

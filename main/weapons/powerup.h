@@ -1,0 +1,6 @@
+#pragma once
+// Powerups.
+#include "main/mine/object.h"
+
+// Draws a powerup object.
+void powerup_render(object* obj);

@@ -1,0 +1,7 @@
+#pragma once
+// The reactor: destroyed, it starts the countdown to the mine's blast.
+
+// Set from the reactor's destruction to the end of the level.
+extern int Reactor_is_destroyed;
+// Whole seconds left of the countdown; below 0 while none runs.
+extern int Countdown_seconds_left;

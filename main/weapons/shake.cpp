@@ -1,0 +1,4 @@
+// Mine shakes.
+#include "main/weapons/shake.h"
+
+int Mine_shake_strength;
