@@ -240,6 +240,7 @@ void hud_draw_centered_text(int y, const char* text) {
 
 void hud_draw_marker_input() {
   if (!Marker_input_active) return;
+  small_font();
   char text[HUD_MESSAGE_LENGTH];
   std::snprintf(text, sizeof text, "Marker: %s_", Marker_input);
   canvas_set_font_colors(palette_closest_color(0, 126, 0), -1);
@@ -248,6 +249,7 @@ void hud_draw_marker_input() {
 
 void hud_draw_countdown() {
   if (Endlevel_state != ENDLEVEL_NONE || !Reactor_is_destroyed || Countdown_seconds_left < 0) return;
+  small_font();
   char text[32];
   std::snprintf(text, sizeof text, "T-%d s", Countdown_seconds_left);
   const int fh = font_height();
@@ -268,6 +270,7 @@ void hud_draw_fps() {
   Fps_frame_index = (Fps_frame_index + 1) % HUD_FPS_FRAMES;
   // Before the first timed frame there is no rate to show.
   if (Fps_frame_sum <= 0) return;
+  small_font();
   char rate[16], text[32];
   hud_format_fps(rate, sizeof rate, fix_div(i2f(HUD_FPS_FRAMES), Fps_frame_sum));
   std::snprintf(text, sizeof text, "FPS: %s ", rate);

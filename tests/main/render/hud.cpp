@@ -1,0 +1,182 @@
+// HUD messages and texts: the ring's repeats, drops and timing, overlong
+// texts, the margin and list forms, the status texts and outside texts that
+// are never formats.
+#include "main/render/hud.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graphics/font.h"
+#include "hud_fixture.h"
+#include "main/game/gameseq.h"
+#include "main/game/gametime.h"
+#include "main/game/player.h"
+#include "main/menus/demo.h"
+#include "main/render/cockpit.h"
+#include "main/render/endlevel.h"
+#include "main/weapons/reactor.h"
+
+namespace {
+
+class Hud : public hudfix::KitScreen {
+ protected:
+  void SetUp() override {
+    KitScreen::SetUp();
+    Cockpit_mode = COCKPIT_FULL_SCREEN;
+    hud_messages_clear();
+    Last_frame_time = F1_0 / 10;
+  }
+  void TearDown() override {
+    Demo_state = DEMO_STATE_NONE;
+    Reactor_is_destroyed = 0;
+    Countdown_seconds_left = -1;
+    Player_is_dead = 0;
+    KitScreen::TearDown();
+  }
+  std::vector<std::string> held() const {
+    std::vector<std::string> out;
+    const hud_message_ring& r = Hud_message_ring;
+    for (int i = 0; i < r.count; i++) out.emplace_back(r.slots[(r.first + i) % HUD_MESSAGE_SLOTS]);
+    return out;
+  }
+};
+
+TEST_F(Hud, ARepeatKeepsOneMessageAndRestartsItsTime) {
+  EXPECT_EQ(hud_message_add("Door %d open", 3), 1);
+  hud_messages_draw();
+  EXPECT_LT(Hud_message_ring.timer, HUD_MESSAGE_TIME);
+  EXPECT_EQ(hud_message_add("Door %d open", 3), 0);
+  EXPECT_EQ(Hud_message_ring.timer, HUD_MESSAGE_TIME);
+  EXPECT_EQ(held(), std::vector<std::string>{"Door 3 open"});
+}
+
+TEST_F(Hud, AFourthMessageOrARepeatWithThreeHeldDropsTheOldest) {
+  hud_message_add("one");
+  hud_message_add("two");
+  hud_message_add("three");
+  hud_message_add("four");
+  EXPECT_EQ(held(), (std::vector<std::string>{"two", "three", "four"}));
+  EXPECT_EQ(hud_message_add("four"), 0);
+  EXPECT_EQ(held(), (std::vector<std::string>{"three", "four"}));
+}
+
+TEST_F(Hud, ThreeMessagesLeaveAtThreeFiveAndSevenSeconds) {
+  hud_message_add("a");
+  hud_message_add("b");
+  hud_message_add("c");
+  std::vector<int> left_at;
+  int count = 3;
+  for (int tenth = 1; tenth <= 80; tenth++) {
+    hud_messages_draw();
+    if (Hud_message_ring.count != count) {
+      count = Hud_message_ring.count;
+      left_at.push_back(tenth);
+    }
+  }
+  // The timer runs below 0 one frame after reaching 0, for each message.
+  EXPECT_EQ(left_at, (std::vector<int>{31, 52, 73}));
+}
+
+TEST_F(Hud, OverlongTextsAreCutNotFatal) {
+  const std::string t149(149, 'x'), t150(150, 'y'), t400(400, 'z');
+  EXPECT_EQ(hud_message_add("%s", t149.c_str()), 1);
+  EXPECT_EQ(held().back(), t149);
+  EXPECT_EQ(hud_message_add("%s", t150.c_str()), 1);
+  EXPECT_EQ(held().back(), std::string(149, 'y'));
+  EXPECT_EQ(hud_message_add("%s", t400.c_str()), 1);
+  EXPECT_EQ(held().back(), std::string(149, 'z'));
+}
+
+TEST_F(Hud, TheListIsDrawnInTheWindowAndTheMarginHoldsTheNewest) {
+  hud_message_add("first");
+  hud_message_add("second");
+  hud_messages_draw();
+  const int fh = Game_fonts[8]->height;
+  EXPECT_GT(painted(Game_window_canvas, 0, fh + fh / 2), 0);
+  EXPECT_GT(painted(Game_window_canvas, fh + fh / 2 + 1, 3 * fh), 0);
+  // Status bar with the window shrunk: only the newest, above the window.
+  Cockpit_mode = COCKPIT_STATUS_BAR;
+  game_window_set(0, 60, 320, 100);
+  std::memset(Game_window_canvas->bm.data, 0, 1);
+  std::fill(screen_.pixels.begin(), screen_.pixels.end(), uint8_t{0});
+  canvas_select(Game_window_canvas);
+  hud_messages_draw();
+  EXPECT_EQ(painted(Game_window_canvas, 0, 99), 0);
+  EXPECT_GT(painted(&Screen->cv, 60 - fh - 2, 59), 0);
+  EXPECT_EQ(Hud_last_message_y, 60 - fh - 2);
+  EXPECT_STREQ(Hud_message_ring.page_text[0], "second");
+  // Cleared again once the messages are gone.
+  Last_frame_time = i2f(4);
+  hud_messages_draw();
+  hud_messages_draw();
+  EXPECT_EQ(Hud_last_message_y, -1);
+  EXPECT_EQ(painted(&Screen->cv, 60 - fh - 2, 59), 0);
+  game_window_set(0, 0, 320, 200);
+}
+
+TEST_F(Hud, OutsideTextsAreNeverFormats) {
+  // A demo percentage or a game text with conversion specifications is
+  // drawn as it stands.
+  const char* saved = Game_text[TXT_DEMO_PLAYBACK];
+  Game_text[TXT_DEMO_PLAYBACK] = "%s%s%n%s";
+  Demo_state = DEMO_STATE_PLAYBACK;
+  hud_draw_texts();
+  EXPECT_GT(painted(Game_window_canvas, 180, 199), 0);
+  Game_text[TXT_DEMO_PLAYBACK] = saved;
+  EXPECT_EQ(hud_message_add("%s", "100%s %n done"), 1);
+  EXPECT_EQ(held().back(), "100%s %n done");
+}
+
+TEST_F(Hud, TheFrameRateSkipsAnEmptyTimeSum) {
+  for (fix& t : Fps_frame_times) t = 0;
+  Fps_frame_sum = 0;
+  Frame_time_unclamped = 0;
+  hud_draw_fps();
+  EXPECT_EQ(painted(Game_window_canvas), 0);
+  Frame_time_unclamped = F1_0 / 4;
+  hud_draw_fps();
+  EXPECT_GT(painted(Game_window_canvas), 0);
+  char out[16];
+  hud_format_fps(out, sizeof out, fix_div(i2f(8), F1_0 / 4));
+  EXPECT_STREQ(out, "32.00");
+  hud_format_fps(out, sizeof out, F1_0 + F1_0 / 4);
+  EXPECT_STREQ(out, "1.25");
+}
+
+TEST_F(Hud, TheCountdownShowsZeroAndDisappearsBelow) {
+  Reactor_is_destroyed = 1;
+  Countdown_seconds_left = 0;
+  hud_draw_countdown();
+  EXPECT_GT(painted(Game_window_canvas), 0);
+  std::memset(Render_buffer_canvas->bm.data, 0, static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
+  Countdown_seconds_left = -1;
+  hud_draw_countdown();
+  EXPECT_EQ(painted(Game_window_canvas), 0);
+}
+
+TEST_F(Hud, AWideCentredTextIsSplitOntoTwoLines) {
+  canvas* narrow = canvas_create_sub(Game_window_canvas, 0, 0, 80, 60);
+  canvas_select(narrow);
+  canvas_set_font(Game_fonts[8]);
+  canvas_set_font_colors(50, -1);
+  const int fh = Game_fonts[8]->height;
+  hud_draw_centered_text(10, "A TEXT MUCH WIDER THAN EIGHTY PIXELS");
+  EXPECT_GT(painted(narrow, 10, 10 + fh - 1), 0);
+  EXPECT_GT(painted(narrow, 11 + fh, 11 + 2 * fh), 0);
+  canvas_free_sub(narrow);
+}
+
+TEST_F(Hud, ADeadPlayerSeesThePromptAndGameOverOnTheLastShip) {
+  Player_is_dead = 1;
+  Player_records[Player_num].lives = 3;
+  hud_draw_player_dead();
+  const int fh = Game_fonts[8]->height;
+  EXPECT_GT(painted(Game_window_canvas, 200 - fh - 3, 199), 0);
+  EXPECT_EQ(painted(Game_window_canvas, 60, 140), 0);
+  Player_records[Player_num].lives = 1;
+  hud_draw_player_dead();
+  EXPECT_GT(painted(Game_window_canvas, 60, 140), 0);
+}
+
+}  // namespace
