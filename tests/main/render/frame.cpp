@@ -32,7 +32,7 @@ class Frame : public hudfix::KitScreen {
     Cockpit_mode = COCKPIT_FULL_SCREEN;
     Rear_view_on = 0;
     Player_num = 0;
-    Player_guided_missile[0] = nullptr;
+    Guided_missile_objects[0] = nullptr;
     Missile_viewer = nullptr;
   }
   void TearDown() override {
@@ -77,8 +77,8 @@ TEST_F(Frame, TheGuidedMissileSwitchesTheFullCockpitForOneFrameEachWay) {
   m.segnum = 1;
   m.orient = Local_player_object->orient;
   segment_center_point(&m.pos, &Segment_table[1]);
-  Player_guided_missile[0] = &m;
-  Player_guided_missile_signature[0] = 55;
+  Guided_missile_objects[0] = &m;
+  Guided_missile_signatures[0] = 55;
   Guided_in_main_view = 1;
   Cockpit_mode = COCKPIT_FULL;
   const int frames = Frames_rendered;
