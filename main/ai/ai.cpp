@@ -10,7 +10,8 @@ fix Boss_cloak_ends;
 object* escort_find_object() {
   for (int i = 0; i <= Highest_object_index && i < MAX_OBJECTS; i++) {
     object& o = Object_table[i];
-    if (o.type == OBJECT_TYPE_ROBOT && o.id < MAX_ROBOT_TYPES && Robot_info[o.id].companion) return &o;
+    if (o.type == OBJECT_TYPE_ROBOT && o.id < MAX_ROBOT_TYPES && Robot_info[o.id].companion)
+      return &o;
   }
   return nullptr;
 }

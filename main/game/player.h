@@ -37,8 +37,8 @@ struct player {
   uint16_t primary_ammo[MAX_PRIMARY_WEAPONS];
   uint16_t secondary_ammo[MAX_SECONDARY_WEAPONS];
   int32_t score;
-  fix cloak_time;         // GameTime when the cloak was taken
-  fix invulnerable_time;  // GameTime when invulnerability was taken
+  fix cloak_time;          // GameTime when the cloak was taken
+  fix invulnerable_time;   // GameTime when invulnerability was taken
   fix homing_object_dist;  // nearest homing weapon locked on, below 0 none
 };
 

@@ -41,7 +41,8 @@ void render_buffers_create(int, int w, int h, int render_method, uint8_t flags) 
   Render_buffer_canvas = canvas_create(w, std::max(h, 200));
   // One page over the screen's canvas: the display shows a single frame.
   canvas* screen_canvas = &Screen->cv;
-  Page_canvases[0] = canvas_create_sub(screen_canvas, 0, 0, screen_canvas->bm.w, screen_canvas->bm.h);
+  Page_canvases[0] =
+      canvas_create_sub(screen_canvas, 0, 0, screen_canvas->bm.w, screen_canvas->bm.h);
   Page_canvases[1] = Page_canvases[0];
   Game_window_max_w = w;
   Game_window_max_h = h;

@@ -99,7 +99,12 @@ void light_apply_to_vertices(fix intensity, int segnum, const vector* pos, int c
     if (o->id != Player_num) {
       vector end;
       vec_scale_add(&end, &o->pos, &o->orient.forward, CONE_LIMIT);
-      fvi_request q{&o->pos, &end, o->segnum, 0, static_cast<int16_t>(objnum), nullptr,
+      fvi_request q{&o->pos,
+                    &end,
+                    o->segnum,
+                    0,
+                    static_cast<int16_t>(objnum),
+                    nullptr,
                     FVI_FLAG_PASS_TRANSPARENT_WALLS};
       fvi_result r;
       if (fvi_find_intersection(&q, &r) != FVI_HIT_NONE) {
@@ -140,8 +145,8 @@ void muzzle_flashes_light(int count, const int16_t* vertex_numbers) {
       f.create_time = 0;
       continue;
     }
-    light_apply_to_vertices(FLASH_INTENSITY_SCALE * (MUZZLE_FLASH_LIFE - age), f.segnum, &f.pos, count,
-                            vertex_numbers, -1);
+    light_apply_to_vertices(FLASH_INTENSITY_SCALE * (MUZZLE_FLASH_LIFE - age), f.segnum, &f.pos,
+                            count, vertex_numbers, -1);
   }
 }
 
@@ -152,11 +157,14 @@ fix object_light_intensity(int objnum) {
     case OBJECT_TYPE_FIREBALL: {
       if (o.id == 255 || o.id >= MAX_VCLIPS) return 0;
       const vclip& vc = Video_clips[o.id];
-      if (o.lifeleft < i2f(4) && vc.play_time > 0) return fix_mul(fix_div(o.lifeleft, vc.play_time), vc.light);
+      if (o.lifeleft < i2f(4) && vc.play_time > 0)
+        return fix_mul(fix_div(o.lifeleft, vc.play_time), vc.light);
       return vc.light;
     }
     case OBJECT_TYPE_ROBOT:
-      return o.id < MAX_ROBOT_TYPES ? static_cast<fix>(static_cast<uint32_t>(Robot_info[o.id].lightcast) << 16) : 0;
+      return o.id < MAX_ROBOT_TYPES
+                 ? static_cast<fix>(static_cast<uint32_t>(Robot_info[o.id].lightcast) << 16)
+                 : 0;
     case OBJECT_TYPE_PLAYER: {
       const player* pl = player_of(o);
       if (!pl) return 0;
@@ -177,21 +185,18 @@ fix object_light_intensity(int objnum) {
       const fix light = Weapon_info[o.id].light;
       if (o.id == WEAPON_ID_OMEGA && multiplayer() && rand_next() > 8192) return 0;
       if (o.id == WEAPON_ID_FLARE)
-        return 2 * (std::min(light, o.lifeleft) + ((Flare_flicker[objnum & 15] ^ GameTime) & 0x3fff));
+        return 2 *
+               (std::min(light, o.lifeleft) + ((Flare_flicker[objnum & 15] ^ GameTime) & 0x3fff));
       return light;
     }
-    case OBJECT_TYPE_POWERUP:
-      return o.id < MAX_POWERUP_TYPES ? Powerup_info[o.id].light : 0;
-    case OBJECT_TYPE_DEBRIS:
-      return F1_0 / 4;
-    case OBJECT_TYPE_LIGHT:
-      return o.ctype.light_info.intensity;
+    case OBJECT_TYPE_POWERUP: return o.id < MAX_POWERUP_TYPES ? Powerup_info[o.id].light : 0;
+    case OBJECT_TYPE_DEBRIS: return F1_0 / 4;
+    case OBJECT_TYPE_LIGHT: return o.ctype.light_info.intensity;
     case OBJECT_TYPE_MARKER: {
       const fix f = o.lifeleft & 0xffff;
       return 8 * std::abs(F1_0 / 2 - f);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -23,10 +23,10 @@ struct fvi_request {
   const vector* p0;
   const vector* p1;
   int start_segment;
-  fix radius;  // 0 for a point
-  int16_t own_object;  // -1 none
+  fix radius;              // 0 for a point
+  int16_t own_object;      // -1 none
   const int* ignore_list;  // ended by -1, or null
-  int flags;  // FVI_FLAG_*
+  int flags;               // FVI_FLAG_*
 };
 
 struct fvi_result {

@@ -50,11 +50,13 @@ int Demo_recorded_frame[MAX_OBJECTS];
 
 void draw_model_as_is(object* obj, fix light, const fix* glow, const bitmap_ref* alt, int n_alt) {
   const model_render& pi = obj->rtype.pobj_info;
-  polymodel_draw(&obj->pos, &obj->orient, pi.anim_angles, pi.model_num, static_cast<uint32_t>(pi.subobj_flags),
-                 light, glow, alt, n_alt);
+  polymodel_draw(&obj->pos, &obj->orient, pi.anim_angles, pi.model_num,
+                 static_cast<uint32_t>(pi.subobj_flags), light, glow, alt, n_alt);
 }
 
-bool model_ok(int model) { return model >= 0 && model < Num_polygon_models && model < MAX_POLYGON_MODELS; }
+bool model_ok(int model) {
+  return model >= 0 && model < Num_polygon_models && model < MAX_POLYGON_MODELS;
+}
 
 }  // namespace
 
@@ -87,7 +89,8 @@ int object_cloak_level(const object* obj, fix start, fix end, fix* scale) {
     while (Cloak_flicker_delay < 0) {
       Cloak_flicker_delay += fade / FLICKER_STEPS;
       Cloak_flicker_offset += Cloak_flicker_step;
-      if (Cloak_flicker_offset <= 0 || Cloak_flicker_offset >= FLICKER_LEVELS) Cloak_flicker_step = -Cloak_flicker_step;
+      if (Cloak_flicker_offset <= 0 || Cloak_flicker_offset >= FLICKER_LEVELS)
+        Cloak_flicker_step = -Cloak_flicker_step;
     }
     return CLOAK_LEVEL_MAX - Cloak_flicker_offset;
   }
@@ -119,7 +122,8 @@ void object_draw_model(object* obj) {
   fix light = object_draw_light(obj, nullptr);
   if (obj->type == OBJECT_TYPE_ROBOT && obj->id < MAX_ROBOT_TYPES)
     light += static_cast<fix>(Robot_info[obj->id].glow) << 12;
-  if ((obj->type == OBJECT_TYPE_WEAPON && obj->id == WEAPON_ID_FLARE) || obj->type == OBJECT_TYPE_MARKER)
+  if ((obj->type == OBJECT_TYPE_WEAPON && obj->id == WEAPON_ID_FLARE) ||
+      obj->type == OBJECT_TYPE_MARKER)
     light += 2 * F1_0;
   const int saved_mode = Tmap_interpolation_mode;
   Tmap_interpolation_mode = 1;
@@ -161,10 +165,11 @@ void object_draw_model(object* obj) {
     if (obj->type == OBJECT_TYPE_WEAPON && obj->id < MAX_WEAPON_TYPES) {
       const int inner = Weapon_info[obj->id].inner_model;
       if (inner != -1 && model_ok(inner) &&
-          vec_distance_quick(&obj->pos, &Viewer_object->pos) < Simpler_model_threshold_scale * 2 * F1_0) {
+          vec_distance_quick(&obj->pos, &Viewer_object->pos) <
+              Simpler_model_threshold_scale * 2 * F1_0) {
         const model_render& pi = obj->rtype.pobj_info;
-        polymodel_draw(&obj->pos, &obj->orient, pi.anim_angles, inner, static_cast<uint32_t>(pi.subobj_flags), light,
-                       glow, nullptr, 0);
+        polymodel_draw(&obj->pos, &obj->orient, pi.anim_angles, inner,
+                       static_cast<uint32_t>(pi.subobj_flags), light, glow, nullptr, 0);
       }
     }
   }
@@ -212,32 +217,18 @@ void object_draw(object* obj) {
   const int saved_flat_depth = Tmap_flat_depth;
   Tmap_flat_depth = Tmap_flat_depth_objects;
   switch (obj->render_type) {
-    case RENDER_TYPE_NONE:
-      break;
+    case RENDER_TYPE_NONE: break;
     case RENDER_TYPE_MODEL:
       object_draw_model(obj);
       if (obj->type == OBJECT_TYPE_ROBOT) robot_note_player_shot(obj);
       break;
-    case RENDER_TYPE_FIREBALL:
-      fireball_draw(obj);
-      break;
-    case RENDER_TYPE_WEAPON:
-      Laser_render(obj);
-      break;
-    case RENDER_TYPE_HOSTAGE:
-      hostage_draw(obj);
-      break;
-    case RENDER_TYPE_POWERUP:
-      powerup_render(obj);
-      break;
-    case RENDER_TYPE_MORPH:
-      morph_draw_object(obj);
-      break;
-    case RENDER_TYPE_WEAPON_CLIP:
-      weapon_clip_draw(obj);
-      break;
-    default:
-      error_fatal("Unknown render_type <%d>", obj->render_type);
+    case RENDER_TYPE_FIREBALL: fireball_draw(obj); break;
+    case RENDER_TYPE_WEAPON: Laser_render(obj); break;
+    case RENDER_TYPE_HOSTAGE: hostage_draw(obj); break;
+    case RENDER_TYPE_POWERUP: powerup_render(obj); break;
+    case RENDER_TYPE_MORPH: morph_draw_object(obj); break;
+    case RENDER_TYPE_WEAPON_CLIP: weapon_clip_draw(obj); break;
+    default: error_fatal("Unknown render_type <%d>", obj->render_type);
   }
   Tmap_flat_depth = saved_flat_depth;
   if (obj->render_type != RENDER_TYPE_NONE && Demo_state == DEMO_STATE_RECORDING) {
@@ -261,7 +252,8 @@ void wake_up_rendered_objects(object* viewer, int window) {
     const int n = w.objects[i];
     if (n < 0 || n >= MAX_OBJECTS || ((n ^ Frames_rendered) & 3) != 0) continue;
     object& o = Object_table[n];
-    if (o.type != OBJECT_TYPE_ROBOT || vec_distance_quick(&o.pos, &viewer->pos) >= WAKE_DISTANCE) continue;
+    if (o.type != OBJECT_TYPE_ROBOT || vec_distance_quick(&o.pos, &viewer->pos) >= WAKE_DISTANCE)
+      continue;
     robot_ai_state& ai = Robot_ai_state[n];
     if (ai.alert_level != 0) continue;
     o.ctype.ai_info.flags[AI_FLAG_AWARENESS] |= 4;

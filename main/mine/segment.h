@@ -51,11 +51,11 @@ inline constexpr uint16_t OVERLAY_TEXTURE_MASK = 0x3fff;
 inline constexpr uint16_t OVERLAY_ROTATION_MASK = 0xc000;
 
 struct side {
-  uint8_t type;      // SIDE_TYPE_*
-  int16_t wall;      // into Wall_table, -1 none
-  int16_t texture;   // base texture, into Texture_info
-  uint16_t overlay;  // overlay word
-  uvl corners[4];  // texture coordinates and static light of each corner
+  uint8_t type;       // SIDE_TYPE_*
+  int16_t wall;       // into Wall_table, -1 none
+  int16_t texture;    // base texture, into Texture_info
+  uint16_t overlay;   // overlay word
+  uvl corners[4];     // texture coordinates and static light of each corner
   vector normals[2];  // of face 0 and face 1; a quad holds one normal twice
 };
 

@@ -30,8 +30,10 @@ void vclip_draw_object(object* obj, fix time_left, int lighted, int clip) {
 
 fix weapon_clip_time(const object* weapon, fix play_time) {
   int64_t t = weapon->lifeleft;
-  if (weapon->lifeleft == OBJECT_LIFE_IMMORTAL) t = play_time;
-  else if (weapon->lifeleft == OBJECT_LIFE_MARKER) t = rand_next();
+  if (weapon->lifeleft == OBJECT_LIFE_IMMORTAL)
+    t = play_time;
+  else if (weapon->lifeleft == OBJECT_LIFE_MARKER)
+    t = rand_next();
   const int n = object_number(weapon);
   if (weapon->id == WEAPON_ID_PROXIMITY_BOMB) t += t * (n & 7) / 16;
   // Repeated subtraction of the play time, done at once.

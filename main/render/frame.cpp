@@ -43,7 +43,7 @@ int Demo_render_kind = DEMO_VIEW_MAIN;
 boxed_message Boxed_message;
 
 const demo_view_kind Demo_view_kinds[8] = {
-    {0, 0, "PLAYER"}, {0, 1, "GUIDED"},    {0, 1, "MISSILE"}, {1, 3, "REAR"},
+    {0, 0, "PLAYER"},    {0, 1, "GUIDED"}, {0, 1, "MISSILE"}, {1, 3, "REAR"},
     {0, 2, "GUIDE-BOT"}, {0, 6, "MARKER"}, {0, 1, "SHIP"},    {0, 0, nullptr},
 };
 
@@ -73,7 +73,8 @@ void render_scene(fix eye_offset, int window) {
     return;
   }
   if (Demo_state == DEMO_STATE_RECORDING && eye_offset >= 0) {
-    if (Demo_render_kind == DEMO_VIEW_MAIN) demo_record_start_frame(Frames_rendered, Last_frame_time);
+    if (Demo_render_kind == DEMO_VIEW_MAIN)
+      demo_record_start_frame(Frames_rendered, Last_frame_time);
     if (Demo_render_kind != DEMO_VIEW_NONE) demo_record_viewer_object(Viewer_object);
   }
   lighting_set_viewer(Viewer_object);
@@ -138,7 +139,8 @@ void cockpit_side_windows_draw() {
     right_taken = true;
   } else {
     if (Guided_missile_objects[Player_num]) {
-      if (!Guided_in_main_view) cockpit_view_window_render(1, nullptr, 0, VIEW_KIND_STATIC, nullptr);
+      if (!Guided_in_main_view)
+        cockpit_view_window_render(1, nullptr, 0, VIEW_KIND_STATIC, nullptr);
       Guided_missile_objects[Player_num] = nullptr;
     }
     if (Missile_viewer) {
@@ -179,11 +181,8 @@ void cockpit_side_windows_draw() {
         else
           cockpit_view_window_render(w, Local_player_object, 0, 3, "FRONT");
         break;
-      case 4:
-        Cockpit_view_choice[w] = 0;
-        break;
-      default:
-        break;
+      case 4: Cockpit_view_choice[w] = 0; break;
+      default: break;
     }
   }
   Demo_state = demo_state;
@@ -239,12 +238,14 @@ void frame_render_and_show() {
     boxed_message_show(Boxed_message.text);
     page->bm = saved;
   }
-  if (Screen_flags & SCREEN_FLAG_DOUBLE_BUFFER) Render_page ^= 1;
-  else Render_page = 0;
+  if (Screen_flags & SCREEN_FLAG_DOUBLE_BUFFER)
+    Render_page ^= 1;
+  else
+    Render_page = 0;
   page = current_page_canvas();
   if (page) {
-    bitmap_blit_rect_clipped(Game_window_w, Game_window_h, Game_window_x, Game_window_y, 0, 0, &Game_window_canvas->bm,
-                             &page->bm);
+    bitmap_blit_rect_clipped(Game_window_w, Game_window_h, Game_window_x, Game_window_y, 0, 0,
+                             &Game_window_canvas->bm, &page->bm);
     if (Screen_flags & SCREEN_FLAG_DOUBLE_BUFFER) canvas_show_page(page);
   }
   if (Cockpit_mode == COCKPIT_FULL || Cockpit_mode == COCKPIT_STATUS_BAR) {
@@ -288,13 +289,15 @@ void boxed_message_show(const char* text) {
   }
   // The box clipped to the canvas: that part is saved and put back.
   const int left = std::max(x - m / 2, 0), top = std::max(y - m / 2, 0);
-  const int right = std::min(x + tw + m / 2 - 1, cv->bm.w - 1), bottom = std::min(y + th + m / 2 - 1, cv->bm.h - 1);
+  const int right = std::min(x + tw + m / 2 - 1, cv->bm.w - 1),
+            bottom = std::min(y + th + m / 2 - 1, cv->bm.h - 1);
   if (right < left || bottom < top) return;
   Boxed_message.save_x = left;
   Boxed_message.save_y = top;
   Boxed_message.saved = bitmap_create(right - left + 1, bottom - top + 1);
   if (Boxed_message.saved)
-    bitmap_blit_rect(right - left + 1, bottom - top + 1, 0, 0, left, top, &cv->bm, Boxed_message.saved);
+    bitmap_blit_rect(right - left + 1, bottom - top + 1, 0, 0, left, top, &cv->bm,
+                     Boxed_message.saved);
   menu_draw_box(left, top, right, bottom);
   canvas_set_font_colors(palette_closest_color(62, 62, 62), -1);
   draw_string(x, y, text);

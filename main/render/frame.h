@@ -44,9 +44,9 @@ inline constexpr int BOXED_MESSAGE_LENGTH = 256;
 // The one boxed message: its text's place and size and the screen area
 // saved from under it (clipped to the canvas it was drawn on).
 struct boxed_message {
-  int x, y, w, h;          // the text
-  int save_x, save_y;      // where the saved area lies on the canvas
-  bitmap* saved;           // null when no box is up
+  int x, y, w, h;                   // the text
+  int save_x, save_y;               // where the saved area lies on the canvas
+  bitmap* saved;                    // null when no box is up
   char text[BOXED_MESSAGE_LENGTH];  // the text shown
 };
 extern boxed_message Boxed_message;

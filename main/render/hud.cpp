@@ -1,9 +1,10 @@
 // HUD texts and HUD messages.
 #include "main/render/hud.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "graphics/draw.h"
 #include "graphics/font.h"
@@ -141,8 +142,8 @@ int hud_message_add_class(int, const char* format, ...) {
 }
 
 void hud_message_area_clear() {
-  if ((Cockpit_mode == COCKPIT_STATUS_BAR || Cockpit_mode == COCKPIT_FULL_SCREEN) && Hud_last_message_y != -1 &&
-      Game_window_y > 5) {
+  if ((Cockpit_mode == COCKPIT_STATUS_BAR || Cockpit_mode == COCKPIT_FULL_SCREEN) &&
+      Hud_last_message_y != -1 && Game_window_y > 5) {
     canvas* saved = Current_canvas;
     canvas* page = canvas_select(current_page_canvas());
     if (page) game_window_tile_rect(0, Hud_last_message_y, page->bm.w, Hud_last_message_h);
@@ -201,10 +202,12 @@ void hud_messages_draw() {
   } else {
     const int w = Current_canvas->bm.w;
     int y = fh / 2;
-    if ((Cockpit_mode == COCKPIT_FULL_SCREEN || Cockpit_mode == COCKPIT_LETTERBOX) && Game_window_w < Game_window_max_w)
+    if ((Cockpit_mode == COCKPIT_FULL_SCREEN || Cockpit_mode == COCKPIT_LETTERBOX) &&
+        Game_window_w < Game_window_max_w)
       y = 2 * fh;
     object* guided = Guided_missile_objects[Player_num];
-    if (guided && Guided_in_main_view && guided->type == OBJECT_TYPE_WEAPON && guided->id == GUIDED_MISSILE_ID &&
+    if (guided && Guided_in_main_view && guided->type == OBJECT_TYPE_WEAPON &&
+        guided->id == GUIDED_MISSILE_ID &&
         guided->signature == Guided_missile_signatures[Player_num])
       y += fh + 3;
     for (int i = 0; i < r.count; i++) {
@@ -248,7 +251,8 @@ void hud_draw_marker_input() {
 }
 
 void hud_draw_countdown() {
-  if (Endlevel_state != ENDLEVEL_NONE || !Reactor_is_destroyed || Countdown_seconds_left < 0) return;
+  if (Endlevel_state != ENDLEVEL_NONE || !Reactor_is_destroyed || Countdown_seconds_left < 0)
+    return;
   small_font();
   char text[32];
   std::snprintf(text, sizeof text, "T-%d s", Countdown_seconds_left);
@@ -276,8 +280,9 @@ void hud_draw_fps() {
   std::snprintf(text, sizeof text, "FPS: %s ", rate);
   const int fh = font_height();
   const int fw = Current_canvas->cur_font ? Current_canvas->cur_font->width : 0;
-  draw_text(Current_canvas->bm.w - 8 * fw, Current_canvas->bm.h - (fh + fh / 4) * (multiplayer() ? 7 : 5),
-            hud_green_colour(), text);
+  draw_text(Current_canvas->bm.w - 8 * fw,
+            Current_canvas->bm.h - (fh + fh / 4) * (multiplayer() ? 7 : 5), hud_green_colour(),
+            text);
 }
 
 void hud_draw_player_dead() {
@@ -294,8 +299,8 @@ void hud_draw_player_dead() {
     draw_string((w - tw) / 2, (h - font_height()) / 2 + (th + 8) / 8, text);
   }
   small_font();
-  draw_text((w - text_width(Game_text[TXT_PRESS_A_KEY_TO_CONTINUE])) / 2, h - font_height() - 3, message_colour(),
-            Game_text[TXT_PRESS_A_KEY_TO_CONTINUE]);
+  draw_text((w - text_width(Game_text[TXT_PRESS_A_KEY_TO_CONTINUE])) / 2, h - font_height() - 3,
+            message_colour(), Game_text[TXT_PRESS_A_KEY_TO_CONTINUE]);
 }
 
 void hud_draw_texts() {
@@ -308,22 +313,24 @@ void hud_draw_texts() {
     if (Demo_vcr_state == DEMO_VCR_SCREENSHOT)
       std::snprintf(line, sizeof line, " ");
     else
-      std::snprintf(line, sizeof line, "%s (%d%% %s)", Game_text[TXT_DEMO_PLAYBACK], demo_percent_done(),
-                    Game_text[TXT_DONE]);
+      std::snprintf(line, sizeof line, "%s (%d%% %s)", Game_text[TXT_DEMO_PLAYBACK],
+                    demo_percent_done(), Game_text[TXT_DONE]);
   } else if (Demo_state == DEMO_STATE_RECORDING) {
     std::snprintf(line, sizeof line, "%s", Game_text[TXT_RECORDING_DEMO]);
   }
   if (line[0] && Cockpit_mode != COCKPIT_REAR_VIEW && !Dump_movie_frames) {
     int extra = 0;
-    if (Cockpit_mode == COCKPIT_FULL) extra = h < 241 ? 15 : 40;
-    else if (Cockpit_mode == COCKPIT_LETTERBOX) extra = 7;
+    if (Cockpit_mode == COCKPIT_FULL)
+      extra = h < 241 ? 15 : 40;
+    else if (Cockpit_mode == COCKPIT_LETTERBOX)
+      extra = 7;
     int th = 0;
     const int tw = text_width(line, &th);
     draw_text((w - tw) / 2, h - th - 2 - extra, palette_closest_color(54, 0, 0), line);
   }
   hud_draw_countdown();
-  if (Player_num >= 0 && Viewer_object->type == OBJECT_TYPE_PLAYER && Viewer_object->id == Player_num &&
-      Cruise_speed > 0) {
+  if (Player_num >= 0 && Viewer_object->type == OBJECT_TYPE_PLAYER &&
+      Viewer_object->id == Player_num && Cruise_speed > 0) {
     const int fh = font_height(), ls = fh + fh / 4;
     char text[HUD_MESSAGE_LENGTH];
     std::snprintf(text, sizeof text, "%s %2d%%", Game_text[TXT_CRUISE], f2i(Cruise_speed));

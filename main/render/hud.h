@@ -46,7 +46,8 @@ extern fix Fps_frame_sum;
 // newest one (whose time then starts again).
 int hud_message_add(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int hud_message_add_va(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
-int hud_message_add_class(int class_mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int hud_message_add_class(int class_mask, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 void hud_messages_clear();
 void hud_message_area_clear();
 void hud_messages_draw();

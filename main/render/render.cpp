@@ -55,7 +55,8 @@ bool mine_flashes() { return Reactor_is_destroyed || Mine_shake_strength != 0; }
 // until f returns false.
 template <class F>
 void object_list_walk(int list, F f) {
-  for (int steps = 0; steps < OBJECT_LISTS_COUNT && list >= 0 && list < OBJECT_LISTS_COUNT; steps++) {
+  for (int steps = 0; steps < OBJECT_LISTS_COUNT && list >= 0 && list < OBJECT_LISTS_COUNT;
+       steps++) {
     bool next_list = false;
     for (int i = 0; i < OBJECT_LIST_SLOTS; i++) {
       const int v = Object_lists[list][i];
@@ -88,7 +89,8 @@ void segment_objects_walk(int segnum, F f) {
 }
 
 bool is_front_object(const object& o) {
-  return o.type == OBJECT_TYPE_WEAPON || (o.type == OBJECT_TYPE_FIREBALL && o.id != FIREBALL_ID_UNSORTED);
+  return o.type == OBJECT_TYPE_WEAPON ||
+         (o.type == OBJECT_TYPE_FIREBALL && o.id != FIREBALL_ID_UNSORTED);
 }
 bool is_weapon_or_fireball(const object& o) {
   return o.type == OBJECT_TYPE_WEAPON || o.type == OBJECT_TYPE_FIREBALL;
@@ -173,8 +175,9 @@ void object_lists_build(int entry_count) {
       const object& o = Object_table[objnum];
       if (o.flags & OBJECT_FLAG_ATTACHED) return;
       int target = e;
-      if (o.type != OBJECT_TYPE_REACTOR && !(o.type == OBJECT_TYPE_ROBOT && o.id == ROBOT_ID_UNSORTED) &&
-          o.segnum >= 0 && o.segnum <= Highest_segment_index) {
+      if (o.type != OBJECT_TYPE_REACTOR &&
+          !(o.type == OBJECT_TYPE_ROBOT && o.id == ROBOT_ID_UNSORTED) && o.segnum >= 0 &&
+          o.segnum <= Highest_segment_index) {
         segment_masks m;
         get_seg_masks(&m, &o.pos, o.segnum, o.size);
         int s = Render_list[target];
@@ -257,7 +260,8 @@ void render_face(int segnum, int sidenum, int nv, const int16_t* vertex_numbers,
   }
   const int overlay_texture = overlay & OVERLAY_TEXTURE_MASK;
   if (overlay_texture >= NumTextures) {
-    render_log("Invalid overlay tmap number %d, NumTextures=%d, dropping it\n", overlay_texture, NumTextures);
+    render_log("Invalid overlay tmap number %d, NumTextures=%d, dropping it\n", overlay_texture,
+               NumTextures);
     sd.overlay = 0;
     overlay = 0;
   }
@@ -326,8 +330,8 @@ void render_side(int segnum, int sidenum) {
       return;
     }
     default:
-      error_fatal("Illegal side type in render_side, type = %i, segment # = %i, side # = %i\n", sd.type,
-                  segnum, sidenum);
+      error_fatal("Illegal side type in render_side, type = %i, segment # = %i, side # = %i\n",
+                  sd.type, segnum, sidenum);
   }
 }
 
@@ -419,7 +423,8 @@ void mine_flash_light_step() {
   } else {
     fix a = std::abs(static_cast<fix>(Mine_shake_strength));
     if (a < F1_0) a *= 16;
-    Flash_angle = static_cast<fixang>(Flash_angle + fix_mul(F1_0, fix_mul(Last_frame_time, a + F1_0)));
+    Flash_angle =
+        static_cast<fixang>(Flash_angle + fix_mul(F1_0, fix_mul(Last_frame_time, a + F1_0)));
     fix_sin_cos_fast(Flash_angle, &s, &c);
     Flash_light = (s + 3 * F1_0) / 4;
   }

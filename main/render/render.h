@@ -30,10 +30,10 @@ inline constexpr int ROBOT_ID_UNSORTED = 65;
 inline constexpr int FIREBALL_ID_UNSORTED = 95;
 
 struct rendered_window {
-  int frame;          // Frames_rendered when stamped
+  int frame;  // Frames_rendered when stamped
   object* viewer;
   int rear_view;
-  int view_kind;      // the caller's kind of view
+  int view_kind;  // the caller's kind of view
   int count;
   int16_t objects[RENDERED_OBJECTS_MAX];  // robots and players drawn, in order
 };

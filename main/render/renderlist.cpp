@@ -32,9 +32,10 @@ constexpr int8_t Corners[MAX_SIDES_PER_SEGMENT][4] = {{7, 6, 2, 3}, {0, 4, 7, 3}
                                                       {2, 6, 5, 1}, {4, 5, 6, 7}, {3, 2, 1, 0}};
 constexpr int8_t Opposite[MAX_SIDES_PER_SEGMENT] = {2, 3, 0, 1, 5, 4};
 
-using two_sides_table = std::array<std::array<std::array<int8_t, 2>, MAX_SIDES_PER_SEGMENT>, MAX_SIDES_PER_SEGMENT>;
-using edge_sides_table =
-    std::array<std::array<std::array<int8_t, 2>, MAX_VERTICES_PER_SEGMENT>, MAX_VERTICES_PER_SEGMENT>;
+using two_sides_table =
+    std::array<std::array<std::array<int8_t, 2>, MAX_SIDES_PER_SEGMENT>, MAX_SIDES_PER_SEGMENT>;
+using edge_sides_table = std::array<std::array<std::array<int8_t, 2>, MAX_VERTICES_PER_SEGMENT>,
+                                    MAX_VERTICES_PER_SEGMENT>;
 
 constexpr bool side_has_corner(int s, int c) {
   for (int k = 0; k < 4; k++)
@@ -51,7 +52,8 @@ constexpr two_sides_table make_two_sides_edge() {
       int n = 0;
       int8_t shared[2] = {-1, -1};
       for (int c = 0; c < MAX_VERTICES_PER_SEGMENT; c++)
-        if (side_has_corner(a, c) && side_has_corner(b, c) && n < 2) shared[n++] = static_cast<int8_t>(c);
+        if (side_has_corner(a, c) && side_has_corner(b, c) && n < 2)
+          shared[n++] = static_cast<int8_t>(c);
       if (n == 2) t[a][b] = {shared[0], shared[1]};
     }
   return t;
@@ -67,7 +69,8 @@ constexpr edge_sides_table make_edge_sides() {
       int n = 0;
       int8_t sides[2] = {-1, -1};
       for (int s = 0; s < MAX_SIDES_PER_SEGMENT; s++)
-        if (side_has_corner(s, a) && side_has_corner(s, b) && n < 2) sides[n++] = static_cast<int8_t>(s);
+        if (side_has_corner(s, a) && side_has_corner(s, b) && n < 2)
+          sides[n++] = static_cast<int8_t>(s);
       if (n == 2) t[a][b] = {sides[0], sides[1]};
     }
   return t;
@@ -85,20 +88,31 @@ bool vertex_number_ok(int v) { return v >= 0 && v < MAX_VERTICES; }
 
 // The tables as plain arrays for readers outside.
 const int8_t Two_sides_edge[MAX_SIDES_PER_SEGMENT][MAX_SIDES_PER_SEGMENT][2] = {
-#define ROW(a)                                                                                                    \
-  {{Two_sides[a][0][0], Two_sides[a][0][1]}, {Two_sides[a][1][0], Two_sides[a][1][1]},                           \
-   {Two_sides[a][2][0], Two_sides[a][2][1]}, {Two_sides[a][3][0], Two_sides[a][3][1]},                           \
-   {Two_sides[a][4][0], Two_sides[a][4][1]}, {Two_sides[a][5][0], Two_sides[a][5][1]}}
-    ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5)
+#define ROW(a)                                                                              \
+  {                                                                                         \
+    {Two_sides[a][0][0], Two_sides[a][0][1]}, {Two_sides[a][1][0], Two_sides[a][1][1]},     \
+        {Two_sides[a][2][0], Two_sides[a][2][1]}, {Two_sides[a][3][0], Two_sides[a][3][1]}, \
+        {Two_sides[a][4][0], Two_sides[a][4][1]}, {                                         \
+      Two_sides[a][5][0], Two_sides[a][5][1]                                                \
+    }                                                                                       \
+  }
+    ROW(0), ROW(1), ROW(2), ROW(3),
+    ROW(4), ROW(5)
 #undef ROW
 };
 
 const int8_t Edge_sides[MAX_VERTICES_PER_SEGMENT][MAX_VERTICES_PER_SEGMENT][2] = {
-#define ROW(a)                                                                                          \
-  {{Edges[a][0][0], Edges[a][0][1]}, {Edges[a][1][0], Edges[a][1][1]}, {Edges[a][2][0], Edges[a][2][1]}, \
-   {Edges[a][3][0], Edges[a][3][1]}, {Edges[a][4][0], Edges[a][4][1]}, {Edges[a][5][0], Edges[a][5][1]}, \
-   {Edges[a][6][0], Edges[a][6][1]}, {Edges[a][7][0], Edges[a][7][1]}}
-    ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5), ROW(6), ROW(7)
+#define ROW(a)                                                              \
+  {                                                                         \
+    {Edges[a][0][0], Edges[a][0][1]}, {Edges[a][1][0], Edges[a][1][1]},     \
+        {Edges[a][2][0], Edges[a][2][1]}, {Edges[a][3][0], Edges[a][3][1]}, \
+        {Edges[a][4][0], Edges[a][4][1]}, {Edges[a][5][0], Edges[a][5][1]}, \
+        {Edges[a][6][0], Edges[a][6][1]}, {                                 \
+      Edges[a][7][0], Edges[a][7][1]                                        \
+    }                                                                       \
+  }
+    ROW(0), ROW(1), ROW(2), ROW(3), ROW(4),
+    ROW(5), ROW(6), ROW(7)
 #undef ROW
 };
 
@@ -187,7 +201,9 @@ int neighbour_facing(int segnum, int child, int vertex_a, int vertex_b) {
 }  // namespace
 
 int children_compare(int segnum, int side_a, int side_b) {
-  if (side_a < 0 || side_a >= MAX_SIDES_PER_SEGMENT || side_b < 0 || side_b >= MAX_SIDES_PER_SEGMENT) return 0;
+  if (side_a < 0 || side_a >= MAX_SIDES_PER_SEGMENT || side_b < 0 ||
+      side_b >= MAX_SIDES_PER_SEGMENT)
+    return 0;
   if (Opposite[side_a] == side_b) return 0;
   const int8_t* edge = Two_sides_edge[side_a][side_b];
   if (edge[0] < 0 || edge[1] < 0) return 0;
@@ -246,7 +262,8 @@ bool render_list_look_through(int e, int l) {
     const render_window parent = Render_windows[e];
     render_window* w = &Render_windows[Render_list_count];
     bool whole_parent = false;
-    int16_t lo_x = WINDOW_NONE_LOW, lo_y = WINDOW_NONE_LOW, hi_x = WINDOW_NONE_HIGH, hi_y = WINDOW_NONE_HIGH;
+    int16_t lo_x = WINDOW_NONE_LOW, lo_y = WINDOW_NONE_LOW, hi_x = WINDOW_NONE_HIGH,
+            hi_y = WINDOW_NONE_HIGH;
     uint8_t and_codes = 0xff;
     int and_window = 0xf;
     for (int c = 0; c < 4; c++) {
@@ -257,7 +274,8 @@ bool render_list_look_through(int e, int l) {
       }
       // Screen positions of points inside the side planes are small; those
       // of far-off corners are clamped to the range of a window coordinate.
-      const int x = std::clamp(p.sx >> 16, -0x7fff, 0x7fff), y = std::clamp(p.sy >> 16, -0x7fff, 0x7fff);
+      const int x = std::clamp(p.sx >> 16, -0x7fff, 0x7fff),
+                y = std::clamp(p.sy >> 16, -0x7fff, 0x7fff);
       and_codes &= p.codes;
       and_window &= window_code_point(x, y, &parent);
       lo_x = static_cast<int16_t>(std::min<int>(lo_x, x));
@@ -291,7 +309,8 @@ bool render_list_look_through(int e, int l) {
       }
     } else {
       render_window* old = &Render_windows[p];
-      if (w->left >= old->left && w->top >= old->top && w->right <= old->right && w->bottom <= old->bottom)
+      if (w->left >= old->left && w->top >= old->top && w->right <= old->right &&
+          w->bottom <= old->bottom)
         continue;
       old->left = std::min(old->left, w->left);
       old->top = std::min(old->top, w->top);

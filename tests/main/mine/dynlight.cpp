@@ -57,7 +57,9 @@ TEST_F(DynLight, ReachIsSaturatedAndSmallSourcesLightTheirSegmentOnly) {
     if (n % 2 == 1) continue;  // not recomputed this frame
     const fix d = vec_distance_quick(&at, &Mine_vertices[n]);
     const fix q = fix_mul(d / 4, d / 4);
-    EXPECT_EQ(Dynamic_light[n], q < light_reach(F1_0 / 10) ? fix_div(F1_0 / 10, std::max(q, i2f(4))) : 0) << n;
+    EXPECT_EQ(Dynamic_light[n],
+              q < light_reach(F1_0 / 10) ? fix_div(F1_0 / 10, std::max(q, i2f(4))) : 0)
+        << n;
   }
   for (int n = 0; n <= Highest_vertex_index; n++) {
     bool in0 = false;

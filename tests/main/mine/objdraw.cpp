@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "../render/render_fixture.h"
 #include "graphics/draw3d.h"
 #include "graphics/polyobj.h"
 #include "main/ai/ai.h"
@@ -17,7 +18,6 @@
 #include "main/mine/vclip.h"
 #include "main/render/frame.h"
 #include "main/render/render.h"
-#include "../render/render_fixture.h"
 
 namespace {
 
@@ -46,10 +46,10 @@ TEST_F(ObjDraw, AShipCloaksDimsFlickersAndReappears) {
     int level;
     fix scale;
   } cases[] = {
-      {0, -1, F1_0},                 // dims from full light
-      {F1_0 / 2, -1, F1_0 / 2},      // half way
-      {F1_0, 0, F1_0},               // cloaking starts at 0
-      {F1_0 * 3 / 2, 14, F1_0},      // half of 28
+      {0, -1, F1_0},                   // dims from full light
+      {F1_0 / 2, -1, F1_0 / 2},        // half way
+      {F1_0, 0, F1_0},                 // cloaking starts at 0
+      {F1_0 * 3 / 2, 14, F1_0},        // half of 28
       {end - F1_0 * 3 / 2, 14, F1_0},  // coming back
       {end - F1_0 / 2, -1, F1_0 / 2},  // brightening
   };
@@ -184,8 +184,14 @@ TEST_F(ObjDrawScene, ATextureOverrideCoversEveryTextureOfTheModel) {
   // Byte code: the points of a square, then 20 textured polygons of
   // textures 0..19, then the end.
   std::vector<uint8_t> code;
-  auto u16 = [&](int v) { code.push_back(static_cast<uint8_t>(v)); code.push_back(static_cast<uint8_t>(v >> 8)); };
-  auto u32 = [&](int v) { u16(v & 0xffff); u16((v >> 16) & 0xffff); };
+  auto u16 = [&](int v) {
+    code.push_back(static_cast<uint8_t>(v));
+    code.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&](int v) {
+    u16(v & 0xffff);
+    u16((v >> 16) & 0xffff);
+  };
   u16(MODEL_OP_POINTS);
   u16(4);
   const int pts[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -197,12 +203,20 @@ TEST_F(ObjDrawScene, ATextureOverrideCoversEveryTextureOfTheModel) {
   for (int t = 0; t < 20; t++) {
     u16(MODEL_OP_TEXTURED_POLY);
     u16(4);
-    u32(0); u32(0); u32(0);          // point on the plane
-    u32(0); u32(0); u32(-F1_0);      // normal toward the eye
+    u32(0);
+    u32(0);
+    u32(0);  // point on the plane
+    u32(0);
+    u32(0);
+    u32(-F1_0);  // normal toward the eye
     u16(t);
     for (int i = 0; i < 4; i++) u16(3 - i);
     u16(0);  // index list padding
-    for (int i = 0; i < 4; i++) { u32(0); u32(0); u32(F1_0); }
+    for (int i = 0; i < 4; i++) {
+      u32(0);
+      u32(0);
+      u32(F1_0);
+    }
   }
   u16(MODEL_OP_END);
   pm.model_data_size = static_cast<int>(code.size());
@@ -242,7 +256,8 @@ TEST_F(ObjDraw, ARobotSeenInAWindowWakesInItsQuarterOfFrames) {
   for (int i = 0; i < 4; i++) Rendered_windows[0].objects[i] = static_cast<int16_t>(4 + i);
   wake_up_rendered_objects(&viewer, 0);
   EXPECT_EQ(Robot_wake_viewer, 0);
-  for (int n = 4; n <= 7; n++) EXPECT_EQ(Robot_ai_state[n].alert_level, ((n ^ 5) & 3) == 0 ? 4 : 0) << n;
+  for (int n = 4; n <= 7; n++)
+    EXPECT_EQ(Robot_ai_state[n].alert_level, ((n ^ 5) & 3) == 0 ? 4 : 0) << n;
   EXPECT_EQ(Robot_ai_state[5].alert_timer, 3 * F1_0);
   EXPECT_EQ(Robot_ai_state[5].previous_visibility, 2);
   // A window from another frame wakes nothing.

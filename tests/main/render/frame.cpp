@@ -46,7 +46,8 @@ class Frame : public hudfix::KitScreen {
 
 TEST_F(Frame, ABoxedMessageWiderThanTheScreenIsClippedAndPutBackExactly) {
   canvas* page = current_page_canvas();
-  for (size_t i = 0; i < screen_.pixels.size(); i++) screen_.pixels[i] = static_cast<uint8_t>(i * 7 % 251);
+  for (size_t i = 0; i < screen_.pixels.size(); i++)
+    screen_.pixels[i] = static_cast<uint8_t>(i * 7 % 251);
   const std::vector<uint8_t> before = screen_.pixels;
   const std::string wide(120, 'W');
   boxed_message_show(wide.c_str());

@@ -149,7 +149,8 @@ TEST_F(Hud, TheCountdownShowsZeroAndDisappearsBelow) {
   Countdown_seconds_left = 0;
   hud_draw_countdown();
   EXPECT_GT(painted(Game_window_canvas), 0);
-  std::memset(Render_buffer_canvas->bm.data, 0, static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
+  std::memset(Render_buffer_canvas->bm.data, 0,
+              static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
   Countdown_seconds_left = -1;
   hud_draw_countdown();
   EXPECT_EQ(painted(Game_window_canvas), 0);

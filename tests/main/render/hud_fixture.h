@@ -46,7 +46,8 @@ class KitScreen : public ::testing::Test {
   void SetUp() override {
     Screen = &screen_.scr;
     render_buffers_create(Screen->mode, 320, 200, 0, 0);
-    std::memset(Render_buffer_canvas->bm.data, 0, static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
+    std::memset(Render_buffer_canvas->bm.data, 0,
+                static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
     canvas_select(Game_window_canvas);
   }
   void TearDown() override { Screen = nullptr; }

@@ -112,7 +112,8 @@ TEST_F(MineDraw, ObjectsAreDrawnFarthestFirstAcrossOverflowLists) {
   minebuild::Mine m = minebuild::corridor(2);
   install(m);
   std::vector<int> robots;
-  for (int i = 0; i < 7; i++) robots.push_back(add(OBJECT_TYPE_ROBOT, 1, {i2f(10), i2f(10), -i2f(22 + 2 * i)}));
+  for (int i = 0; i < 7; i++)
+    robots.push_back(add(OBJECT_TYPE_ROBOT, 1, {i2f(10), i2f(10), -i2f(22 + 2 * i)}));
   view(0, {i2f(10), i2f(10), -i2f(2)}, Down);
   const std::vector<int> want(robots.rbegin(), robots.rend());
   EXPECT_EQ(drawn(), want);
@@ -140,7 +141,9 @@ TEST_F(MineDraw, TheSortStaysInBoundsAndRepeatsItselfForAnyComparison) {
   // is not an ordering (a before b, b before c, c before a).
   std::vector<object_sort_item> items;
   for (int i = 0; i < OBJECT_SORT_USED; i++) {
-    const uint8_t type = i % 3 == 0 ? OBJECT_TYPE_WEAPON : i % 3 == 1 ? OBJECT_TYPE_FIREBALL : OBJECT_TYPE_ROBOT;
+    const uint8_t type = i % 3 == 0   ? OBJECT_TYPE_WEAPON
+                         : i % 3 == 1 ? OBJECT_TYPE_FIREBALL
+                                      : OBJECT_TYPE_ROBOT;
     const int n = add(type, 0, centre(0), i2f(5), i % 2 ? 95 : 3);
     items.push_back({n, i2f(20) + (i * 7919 % 13) * F1_0 / 4});
   }
@@ -239,7 +242,8 @@ TEST_F(MineDraw, CornerLightIsStaticTimesFlashPlusDynamicAtMostOne) {
   minebuild::Mine m = minebuild::corridor(3);
   for (auto& sg : m.segs)
     for (auto& sd : sg.sides)
-      sd.corners = {{{0, 0, F1_0 / 2}, {F1_0, 0, F1_0 / 2}, {F1_0, F1_0, F1_0 / 2}, {0, F1_0, F1_0 / 2}}};
+      sd.corners = {
+          {{0, 0, F1_0 / 2}, {F1_0, 0, F1_0 / 2}, {F1_0, F1_0, F1_0 / 2}, {0, F1_0, F1_0 / 2}}};
   install(m);
   render3d_set_hooks(record_face, nullptr, nullptr);
   // The far wall of segment 2, seen whole from segment 0.

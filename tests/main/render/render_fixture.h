@@ -45,7 +45,8 @@ struct plain_textures {
     piggy_tables_init();
     NumTextures = 0;
     for (int i = 0; i < n; i++) {
-      pixels.push_back(std::make_unique<std::vector<uint8_t>>(64 * 64, static_cast<uint8_t>(10 + i)));
+      pixels.push_back(
+          std::make_unique<std::vector<uint8_t>>(64 * 64, static_cast<uint8_t>(10 + i)));
       bitmap bm{};
       bm.w = bm.h = bm.row_size = 64;
       bm.avg_color = static_cast<uint8_t>(10 + i);
@@ -125,7 +126,9 @@ inline dvec operator-(dvec a, dvec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}
 inline dvec operator+(dvec a, dvec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline dvec operator*(dvec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 inline double dot(dvec a, dvec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline dvec cross(dvec a, dvec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline dvec cross(dvec a, dvec b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // Distance along the ray to the triangle, or -1.
 inline double ray_triangle(dvec o, dvec d, dvec a, dvec b, dvec c) {

@@ -44,7 +44,8 @@ TEST(RenderTables, EdgesAndSidesFollowTheCornerTable) {
       std::set<int> shared;
       for (int i = 0; i < 4; i++)
         for (int j = 0; j < 4; j++)
-          if (Side_corner_indices[a][i] == Side_corner_indices[b][j]) shared.insert(Side_corner_indices[a][i]);
+          if (Side_corner_indices[a][i] == Side_corner_indices[b][j])
+            shared.insert(Side_corner_indices[a][i]);
       const int8_t* e = Two_sides_edge[a][b];
       if (a == b || Opposite_side[a] == b) {
         EXPECT_EQ(e[0], -1);
@@ -108,9 +109,10 @@ TEST(RenderWindow, PointsOnTheEdgeCountAsOutside) {
   const render_window w = {10, 20, 100, 80};
   struct {
     int x, y, code;
-  } cases[] = {{50, 50, 0}, {10, 50, 1}, {9, 50, 1}, {11, 50, 0}, {100, 50, 2}, {99, 50, 0},
+  } cases[] = {{50, 50, 0}, {10, 50, 1}, {9, 50, 1},  {11, 50, 0}, {100, 50, 2}, {99, 50, 0},
                {50, 20, 4}, {50, 21, 0}, {50, 80, 8}, {10, 80, 9}, {100, 20, 6}, {200, 0, 6}};
-  for (const auto& c : cases) EXPECT_EQ(window_code_point(c.x, c.y, &w), c.code) << c.x << "," << c.y;
+  for (const auto& c : cases)
+    EXPECT_EQ(window_code_point(c.x, c.y, &w), c.code) << c.x << "," << c.y;
 }
 
 TEST_F(RenderList, DepthLimitsThePassesAndMarksTheLastFound) {
@@ -131,10 +133,13 @@ TEST_F(RenderList, AWiderSecondWindowIsUnitedAndLookedThroughAgain) {
   // Segment 3 of the 2 x 2 x 1 block is reached through 1 and through 2.
   minebuild::Mine m;
   for (int i = 0; i < 2; i++)
-    for (int j = 0; j < 2; j++) m.box(i * minebuild::EDGE, 0, -(j + 1) * minebuild::EDGE, (i + 1) * minebuild::EDGE, minebuild::EDGE, -j * minebuild::EDGE);
+    for (int j = 0; j < 2; j++)
+      m.box(i * minebuild::EDGE, 0, -(j + 1) * minebuild::EDGE, (i + 1) * minebuild::EDGE,
+            minebuild::EDGE, -j * minebuild::EDGE);
   m.connect();
   ASSERT_EQ(m.install(), 0);
-  const matrix diagonal = {{-F1_0 * 7 / 10, 0, -F1_0 * 7 / 10}, {0, F1_0, 0}, {F1_0 * 7 / 10, 0, -F1_0 * 7 / 10}};
+  const matrix diagonal = {
+      {-F1_0 * 7 / 10, 0, -F1_0 * 7 / 10}, {0, F1_0, 0}, {F1_0 * 7 / 10, 0, -F1_0 * 7 / 10}};
   build(0, {i2f(2), i2f(10), -i2f(2)}, diagonal);
   ASSERT_EQ(Render_list_count, 4);
   // The far cell's window holds both portal windows: it spans the canvas
@@ -151,7 +156,8 @@ TEST_F(RenderList, TheFiveHundredthEntryEndsTheTraversal) {
   minebuild::Mine m = minebuild::grid(9);
   ASSERT_EQ(m.install(), 0);
   Render_depth = 50;
-  const matrix diagonal = {{F1_0 * 7 / 10, 0, -F1_0 * 7 / 10}, {0, F1_0, 0}, {F1_0 * 7 / 10, 0, F1_0 * 7 / 10}};
+  const matrix diagonal = {
+      {F1_0 * 7 / 10, 0, -F1_0 * 7 / 10}, {0, F1_0, 0}, {F1_0 * 7 / 10, 0, F1_0 * 7 / 10}};
   const int start = (0 * 9 + 4) * 9 + 0;
   vector c;
   segment_center_point(&c, &Segment_table[start]);
@@ -205,7 +211,8 @@ TEST_F(RenderList, OppositeAndMalformedNeighboursCompareEqual) {
   Segment_table[2].children[2] = 7;
   EXPECT_EQ(children_compare(2, 2, 4), 0);
   EXPECT_EQ(children_compare(2, 4, 2), 0);
-  EXPECT_EQ(segment_find_edge_side(7, Segment_table[2].verts[0], Segment_table[2].verts[1], -1), -1);
+  EXPECT_EQ(segment_find_edge_side(7, Segment_table[2].verts[0], Segment_table[2].verts[1], -1),
+            -1);
   EXPECT_EQ(segment_find_edge_side(-1, 0, 1, -1), -1);
 }
 

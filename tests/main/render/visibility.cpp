@@ -27,8 +27,9 @@ std::vector<matrix> poses_of(int segnum) {
   matrix base;
   segment_orientation(&base, &Segment_table[segnum]);
   std::vector<matrix> out;
-  const angles turns[] = {{0, 0, 0},      {0, 0, 0x4000}, {0, 0, -0x8000}, {0, 0, -0x4000},
-                          {0x2000, 0, 0}, {-0x2000, 0, 0x2000}, {0x1000, 0x1800, -0x2800}};
+  const angles turns[] = {
+      {0, 0, 0},      {0, 0, 0x4000},       {0, 0, -0x8000},          {0, 0, -0x4000},
+      {0x2000, 0, 0}, {-0x2000, 0, 0x2000}, {0x1000, 0x1800, -0x2800}};
   for (const angles& a : turns) {
     matrix m, r;
     angles_to_matrix(&m, &a);
@@ -58,9 +59,9 @@ void expect_all_poses(target& t, const std::vector<int>& segments, const char* w
     for (const matrix& m : poses_of(s)) {
       const pose_result r = check_pose(t, s, c, m);
       checked += r.c.checked;
-      EXPECT_EQ(r.c.wrong, 0) << what << " segment " << s << ": " << r.c.wrong << " of " << r.c.checked
-                              << " pixels wrong, first at (" << r.c.first_x << ", " << r.c.first_y << ") shows "
-                              << r.c.got << " instead of " << r.c.want;
+      EXPECT_EQ(r.c.wrong, 0) << what << " segment " << s << ": " << r.c.wrong << " of "
+                              << r.c.checked << " pixels wrong, first at (" << r.c.first_x << ", "
+                              << r.c.first_y << ") shows " << r.c.got << " instead of " << r.c.want;
     }
   }
   // The comparison covered most of each picture.
@@ -97,7 +98,8 @@ TEST_F(VisibilityBuilt, BuilderMinesShowTheFirstSideEveryRayMeets) {
   for (mine_case& mc : mines) {
     ASSERT_EQ(mc.m.install(), 0) << mc.name;
     std::vector<int> segs;
-    for (int s = 0; s <= Highest_segment_index; s += std::max(1, Num_segments / 6)) segs.push_back(s);
+    for (int s = 0; s <= Highest_segment_index; s += std::max(1, Num_segments / 6))
+      segs.push_back(s);
     expect_all_poses(t_, segs, mc.name);
   }
 }
@@ -147,7 +149,8 @@ TEST_F(VisibilityKit, KitLevelsShowTheFirstSideEveryRayMeets) {
     ASSERT_EQ(read_level_file(name), LEVEL_READ_OK);
     for (int s = 0; s <= Highest_segment_index; s++) Segment_table[s].objects = -1;
     std::vector<int> segs = {Object_table[0].segnum};
-    for (int s = 0; s <= Highest_segment_index; s += std::max(1, Num_segments / 5)) segs.push_back(s);
+    for (int s = 0; s <= Highest_segment_index; s += std::max(1, Num_segments / 5))
+      segs.push_back(s);
     expect_all_poses(t_, segs, name);
   }
 }
