@@ -1,0 +1,91 @@
+// Golden frames: fixed camera poses in the kit's largest level, rendered
+// through the frame composition at each detail preset, written as PPM
+// dumps and compared with the pictures in tests/main/render/golden by
+// ImageMagick's `compare -metric AE` (the number of differing pixels must
+// be 0). KVX_GOLDEN_UPDATE=1 writes the pictures anew (with netpbm's
+// pnmtopng) after a change that is meant to alter the frames.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "kvx_test.h"
+#include "main/mine/dynlight.h"
+#include "tools/frameview/kit_scene.h"
+
+namespace {
+
+// Frames of the camera path (at 8 poses between two segment centres).
+constexpr int Pose_frames[] = {0, 44, 150, 301};
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+class Golden : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Screen = &screen_->scr;
+    ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
+    level_ = kitscene::largest_level();
+  }
+  static void TearDownTestSuite() { Screen = nullptr; }
+  static inline kitscene::headless_screen* screen_ = new kitscene::headless_screen;
+  static inline const char* level_ = nullptr;
+  kvx_test::scratch_dir dir_;
+};
+
+TEST_F(Golden, KitFramesAtEveryPresetMatchTheirPictures) {
+  ASSERT_TRUE(kitscene::load_level(level_));
+  const std::vector<kitscene::pose> path = kitscene::camera_path(Pose_frames[std::size(Pose_frames) - 1] + 1);
+  const std::string golden_dir = std::string(KVX_SOURCE_DIR) + "/tests/main/render/golden";
+  const bool update = std::getenv("KVX_GOLDEN_UPDATE") && std::string(std::getenv("KVX_GOLDEN_UPDATE")) == "1";
+  std::string stem = level_;
+  stem = stem.substr(0, stem.find('.'));
+  for (int preset = 0; preset <= 4; preset++)
+    for (int f : Pose_frames) {
+      SCOPED_TRACE("preset " + std::to_string(preset) + " frame " + std::to_string(f));
+      detail_level_apply_preset(preset);
+      kitscene::place(path[static_cast<size_t>(f)]);
+      hud_messages_clear();
+      hud_message_add("%s", Current_level_name);
+      // Two frames: every visible vertex has its light of this pose, and
+      // the objects their segment's light.
+      Lighting_viewer = nullptr;
+      Frames_rendered = 2 * f;
+      frame_render_and_show();
+      Frames_rendered++;
+      frame_render_and_show();
+      const std::string name = stem + "-p" + std::to_string(preset) + "-f" + std::to_string(f);
+      const std::string dump = dir_.file(name + ".ppm");
+      ASSERT_TRUE(kitscene::write_ppm(dump, &Screen->cv));
+      const std::string golden = golden_dir + "/" + name + ".png";
+      if (update) {
+        ASSERT_EQ(std::system(("pnmtopng " + dump + " > " + golden).c_str()), 0);
+        continue;
+      }
+      ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " (KVX_GOLDEN_UPDATE=1 writes it)";
+      const std::string ae = run("compare -metric AE " + golden + " " + dump + " null:");
+      EXPECT_EQ(ae, "0") << name << ": " << ae << " pixels differ";
+    }
+}
+
+TEST_F(Golden, TheComparisonSeesAChangedPixel) {
+  ASSERT_TRUE(kitscene::load_level(level_));
+  frame_render_and_show();
+  const std::string a = dir_.file("a.ppm"), b = dir_.file("b.ppm");
+  ASSERT_TRUE(kitscene::write_ppm(a, &Screen->cv));
+  Screen->cv.bm.data[100 * Screen->cv.bm.row_size + 100] ^= 0x55;
+  ASSERT_TRUE(kitscene::write_ppm(b, &Screen->cv));
+  EXPECT_EQ(run("compare -metric AE " + a + " " + b + " null:"), "1");
+}
+
+}  // namespace
