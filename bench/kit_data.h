@@ -1,24 +1,30 @@
 // The benchmarks that run on the demo data set: it lies in <build>/data,
 // the benchmark programs in <build>/bench.
 #pragma once
+#include <unistd.h>
+
 #include <climits>
 #include <string>
-#include <unistd.h>
 
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
 #include "support/args.h"
 #include "support/cfile.h"
 
+// The kit's data directory: <build>/data beside <build>/bench.
+inline std::string bench_kit_data_dir() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string(".");
+  return path.substr(0, path.find_last_of('/')) + "/../data";
+}
+
 // Makes the kit's data the data directory and starts the asset store (once).
 inline void bench_use_kit_data() {
   static bool done = false;
   if (done) return;
   done = true;
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string(".");
-  path = path.substr(0, path.find_last_of('/')) + "/../data";
+  const std::string path = bench_kit_data_dir();
   cfile_set_hog_dir(path.c_str());
   char prog[] = "kvx";
   char* argv[] = {prog};

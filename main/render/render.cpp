@@ -36,6 +36,7 @@ int Tmap_flat_depth_objects = 7;
 int Render_face_segment = -1;
 int Render_face_side = -1;
 int Render_objects_dropped;
+void (*Mine_render_stage_hook)(int stage);
 
 namespace {
 
@@ -378,8 +379,11 @@ void mine_render(int start_segment, fix eye_offset, int window) {
   if (window >= 0 && window < RENDERED_WINDOW_COUNT) Rendered_windows[window].count = 0;
   render_start_frame();
   render_list_build(start_segment);
+  if (Mine_render_stage_hook) Mine_render_stage_hook(MINE_STAGE_TRAVERSAL);
   object_lists_build(Render_list_count);
+  if (Mine_render_stage_hook) Mine_render_stage_hook(MINE_STAGE_OBJECT_LISTS);
   if (eye_offset <= 0) dynamic_light_frame();
+  if (Mine_render_stage_hook) Mine_render_stage_hook(MINE_STAGE_LIGHTING);
   if (Clear_window == 2 && Render_first_terminal < Render_list_count) {
     canvas_set_color(render_black_colour());
     for (int i = Render_first_terminal; i < Render_list_count; i++) {
@@ -410,6 +414,7 @@ void mine_render(int start_segment, fix eye_offset, int window) {
     });
     Tmap_flat_depth = saved_flat_depth;
   }
+  if (Mine_render_stage_hook) Mine_render_stage_hook(MINE_STAGE_DRAWING);
 }
 
 void mine_flash_light_step() {

@@ -66,6 +66,16 @@ extern int Render_face_side;
 // Objects left out of a view: no list room, or more than the sort holds.
 extern int Render_objects_dropped;
 
+// The stages of one view, reported (when a hook is set) as each ends: the
+// render list, the object lists, the dynamic light, the painting.
+inline constexpr int MINE_STAGE_TRAVERSAL = 0;
+inline constexpr int MINE_STAGE_OBJECT_LISTS = 1;
+inline constexpr int MINE_STAGE_LIGHTING = 2;
+inline constexpr int MINE_STAGE_DRAWING = 3;
+// Called with the stage that ended; null (the default) calls nothing. For
+// profiling tools.
+extern void (*Mine_render_stage_hook)(int stage);
+
 // Draws one view into Current_canvas; the 3D frame and view must be set.
 // A start segment outside the mine draws nothing.
 void mine_render(int start_segment, fix eye_offset, int window);
