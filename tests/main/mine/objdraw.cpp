@@ -232,11 +232,15 @@ TEST_F(ObjDrawScene, ATextureOverrideCoversEveryTextureOfTheModel) {
   object_draw(o);
   ASSERT_FALSE(Drawn.empty());
   for (bitmap* bm : Drawn) EXPECT_EQ(bm, &Piggy_bitmaps[Texture_bitmaps[2]]);
-  // An override outside the texture table is not used.
+  // An override outside the texture table is not used (what lies beyond
+  // the table's count is never read).
   Drawn.clear();
   o->rtype.pobj_info.tmap_override = NumTextures + 5;
+  Texture_bitmaps[NumTextures + 5] = Texture_bitmaps[3];
   object_draw(o);
-  for (bitmap* bm : Drawn) EXPECT_NE(bm, &Piggy_bitmaps[Texture_bitmaps[2]]);
+  ASSERT_FALSE(Drawn.empty());
+  for (bitmap* bm : Drawn) EXPECT_NE(bm, &Piggy_bitmaps[Texture_bitmaps[3]]);
+  Texture_bitmaps[NumTextures + 5] = 0;
   pm.model_data = nullptr;
   Num_polygon_models = 0;
 }
@@ -288,6 +292,21 @@ TEST(VClip, TheFrameFollowsTheLifeAndBadClipsAreRefused) {
   EXPECT_EQ(vclip_frame_for_time(3, F1_0), -1);
   Video_clips[3].play_time = -F1_0;
   EXPECT_EQ(vclip_frame_for_time(3, F1_0), -1);
+}
+
+TEST(VClip, AWeaponOfAClipWithoutPlayTimeIsNotDrawn) {
+  Num_vclips = 2;
+  Video_clips[1] = vclip{};
+  Video_clips[1].num_frames = 3;
+  Weapon_info[3].weapon_clip = 1;
+  object w{};
+  w.type = OBJECT_TYPE_WEAPON;
+  w.id = 3;
+  w.lifeleft = i2f(5);
+  weapon_clip_draw(&w);  // never divides by, nor loops on, the play time
+  Weapon_info[3].weapon_clip = -1;
+  weapon_clip_draw(&w);
+  SUCCEED();
 }
 
 TEST(VClip, WeaponClipTimesWrapAndMinesRunBothWays) {
