@@ -45,9 +45,11 @@ class Golden : public ::testing::Test {
 
 TEST_F(Golden, KitFramesAtEveryPresetMatchTheirPictures) {
   ASSERT_TRUE(kitscene::load_level(level_));
-  const std::vector<kitscene::pose> path = kitscene::camera_path(Pose_frames[std::size(Pose_frames) - 1] + 1);
+  const std::vector<kitscene::pose> path =
+      kitscene::camera_path(Pose_frames[std::size(Pose_frames) - 1] + 1);
   const std::string golden_dir = std::string(KVX_SOURCE_DIR) + "/tests/main/render/golden";
-  const bool update = std::getenv("KVX_GOLDEN_UPDATE") && std::string(std::getenv("KVX_GOLDEN_UPDATE")) == "1";
+  const bool update =
+      std::getenv("KVX_GOLDEN_UPDATE") && std::string(std::getenv("KVX_GOLDEN_UPDATE")) == "1";
   std::string stem = level_;
   stem = stem.substr(0, stem.find('.'));
   for (int preset = 0; preset <= 4; preset++)

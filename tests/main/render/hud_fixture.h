@@ -14,34 +14,19 @@
 #include "main/game/renderbuf.h"
 #include "support/args.h"
 #include "support/cfile.h"
+#include "tools/frameview/kit_scene.h"
 
 namespace hudfix {
 
-struct screen_buffer {
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 200, 0);
-  screen scr{};
-  screen_buffer() {
-    canvas_init(&scr.cv, pixels.data(), BITMAP_LINEAR, 320, 200);
-    scr.width = 320;
-    scr.height = 200;
-    scr.mode = (320 << 16) | 200;
-    scr.aspect = 0x13333;
-  }
-};
+using screen_buffer = kitscene::headless_screen;
 
 class KitScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    cfile_set_hog_dir(KVX_DATA_DIR);
-    char prog[] = "kvx";
-    char* argv[] = {prog};
-    args_init(1, argv);
-    ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
-    game_text_load();
-    palette_load_file("default.256");
     static screen_buffer loading;  // the fonts are loaded into a current canvas
-    canvas_select(&loading.scr.cv);
-    game_fonts_load();
+    Screen = &loading.scr;
+    ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
+    Screen = nullptr;
   }
   void SetUp() override {
     Screen = &screen_.scr;

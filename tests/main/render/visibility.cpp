@@ -16,6 +16,7 @@
 #include "render_fixture.h"
 #include "support/args.h"
 #include "support/cfile.h"
+#include "tools/frameview/kit_scene.h"
 
 namespace {
 
@@ -121,19 +122,10 @@ TEST_F(VisibilityBuilt, ClosedDoorsAndTerminalWindowsHideWhatLiesBehind) {
 class VisibilityKit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    game_hooks_register();
-    cfile_set_hog_dir(KVX_DATA_DIR);
-    char prog[] = "kvx";
-    char* argv[] = {prog};
-    args_init(1, argv);
-    ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
-    polymodel_table_init();
-    ASSERT_EQ(piggy_startup(), 1);
-    texture_cache_init(10);
-  }
-  static void TearDownTestSuite() {
-    texture_cache_release();
-    piggy_shutdown();
+    static kitscene::headless_screen loading;
+    Screen = &loading.scr;
+    ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
+    Screen = nullptr;
   }
   void SetUp() override {
     Render_depth = 50;
