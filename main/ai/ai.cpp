@@ -15,3 +15,5 @@ object* escort_find_object() {
   }
   return nullptr;
 }
+
+void ai_reset_cloak_guesses() {}

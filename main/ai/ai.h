@@ -26,3 +26,6 @@ extern fix Boss_cloak_ends;
 
 // The first robot object of the guide robot's type, null none.
 object* escort_find_object();
+// The robots' eight guesses of a cloaked player's place set to the player's
+// time, segment and position. Keeps no guesses: robots do not guess yet.
+void ai_reset_cloak_guesses();

@@ -3,4 +3,5 @@
 
 int Skill_level = 1;
 int Player_is_dead;
-int Current_level_number = 1;
+int Current_level = 1;
+int Next_level = 0;

@@ -5,5 +5,9 @@
 extern int Skill_level;
 // The local player is dead (the death sequence is over, waiting).
 extern int Player_is_dead;
-// The current level's number, negative on a secret level.
-extern int Current_level_number;
+// The level being played: 1 .. Mission_last_level, or -1, -2, ... for the
+// secret levels; set when a level is loaded.
+extern int Current_level;
+// The level that follows (a secret level chosen at its exit); 0 after a new
+// game.
+extern int Next_level;

@@ -15,3 +15,6 @@ extern int Cockpit_mode_saved;
 int screen_mode_set(int mode);
 // The menu screen for a menu or box opened during play.
 void screen_mode_menu_if_needed();
+// Asks the cockpit to be redrawn whole at the next frame; returns 1. Asks
+// nothing of the cockpit: it draws no picture.
+int cockpit_redraw_request();

@@ -2,6 +2,7 @@
 #include "main/menus/controltype.h"
 
 #include "main/assets/text.h"
+#include "main/game/bindscreen.h"
 #include "main/game/config.h"
 #include "main/game/controls.h"
 #include "main/game/kconfig.h"

@@ -8,3 +8,5 @@ void gauges_draw_cockpit() {}
 
 // Draws the HUD message list, the one HUD gauge there is so far.
 void hud_gauges_draw() { hud_messages_draw(); }
+
+void gauges_reset_cache() {}

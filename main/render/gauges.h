@@ -6,3 +6,6 @@
 void gauges_draw_cockpit();
 // The HUD gauges of the current cockpit mode, over the game window.
 void hud_gauges_draw();
+// Forgets every gauge's remembered value so the next draw repaints all.
+// Keeps none: the cockpit's gauges come with their module.
+void gauges_reset_cache();

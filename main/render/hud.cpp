@@ -330,10 +330,10 @@ void hud_draw_texts() {
   }
   hud_draw_countdown();
   if (Player_num >= 0 && Viewer_object->type == OBJECT_TYPE_PLAYER &&
-      Viewer_object->id == Player_num && Cruise_speed > 0) {
+      Viewer_object->id == Player_num && Cruise_throttle > 0) {
     const int fh = font_height(), ls = fh + fh / 4;
     char text[HUD_MESSAGE_LENGTH];
-    std::snprintf(text, sizeof text, "%s %2d%%", Game_text[TXT_CRUISE], f2i(Cruise_speed));
+    std::snprintf(text, sizeof text, "%s %2d%%", Game_text[TXT_CRUISE], f2i(Cruise_throttle));
     int x = 22, y = 2 * ls;
     if (Cockpit_mode == COCKPIT_FULL_SCREEN) {
       x = 3;

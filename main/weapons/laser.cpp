@@ -10,6 +10,7 @@ int Muzzle_flash_index;
 object* Guided_missile_objects[MAX_PLAYERS];
 int32_t Guided_missile_signatures[MAX_PLAYERS];
 object* Missile_viewer;
+fix Last_primary_fire_time;
 
 void Laser_render(object* obj) {
   // Draws the weapon's bitmap as a billboard when its type has one.

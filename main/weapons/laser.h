@@ -29,3 +29,5 @@ extern object* Missile_viewer;
 void Laser_render(object* obj);
 // Records a gun flash at the position.
 void muzzle_flash_add(int segnum, const vector* pos);
+// GameTime at the last primary-fire check.
+extern fix Last_primary_fire_time;

@@ -19,3 +19,8 @@ void weapon_order_reset() {
   std::copy(std::begin(Default_secondary_order), std::end(Default_secondary_order),
             Secondary_autoselect_order);
 }
+
+uint8_t Primary_weapon_selected;
+uint8_t Secondary_weapon_selected;
+uint8_t Primary_key_prefers_super[10];
+uint8_t Secondary_key_prefers_super[10];

@@ -9,5 +9,14 @@ inline constexpr uint8_t AUTOSELECT_DIVIDER = 255;
 extern uint8_t Primary_autoselect_order[AUTOSELECT_ORDER_SIZE];
 extern uint8_t Secondary_autoselect_order[AUTOSELECT_ORDER_SIZE];
 
+// The current primary and secondary slot, 0..9.
+extern uint8_t Primary_weapon_selected;
+extern uint8_t Secondary_weapon_selected;
+// Per weapon key, 1 when the stronger weapon of the key was chosen last
+// (entries 0..4 are used; entry 2 of the secondary table also picks the
+// mine the bomb key drops).
+extern uint8_t Primary_key_prefers_super[10];
+extern uint8_t Secondary_key_prefers_super[10];
+
 // Both orders back to their defaults.
 void weapon_order_reset();

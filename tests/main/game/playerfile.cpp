@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -34,6 +35,19 @@ void set_callsign(const char* name) {
 
 std::vector<uint8_t> kit_fixture(const std::string& name) {
   return fixture::read_file(std::string(KVX_DATA_DIR) + "/fixtures/" + name);
+}
+
+// The fixture with the binding row of its control type as the binding
+// tables took it: they make each byte a value the device can have, and the
+// pilot's row holds what they made of it.
+std::vector<uint8_t> with_loaded_row(std::vector<uint8_t> file, int row) {
+  std::vector<uint8_t> rows(sizeof Kconfig_settings);
+  for (size_t i = 0; i < rows.size(); i++) rows[i] = (i * 7 + 1) & 0xff;
+  auto at = std::search(file.begin(), file.end(), rows.begin(), rows.end());
+  EXPECT_NE(at, file.end()) << "the binding rows";
+  if (at != file.end())
+    std::copy(Kconfig_settings[row], Kconfig_settings[row] + MAX_CONTROLS, at + row * MAX_CONTROLS);
+  return file;
 }
 
 // Globals that a pilot file sets, snapshotted to tell that nothing changed.
@@ -126,7 +140,8 @@ TEST_F(PilotFile, WritingTheFixtureBackGivesTheKitsBytes) {
   ASSERT_EQ(player_file_read(), 0);
   set_callsign("again");
   ASSERT_EQ(player_file_write(), 0);
-  EXPECT_EQ(fixture::read_file(dir.path() + "/again.plr"), kit_fixture("v25.plr"));
+  EXPECT_EQ(fixture::read_file(dir.path() + "/again.plr"),
+            with_loaded_row(kit_fixture("v25.plr"), Config_control_type));
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/karvane.cfg"))
       << "the configuration is written first";
   // The swapped file is the same pilot: written back in this byte order.
@@ -135,7 +150,8 @@ TEST_F(PilotFile, WritingTheFixtureBackGivesTheKitsBytes) {
   ASSERT_EQ(player_file_read(), 0);
   set_callsign("again");
   ASSERT_EQ(player_file_write(), 0);
-  EXPECT_EQ(fixture::read_file(dir.path() + "/again.plr"), kit_fixture("v25.plr"));
+  EXPECT_EQ(fixture::read_file(dir.path() + "/again.plr"),
+            with_loaded_row(kit_fixture("v25.plr"), Config_control_type));
 }
 
 TEST_F(PilotFile, ACutFileChangesNothing) {
