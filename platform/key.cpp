@@ -218,6 +218,8 @@ int key_script_set(const char* script) {
           mods |= KEY_MOD_SHIFT;
         else if (name.starts_with("A-"))
           mods |= KEY_MOD_ALT;
+        else if (name.starts_with("D-"))
+          mods |= KEY_MOD_DEL;
         else
           break;
         name.remove_prefix(2);

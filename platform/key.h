@@ -90,7 +90,8 @@ uint8_t key_to_ascii(int key_code);
 // next key is delivered, as its code with modifier bits. A character stands
 // for its key (an upper-case letter or a shifted sign with Shift); "<NAME>"
 // names a key by its Key_names entry, or "ENTER" / "PADENTER", after any of
-// the prefixes "C-" (Ctrl), "S-" (Shift) and "A-" (Alt): "kvx<ENTER><C-D>".
+// the prefixes "C-" (Ctrl), "S-" (Shift), "A-" (Alt) and "D-" (the DEL key
+// held, as the debug keys are typed): "kvx<ENTER><C-D><D-F12>".
 // Replaces the script in use; returns the number of keys, or -1 (and no
 // script) when the text names a key that does not exist. keyboard_init
 // reads a script from the environment variable KVX_KEYS (a refused one is

@@ -72,10 +72,11 @@ void draw_centred(int y, const char* s, int r, int g, int b) {
 
 // The value box of an item: its corners on the screen.
 void box_of(const kc_item& it, int* left, int* top, int* right, int* bottom) {
+  // Rows of items lie 8 apart: a box 7 high leaves a line between them.
   *left = sx(it.x + it.w1);
   *top = sy(it.y) - 1;
   *right = sx(it.x + it.w1 + it.w2) - 1;
-  *bottom = sy(it.y) + font_height();
+  *bottom = *top + (Hires ? 16 : 6);
 }
 
 void draw_value_box(const kc_item& it, bool current, const char* text) {
@@ -104,22 +105,26 @@ void draw_headings() {
     canvas_set_color(palette_closest_color(30, 30, 48));
     for (int x0 : {12, 155}) {
       const int x1 = x0 + 143;
-      draw_line_unclipped(sx(x0), sy(44), sx(x1), sy(44));
+      draw_line_unclipped(sx(x0), sy(45), sx(x1), sy(45));
       draw_line_unclipped(sx(x0), sy(188), sx(x1), sy(188));
-      draw_line_unclipped(sx(x0), sy(44), sx(x0), sy(188));
-      draw_line_unclipped(sx(x1), sy(44), sx(x1), sy(188));
+      draw_line_unclipped(sx(x0), sy(45), sx(x0), sy(188));
+      draw_line_unclipped(sx(x1), sy(45), sx(x1), sy(188));
     }
     for (const kc_item* first : {&kc_keyboard[KC_PITCH_FORWARD], &kc_keyboard[KC_FIRE_PRIMARY]}) {
       const int gap = first->x + first->w1 + first->w2;
-      draw_text(sx(gap) - text_width("OR") / 2 + 1, sy(40) - font_height(), "OR", 40, 40, 58);
+      draw_text(sx(gap) - text_width("OR") / 2 + 1, sy(37), "OR", 40, 40, 58);
     }
     return;
   }
   // Device tables: buttons above, axes below with their two value columns
   // (the mouse has one column of axes).
-  draw_centred(sy(38), Game_text[TXT_BUTTONS_HEADING], 40, 40, 58);
+  draw_centred(sy(36), Game_text[TXT_BUTTONS_HEADING], 40, 40, 58);
   const bool mouse = Items == kc_mouse.data();
-  draw_centred(sy(mouse ? 124 : 136), Game_text[TXT_AXES_HEADING], 40, 40, 58);
+  if (mouse)
+    draw_text(sx(Items[KCD_PITCH_AXIS].x), sy(Items[KCD_PITCH_AXIS].y) - font_height() - 2,
+              Game_text[TXT_AXES_HEADING], 40, 40, 58);
+  else
+    draw_centred(sy(136), Game_text[TXT_AXES_HEADING], 40, 40, 58);
   for (int axis_item : {KCD_PITCH_AXIS, KCD_SLIDE_LR_AXIS}) {
     const kc_item& axis = Items[axis_item];
     const kc_item& invert = Items[axis_item + 1];

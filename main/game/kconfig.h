@@ -8,6 +8,7 @@
 // keys) and one item in each device table. The control reading reads the
 // items' values every frame; KC_UNBOUND binds nothing.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -113,7 +114,7 @@ enum kc_device_item : int {
   KCD_HEADLIGHT = 30,
 };
 
-template <int N>
+template <size_t N>
 using kc_table = std::array<kc_item, N>;
 
 extern kc_table<NUM_KEY_CONTROLS> kc_keyboard;
