@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kvx_test.h"
 #include "main/game/config.h"
 #include "main/game/gametime.h"
 #include "main/game/kconfig.h"
@@ -34,13 +35,13 @@ struct fake_inputs {
 fake_inputs Fake;
 
 fix fake_held(int k) {
-  Fake.log.push_back("held " + std::to_string(k));
+  Fake.log.push_back(kvx_test::numbered("held ", k));
   const fix t = Fake.held[static_cast<size_t>(k)];
   Fake.held[static_cast<size_t>(k)] = 0;
   return t;
 }
 int fake_count(int k) {
-  Fake.log.push_back("count " + std::to_string(k));
+  Fake.log.push_back(kvx_test::numbered("count ", k));
   const int n = Fake.presses[static_cast<size_t>(k)];
   Fake.presses[static_cast<size_t>(k)] = 0;
   return n;
@@ -257,8 +258,8 @@ TEST_F(Controls, EachKeyIsAskedOnceAFrameInTheReadingsOrder) {
   // With the default keys and nothing pressed, the queries of a frame.
   SetUp();
   controls_poll();
-  auto held = [](int k) { return "held " + std::to_string(k); };
-  auto count = [](int k) { return "count " + std::to_string(k); };
+  auto held = [](int k) { return kvx_test::numbered("held ", k); };
+  auto count = [](int k) { return kvx_test::numbered("count ", k); };
   const std::vector<std::string> order = {
       held(KEY_UP),       held(KEY_PAD8),    held(KEY_DOWN),    held(KEY_PAD2),    // pitch
       held(KEY_PADMINUS), held(KEY_PADPLUS),                                       // vertical

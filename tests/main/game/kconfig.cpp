@@ -172,13 +172,12 @@ TEST_F(Bindings, LoadingARowMakesEveryValueOneTheDeviceHas) {
 }
 
 // Every item reached by following the links from item 0.
-template <size_t N>
-std::set<int> walk(const kc_table<N>& t, int count) {
+std::set<int> walk(const kc_item* t, int count) {
   std::set<int> seen = {0};
   std::queue<int> next;
   next.push(0);
   while (!next.empty()) {
-    const kc_item& it = t[static_cast<size_t>(next.front())];
+    const kc_item& it = t[next.front()];
     next.pop();
     for (int link : {it.u, it.d, it.l, it.r}) {
       EXPECT_TRUE(link >= 0 && link < count) << "item " << it.id << " links to " << link;
@@ -189,45 +188,50 @@ std::set<int> walk(const kc_table<N>& t, int count) {
 }
 
 // The links the searches give that the table does not have.
-template <size_t N>
-std::vector<std::string> search_differences(const kc_table<N>& t, int count) {
+std::vector<std::string> search_differences(const kc_item* t, int count) {
   std::vector<std::string> out;
   const char* dirs = "udlr";
   for (int i = 0; i < count; i++) {
-    const kc_item& it = t[static_cast<size_t>(i)];
-    const int found[4] = {kc_search_up(t.data(), count, i, 320, 200),
-                          kc_search_down(t.data(), count, i, 320, 200),
-                          kc_search_left(t.data(), count, i, 320, 200),
-                          kc_search_right(t.data(), count, i, 320, 200)};
+    const kc_item& it = t[i];
+    const int found[4] = {
+        kc_search_up(t, count, i, 320, 200), kc_search_down(t, count, i, 320, 200),
+        kc_search_left(t, count, i, 320, 200), kc_search_right(t, count, i, 320, 200)};
     const int stored[4] = {it.u, it.d, it.l, it.r};
     for (int d = 0; d < 4; d++)
-      if (found[d] != stored[d])
-        out.push_back(std::to_string(i) + dirs[d] + std::to_string(stored[d]));
+      if (found[d] != stored[d]) {
+        std::ostringstream s;
+        s << i << dirs[d] << stored[d];
+        out.push_back(s.str());
+      }
   }
   return out;
 }
 
 TEST_F(Bindings, TheLinkWalkReachesEveryItemAndAgreesWithTheSearches) {
-  EXPECT_EQ(walk(kc_keyboard, NUM_KEY_CONTROLS).size(), static_cast<size_t>(NUM_KEY_CONTROLS));
-  EXPECT_EQ(walk(kc_joystick, NUM_OTHER_CONTROLS).size(), static_cast<size_t>(NUM_OTHER_CONTROLS));
-  EXPECT_EQ(walk(kc_mouse, NUM_MOUSE_CONTROLS).size(), static_cast<size_t>(NUM_MOUSE_CONTROLS));
+  EXPECT_EQ(walk(kc_keyboard.data(), NUM_KEY_CONTROLS).size(),
+            static_cast<size_t>(NUM_KEY_CONTROLS));
+  EXPECT_EQ(walk(kc_joystick.data(), NUM_OTHER_CONTROLS).size(),
+            static_cast<size_t>(NUM_OTHER_CONTROLS));
+  EXPECT_EQ(walk(kc_mouse.data(), NUM_MOUSE_CONTROLS).size(),
+            static_cast<size_t>(NUM_MOUSE_CONTROLS));
 
   // Toggle Bomb is reached from Energy->Shield; it and the second
   // Energy->Shield key lead back to item 0.
   EXPECT_EQ(kc_keyboard[KC_ENERGY_SHIELD].d, KC_TOGGLE_BOMB);
   EXPECT_EQ(kc_keyboard[KC_TOGGLE_BOMB].u, KC_ENERGY_SHIELD);
   EXPECT_EQ(kc_keyboard[KC_ENERGY_SHIELD + 1].r, 0);
-  for (int link : {kc_keyboard[KC_TOGGLE_BOMB].d, kc_keyboard[KC_TOGGLE_BOMB].l,
-                   kc_keyboard[KC_TOGGLE_BOMB].r})
-    EXPECT_EQ(link, 0);
+  const kc_item& toggle = kc_keyboard[KC_TOGGLE_BOMB];
+  EXPECT_EQ(toggle.d, 0);
+  EXPECT_EQ(toggle.l, 0);
+  EXPECT_EQ(toggle.r, 0);
 
   // The grid searches give the stored links but for the wrap-arounds the
   // layout sets by hand: the links of the corner items pass Toggle Bomb, and
   // its own lead back to the first item.
-  EXPECT_EQ(search_differences(kc_keyboard, NUM_KEY_CONTROLS),
+  EXPECT_EQ(search_differences(kc_keyboard.data(), NUM_KEY_CONTROLS),
             (std::vector<std::string>{"0l55", "25u54", "55r0", "56d0", "56l0"}));
-  EXPECT_TRUE(search_differences(kc_joystick, NUM_OTHER_CONTROLS).empty());
-  EXPECT_EQ(search_differences(kc_mouse, NUM_MOUSE_CONTROLS),
+  EXPECT_TRUE(search_differences(kc_joystick.data(), NUM_OTHER_CONTROLS).empty());
+  EXPECT_EQ(search_differences(kc_mouse.data(), NUM_MOUSE_CONTROLS),
             (std::vector<std::string>{"13l25", "25r13"}));
 
   // An item alone on the grid finds itself; one whose box lies off the grid
@@ -305,12 +309,11 @@ int main() {
 }
 )";
 
-template <size_t N>
-void expect_table(std::istream& in, const kc_table<N>& t, int items) {
-  for (int i = 0; i < static_cast<int>(N); i++) {
+void expect_table(std::istream& in, const kc_item* t, int size, int items) {
+  for (int i = 0; i < size; i++) {
     std::string line;
     ASSERT_TRUE(std::getline(in, line)) << "item " << i;
-    const kc_item& it = t[static_cast<size_t>(i)];
+    const kc_item& it = t[i];
     std::ostringstream want;
     if (i < items)
       want << it.id << ' ' << it.x << ' ' << it.y << ' ' << it.w1 << ' ' << it.w2 << ' ' << it.u
@@ -334,10 +337,12 @@ TEST_F(Bindings, TheDumpCompilesAndHoldsTheTables) {
   EXPECT_EQ(kc_keyboard[KC_TURN_LEFT].d, KC_TURN_RIGHT);
   kvx_test::write_file(dir.file("kconfig.h"), Dump_header);
   kvx_test::write_file(dir.file("print.cpp"), Dump_printer);
-  const kvx_test::command_result built = kvx_test::run_command(
-      "cd '" + dir.str() + "' && g++ -std=c++17 -Wall -Werror -o print print.cpp 2>&1");
+  std::string build = "cd '";
+  build += dir.str();
+  build += "' && g++ -std=c++17 -Wall -Werror -o print print.cpp 2>&1";
+  const kvx_test::command_result built = kvx_test::run_command(build);
   ASSERT_EQ(built.status, 0) << built.out << kvx_test::read_file(dir.file("kconfig.cod"));
-  const kvx_test::command_result run = kvx_test::run_command("'" + dir.file("print") + "'");
+  const kvx_test::command_result run = kvx_test::run_command(dir.file("print"));
   ASSERT_EQ(run.status, 0);
   std::istringstream in(run.out);
   for (auto& row : Kconfig_settings)
@@ -347,13 +352,13 @@ TEST_F(Bindings, TheDumpCompilesAndHoldsTheTables) {
       EXPECT_EQ(v, b);
     }
   in.ignore(1);
-  expect_table(in, kc_keyboard, NUM_KEY_CONTROLS);
-  expect_table(in, kc_joystick, NUM_OTHER_CONTROLS);
-  expect_table(in, kc_mouse, NUM_MOUSE_CONTROLS);
+  expect_table(in, kc_keyboard.data(), NUM_KEY_CONTROLS, NUM_KEY_CONTROLS);
+  expect_table(in, kc_joystick.data(), NUM_OTHER_CONTROLS, NUM_OTHER_CONTROLS);
+  expect_table(in, kc_mouse.data(), NUM_OTHER_CONTROLS, NUM_MOUSE_CONTROLS);
   std::string rest;
   EXPECT_FALSE(std::getline(in, rest)) << rest;
 
-  EXPECT_EQ(kc_write_dump((dir.str() + "/no/such/kconfig.cod").c_str(), 320, 200), -1);
+  EXPECT_EQ(kc_write_dump(dir.file("no/such/kconfig.cod").c_str(), 320, 200), -1);
 }
 
 }  // namespace
