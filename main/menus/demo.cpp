@@ -19,7 +19,6 @@ void demo_record_morph_frame(int) {}
 void demo_record_laser_level(int, int) {}
 void demo_record_player_weapon(int, int) {}
 void demo_record_new_level(int) {}
-void demo_record_start_frame(int, fix) {}
 
 void demo_record_sound(int) {}
 void demo_record_sound_3d(int, fix, fix) {}

@@ -38,11 +38,10 @@ void demo_record_link_sound_to_object(int game_sound, int objnum, fix max_volume
 void demo_record_morph_frame(int slot);
 
 // The ship's laser level changed; a weapon of one kind (0 primary, 1
-// secondary) was made current; a level starts; a frame starts.
+// secondary) was made current; a level starts.
 void demo_record_laser_level(int old_level, int new_level);
 void demo_record_player_weapon(int secondary, int slot);
 void demo_record_new_level(int level);
-void demo_record_start_frame(int frame, fix frame_time);
 
 // A centred one-shot sound was started (game sound number).
 void demo_record_sound(int game_sound);
