@@ -11,7 +11,9 @@
 #include "hud_fixture.h"
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
+#include "main/game/mission.h"
 #include "main/game/player.h"
+#include "main/game/startup.h"
 #include "main/menus/demo.h"
 #include "main/render/cockpit.h"
 #include "main/render/endlevel.h"
@@ -154,6 +156,40 @@ TEST_F(Hud, TheCountdownShowsZeroAndDisappearsBelow) {
   Countdown_seconds_left = -1;
   hud_draw_countdown();
   EXPECT_EQ(painted(Game_window_canvas), 0);
+}
+
+TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
+  Reactor_is_destroyed = 1;
+  Countdown_seconds_left = 12;
+  const int hog = Main_hog_size, mission = Mission_current_index, builtin = Builtin_mission_num,
+            last = Mission_last_level, level = Current_level_number;
+  Main_hog_size = 7107354;
+  Mission_current_index = Builtin_mission_num = 0;
+  Mission_last_level = Current_level_number = 4;
+  struct {
+    int hog, level, mode;
+    bool shown;
+  } cases[] = {{7107354, 4, 0, false},
+               {7107354, 3, 0, true},
+               {6132957, 4, 0, true},
+               {2292566, 4, 0, true},
+               {7107354, 4, GAME_MODE_MULTI, true},
+               {7107354, 4, GAME_MODE_MULTI | GAME_MODE_MULTI_ROBOTS, false}};
+  for (const auto& c : cases) {
+    std::memset(Render_buffer_canvas->bm.data, 0,
+                static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
+    Main_hog_size = c.hog;
+    Current_level_number = c.level;
+    Game_mode_flags = c.mode;
+    hud_draw_countdown();
+    EXPECT_EQ(painted(Game_window_canvas) > 0, c.shown) << c.hog << " " << c.level << " " << c.mode;
+  }
+  Game_mode_flags = 0;
+  Main_hog_size = hog;
+  Mission_current_index = mission;
+  Builtin_mission_num = builtin;
+  Mission_last_level = last;
+  Current_level_number = level;
 }
 
 TEST_F(Hud, AWideCentredTextIsSplitOntoTwoLines) {
