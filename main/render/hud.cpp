@@ -264,7 +264,7 @@ bool countdown_hidden() {
   const bool shown_edition = Main_hog_size == HOG_SIZE_DEMO ||
                              Main_hog_size == HOG_SIZE_SECOND_DEMO || Main_hog_size == HOG_SIZE_OEM;
   if (shown_edition || Mission_current_index < 0 || Mission_current_index != Builtin_mission_num ||
-      Current_level_number != Mission_last_level)
+      Current_level != Mission_last_level)
     return false;
   return !(multiplayer() && !(Game_mode_flags & GAME_MODE_MULTI_ROBOTS));
 }

@@ -162,10 +162,10 @@ TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
   Reactor_is_destroyed = 1;
   Countdown_seconds_left = 12;
   const int hog = Main_hog_size, mission = Mission_current_index, builtin = Builtin_mission_num,
-            last = Mission_last_level, level = Current_level_number;
+            last = Mission_last_level, level = Current_level;
   Main_hog_size = 7107354;
   Mission_current_index = Builtin_mission_num = 0;
-  Mission_last_level = Current_level_number = 4;
+  Mission_last_level = Current_level = 4;
   struct {
     int hog, level, mode;
     bool shown;
@@ -179,7 +179,7 @@ TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
     std::memset(Render_buffer_canvas->bm.data, 0,
                 static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
     Main_hog_size = c.hog;
-    Current_level_number = c.level;
+    Current_level = c.level;
     Game_mode_flags = c.mode;
     hud_draw_countdown();
     EXPECT_EQ(painted(Game_window_canvas) > 0, c.shown) << c.hog << " " << c.level << " " << c.mode;
@@ -189,7 +189,7 @@ TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
   Mission_current_index = mission;
   Builtin_mission_num = builtin;
   Mission_last_level = last;
-  Current_level_number = level;
+  Current_level = level;
 }
 
 TEST_F(Hud, AWideCentredTextIsSplitOntoTwoLines) {
