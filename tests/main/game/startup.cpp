@@ -44,8 +44,7 @@ const std::string No_hog_warning =
 const std::string No_text_warning = "Warning: Cannot open file KARVANE.TEX or KARVANE.TXB\n";
 // Without a data set start-up ends at the palette, after the devices.
 const std::string No_palette_error =
-    "\nError: Can open neither palette file <default.256> nor default palette file "
-    "<durozi.256>.\n\n";
+    "\nError: Can open neither palette file <default.256> nor default palette file <durozi.256>.\n\n";
 
 TEST(Startup, WithoutDataWarnsAndEndsAtThePalette) {
   scratch_dir root;
@@ -112,9 +111,9 @@ TEST(Startup, OpensTheDisplayAndPassesTheScanlineChoice) {
   run_result r = run_kvx(root, "-hogdir . -tmap xyz -nosound", "KVX_NO_GAPI=1");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(read_file(root.file("stdout.txt")), No_text_warning + "\n\n" +
-                                                    "unknown tmap requested, using c tmap\n"
-                                                    "gx.dll is missing: presenting through SDL\n" +
-                                                    No_palette_error);
+                                                   "unknown tmap requested, using c tmap\n"
+                                                   "gx.dll is missing: presenting through SDL\n" +
+                                                   No_palette_error);
   EXPECT_EQ(read_file(root.file("stderr.txt")),
             "MessageBox: tqmBrakkmoorzy: GAPI (GX.DLL) wasn't found.Using GDI driver.\n");
 }
@@ -134,9 +133,8 @@ TEST(Startup, OptionsOfTheStartUpAreLogged) {
     const char* args;
     std::vector<std::string> logged, not_logged;
   } cases[] = {
-      {"",
-       {"Rear_view_leave_time=0x1000 (0.062500 sec)\n", "Double-buffering disabled...\n",
-        "automap using 640x480 ...\n"},
+      {"", {"Rear_view_leave_time=0x1000 (0.062500 sec)\n", "Double-buffering disabled...\n",
+            "automap using 640x480 ...\n"},
        {"Using "}},
       {"-rearviewtime 0.5", {"Rear_view_leave_time=0x8000 (0.500000 sec)\n"}, {}},
       {"-rearviewtime 1e30", {"Rear_view_leave_time=0x7fffffff"}, {}},
@@ -154,20 +152,16 @@ TEST(Startup, OptionsOfTheStartUpAreLogged) {
     scratch_dir root;
     std::string texts;
     for (int i = 0; i < GAME_TEXT_COUNT; i++) texts += kvx_test::numbered("t", i) + "\n";
-    for (auto [n, t] : {std::pair{607, "Initialising joystick\\n"},
-                        {608, "Slow joystick reads\\n"},
-                        {609, "Polled joystick reads\\n"},
-                        {610, "BIOS joystick reads\\n"},
+    for (auto [n, t] : {std::pair{607, "Initialising joystick\\n"}, {608, "Slow joystick reads\\n"},
+                        {609, "Polled joystick reads\\n"}, {610, "BIOS joystick reads\\n"},
                         {611, "Joystick disabled\\n"}})
       texts.replace(texts.find(kvx_test::numbered("t", n) + "\n"), std::to_string(n).size() + 1, t);
     write_file(root.file("karvane.tex"), texts);
     run_result r = run_kvx(root, std::string("-hogdir . -verbose ") + c.args);
     std::string out = read_file(root.file("stdout.txt"));
     EXPECT_EQ(r.status, 1) << c.args;
-    for (const std::string& text : c.logged)
-      EXPECT_NE(out.find(text), std::string::npos) << c.args << "\n" << out;
-    for (const std::string& text : c.not_logged)
-      EXPECT_EQ(out.find(text), std::string::npos) << c.args << "\n" << out;
+    for (const std::string& text : c.logged) EXPECT_NE(out.find(text), std::string::npos) << c.args << "\n" << out;
+    for (const std::string& text : c.not_logged) EXPECT_EQ(out.find(text), std::string::npos) << c.args << "\n" << out;
   }
 }
 
@@ -187,17 +181,12 @@ TEST(Startup, HelpPrintsTheHelpFileAndTheOptionsAndStartsNothing) {
     run_result r = run_kvx(root, std::string("-hogdir . ") + c.option, "KVX_NO_GAPI=1");
     EXPECT_EQ(r.status, 0) << c.option;
     std::string out = read_file(root.file("stdout.txt"));
-    const std::string head =
-        c.file ? "First help line\nLast line\n" : "Warning: Cannot load help text file.\n";
-    EXPECT_NE(out.find(head + " KVX Options:\n\n  -noredundancy   Do not send messages"),
+    const std::string head = c.file ? "First help line\nLast line\n" : "Warning: Cannot load help text file.\n";
+    EXPECT_NE(out.find(head + " KVX Options:\n\n  -noredundancy   Do not send messages"), std::string::npos)
+        << c.option << "\n" << out;
+    EXPECT_NE(out.find("  -rearviewtime t time holding rearview key to use toggle mode (default 0.0625 seconds)\n\n"
+                       "KVX System Options:\n\n\n Help:\n\n  -help, -h, -?, ? View this help screen\n\n"),
               std::string::npos)
-        << c.option << "\n"
-        << out;
-    EXPECT_NE(
-        out.find("  -rearviewtime t time holding rearview key to use toggle mode (default 0.0625 "
-                 "seconds)\n\n"
-                 "KVX System Options:\n\n\n Help:\n\n  -help, -h, -?, ? View this help screen\n\n"),
-        std::string::npos)
         << out;
     // Neither the joystick nor the display were started.
     EXPECT_EQ(out.find("joystick"), std::string::npos) << out;
@@ -340,16 +329,12 @@ TEST(Startup, HelpOfTheKitsDataSetPrintsWithoutAWarning) {
 // A dumped frame as 16-bit device colours, empty when it is missing.
 std::vector<uint16_t> read_frame(const fs::path& path) {
   const std::string ppm = read_file(path.string());
-  const std::string header =
-      "P6\n" + std::to_string(DEVICE_WIDTH) + " " + std::to_string(DEVICE_HEIGHT) + "\n255\n";
-  if (ppm.size() != header.size() + DEVICE_WIDTH * DEVICE_HEIGHT * 3 ||
-      ppm.compare(0, header.size(), header))
-    return {};
+  const std::string header = "P6\n" + std::to_string(DEVICE_WIDTH) + " " + std::to_string(DEVICE_HEIGHT) + "\n255\n";
+  if (ppm.size() != header.size() + DEVICE_WIDTH * DEVICE_HEIGHT * 3 || ppm.compare(0, header.size(), header)) return {};
   std::vector<uint16_t> frame(DEVICE_WIDTH * DEVICE_HEIGHT);
   const auto* rgb = reinterpret_cast<const uint8_t*>(ppm.data() + header.size());
   for (size_t p = 0; p < frame.size(); p++)
-    frame[p] = static_cast<uint16_t>((rgb[p * 3] >> 3) << 11 | (rgb[p * 3 + 1] >> 3) << 6 |
-                                     rgb[p * 3 + 2] >> 3);
+    frame[p] = static_cast<uint16_t>((rgb[p * 3] >> 3) << 11 | (rgb[p * 3 + 1] >> 3) << 6 | rgb[p * 3 + 2] >> 3);
   return frame;
 }
 
@@ -360,16 +345,14 @@ std::vector<uint16_t> expected_title_frame() {
   bitmap_clear_data_ptr(&bm);
   uint8_t palette[768];
   std::vector<uint16_t> frame;
-  if (pcx_load("karvane.pcx", &bm, BITMAP_LINEAR, palette) != PCX_ERROR_NONE || bm.w != 320 ||
-      bm.h != 200)
+  if (pcx_load("karvane.pcx", &bm, BITMAP_LINEAR, palette) != PCX_ERROR_NONE || bm.w != 320 || bm.h != 200)
     return frame;
   int rows[DEVICE_HEIGHT], cols[DEVICE_WIDTH];
   display_pattern(320, 200, rows, cols);
   for (int y = 0; y < DEVICE_HEIGHT; y++)
     for (int x = 0; x < DEVICE_WIDTH; x++) {
       const uint8_t* c = &palette[bm.data[rows[y] * bm.row_size + cols[x]] * 3];
-      frame.push_back(color_pack_rgb565(uint32_t(c[0] * 4) | uint32_t(c[1] * 4) << 8 |
-                                        uint32_t(c[2] * 4) << 16));
+      frame.push_back(color_pack_rgb565(uint32_t(c[0] * 4) | uint32_t(c[1] * 4) << 8 | uint32_t(c[2] * 4) << 16));
     }
   bitmap_free_data(&bm);
   return frame;
@@ -396,8 +379,7 @@ std::vector<std::vector<uint16_t>> read_frames(const scratch_dir& root) {
 // root; returns the log.
 std::string run_on_kit(const scratch_dir& root, const std::string& args) {
   kvx_test::copy_kit_data(root.path / "data");
-  const std::string env =
-      "KVX_KEYS='" + First_run_keys + "' KVX_FRAME_DUMP='" + root.file("frame") + "'";
+  const std::string env = "KVX_KEYS='" + First_run_keys + "' KVX_FRAME_DUMP='" + root.file("frame") + "'";
   run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "' -debug " + args, env);
   EXPECT_EQ(r.status, 0) << args;
   return read_file(root.file("stdout.txt"));
@@ -410,10 +392,9 @@ TEST(Startup, KitDataSetStartsAndShowsTheTitlePicture) {
   size_t at = 0;
   for (const char* step :
        {"Main hog: karvane2.hog", "Rear_view_leave_time=0x1000", "Double-buffering disabled...\n",
-        "Initializing palette system...\n", "Initializing font system...\n",
-        "\nShowing loading screen...", "\nDoing bm_init...\nDoing bm_init...", "HamOk=1 SndOk=1",
-        "\nInitializing 3d system...", "\nInitializing texture caching system...",
-        "\nRunning game...\n"}) {
+        "Initializing palette system...\n", "Initializing font system...\n", "\nShowing loading screen...",
+        "\nDoing bm_init...\nDoing bm_init...", "HamOk=1 SndOk=1", "\nInitializing 3d system...",
+        "\nInitializing texture caching system...", "\nRunning game...\n"}) {
     const size_t found = out.find(step, at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << out;
     at = found;
