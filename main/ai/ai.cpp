@@ -17,3 +17,15 @@ object* escort_find_object() {
 }
 
 void ai_reset_cloak_guesses() {}
+
+int Robots_may_fire = 1;
+
+void ai_reset_level_state() {}
+
+void ai_prepare_level() {}
+
+void boss_reset_hit_time() {}
+
+void path_reset_all() {}
+
+void thief_reset_level() {}

@@ -29,3 +29,15 @@ object* escort_find_object();
 // The robots' eight guesses of a cloaked player's place set to the player's
 // time, segment and position. Keeps no guesses: robots do not guess yet.
 void ai_reset_cloak_guesses();
+// 1 while robots may fire (a cheat clears it); every ship start sets it.
+extern int Robots_may_fire;
+// The AI's per-level state cleared, and every robot's AI set up for a new
+// level. Set up none: the AI comes with its module.
+void ai_reset_level_state();
+void ai_prepare_level();
+// The boss's last hit forgotten.
+void boss_reset_hit_time();
+// Every robot's path given back to the path pool.
+void path_reset_all();
+// The thief's loot and state for a new level.
+void thief_reset_level();

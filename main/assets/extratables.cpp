@@ -7,3 +7,9 @@
 void gamedata_read_extra_tables(const char* filename, int kind) {
   console_print(LOG_DEBUG, "Extra game data <%s> of kind %d not read\n", filename, kind);
 }
+
+void gamedata_load_hxm(const char*) {}
+
+void piggy_load_custom_textures(const char*) {}
+
+void piggy_load_first_gen_textures() {}

@@ -11,3 +11,5 @@ int game_time_pause() { return ++Game_time_pause_depth; }
 void game_time_resume() {
   if (Game_time_pause_depth > 0) Game_time_pause_depth--;
 }
+
+void frame_timer_reset() {}

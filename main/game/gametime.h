@@ -22,3 +22,6 @@ extern int Game_time_pause_depth;
 int game_time_pause();
 // Restarts it when the last pause ends.
 void game_time_resume();
+// The frame timer starts again: a long load does not count as frame time.
+// Keeps no timer: the frame timing comes with the play loop.
+void frame_timer_reset();

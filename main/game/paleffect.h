@@ -6,3 +6,5 @@
 extern int Palette_effect_red;
 extern int Palette_effect_green;
 extern int Palette_effect_blue;
+// The effect gone: no offsets, no fading.
+void palette_effects_clear();

@@ -9,3 +9,8 @@ int screen_mode_set(int) { return 1; }
 void screen_mode_menu_if_needed() { screen_mode_set(SCREEN_MODE_MENU); }
 
 int cockpit_redraw_request() { return 1; }
+
+int Page_cockpit_mode[2] = {-1, -1};
+int Screen_mode_current = -1;
+
+void cockpit_window_setup() {}

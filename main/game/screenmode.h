@@ -18,3 +18,12 @@ void screen_mode_menu_if_needed();
 // Asks the cockpit to be redrawn whole at the next frame; returns 1. Asks
 // nothing of the cockpit: it draws no picture.
 int cockpit_redraw_request();
+// Per display page the cockpit mode last drawn on it; -1 redraws the
+// cockpit on the next frame.
+extern int Page_cockpit_mode[2];
+// The screen mode set last; -1 after a movie took the screen, so that the
+// next set is made again.
+extern int Screen_mode_current;
+// Lays the cockpit's windows out for the cockpit mode. Lays out none: the
+// game window is the whole screen.
+void cockpit_window_setup();

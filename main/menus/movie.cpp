@@ -9,3 +9,5 @@ void movie_library_init_mission(const char* filename) {
 }
 
 int play_movie(const char*, int) { return 0; }
+
+int Robot_movies_resolution = 0;

@@ -8,3 +8,5 @@ int Config_cd_music_volume = 8;
 void songs_play(int, int) {}
 void songs_stop() {}
 void songs_check_repeat() {}
+
+void songs_play_for_level(int) {}

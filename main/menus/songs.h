@@ -27,3 +27,5 @@ void songs_play(int song, int loop);
 void songs_stop();
 // Called on every pass of every waiting loop: restarts CD music that ended.
 void songs_check_repeat();
+// Plays the level's song (negative: a secret level). Plays nothing.
+void songs_play_for_level(int level);

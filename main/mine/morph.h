@@ -4,3 +4,5 @@
 
 // Draws a robot while it morphs.
 void morph_draw_object(object* obj);
+// Every morph slot free. Frees none: no robot morphs yet.
+void morph_init_all();

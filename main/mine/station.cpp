@@ -56,3 +56,22 @@ void station_create_for_segment(int segnum, int kind) {
   else
     station_create(segnum);
 }
+
+void robot_makers_reset() {
+  for (int i = 0; i < Num_stations; i++) {
+    station& s = Station_table[i];
+    if (s.type != SEGMENT_SPECIAL_ROBOT_MAKER) continue;
+    s.lives = 3;
+    s.enabled = 0;
+  }
+}
+
+void robot_makers_disable() {
+  for (int i = 0; i < Num_stations; i++) {
+    station& s = Station_table[i];
+    if (s.type != SEGMENT_SPECIAL_ROBOT_MAKER) continue;
+    s.enabled = 0;
+    s.timer = 0;
+    s.disable_time = 0;
+  }
+}

@@ -56,3 +56,7 @@ void station_create(int segnum);
 // A station of kind 4 with capacity Skill_level + 3 and a maker record
 // (500.0 hit points, 5.0 s interval).
 void robot_maker_create(int segnum);
+// Every robot maker gets 3 lives and is disabled.
+void robot_makers_reset();
+// The robot makers' enabled flags and timers cleared.
+void robot_makers_disable();

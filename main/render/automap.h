@@ -6,3 +6,5 @@
 
 // One byte per segment, 1 once the mine drawing has shown it.
 extern uint8_t Automap_visited[MAX_SEGMENTS];
+// The automap for a new level: no segment visited, no marker.
+void automap_reset_level();

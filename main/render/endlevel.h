@@ -13,3 +13,6 @@ extern int Endlevel_state;
 
 // Draws one view of the exit sequence into the current canvas.
 void endlevel_render_frame(fix eye_offset);
+// Reads the exit-sequence description of the level. Reads none: the exit
+// sequence comes with its module.
+void endlevel_load_data(int level);

@@ -272,7 +272,7 @@ bool countdown_hidden() {
 }  // namespace
 
 void hud_draw_countdown() {
-  if (Endlevel_state != ENDLEVEL_NONE || !Reactor_is_destroyed || Countdown_seconds_left < 0 ||
+  if (Endlevel_state != ENDLEVEL_NONE || !Reactor_destroyed || Countdown_seconds_left < 0 ||
       countdown_hidden())
     return;
   small_font();

@@ -50,7 +50,7 @@ constexpr fix FLAT_DOT_LOW = 0x4000;
 
 bool object_number_ok(int n) { return n >= 0 && n < MAX_OBJECTS; }
 
-bool mine_flashes() { return Reactor_is_destroyed || Mine_shake_strength != 0; }
+bool mine_flashes() { return Reactor_destroyed || Mine_shake_strength != 0; }
 
 // Calls f for every object number in list `list` (following continuations)
 // until f returns false.

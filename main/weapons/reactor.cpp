@@ -1,5 +1,7 @@
 // The reactor.
 #include "main/weapons/reactor.h"
 
-int Reactor_is_destroyed;
+int Reactor_destroyed;
 int Countdown_seconds_left = -1;
+
+void reactor_level_setup() { Countdown_seconds_left = -1; }

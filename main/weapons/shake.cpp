@@ -2,3 +2,7 @@
 #include "main/weapons/shake.h"
 
 int Mine_shake_strength;
+
+void tremor_reset() {}
+
+void mega_blast_times_clear() {}

@@ -3,3 +3,8 @@
 
 // Recomputed every frame by the shake code; 0 without shaking.
 extern int Mine_shake_strength;
+// The level's tremor timers start again. Keeps none: tremors come with
+// their module.
+void tremor_reset();
+// The times of the last big blasts forgotten.
+void mega_blast_times_clear();

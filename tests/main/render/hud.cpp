@@ -31,7 +31,7 @@ class Hud : public hudfix::KitScreen {
   }
   void TearDown() override {
     Demo_state = DEMO_STATE_NONE;
-    Reactor_is_destroyed = 0;
+    Reactor_destroyed = 0;
     Countdown_seconds_left = -1;
     Player_is_dead = 0;
     KitScreen::TearDown();
@@ -147,7 +147,7 @@ TEST_F(Hud, TheFrameRateSkipsAnEmptyTimeSum) {
 }
 
 TEST_F(Hud, TheCountdownShowsZeroAndDisappearsBelow) {
-  Reactor_is_destroyed = 1;
+  Reactor_destroyed = 1;
   Countdown_seconds_left = 0;
   hud_draw_countdown();
   EXPECT_GT(painted(Game_window_canvas), 0);
@@ -159,7 +159,7 @@ TEST_F(Hud, TheCountdownShowsZeroAndDisappearsBelow) {
 }
 
 TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
-  Reactor_is_destroyed = 1;
+  Reactor_destroyed = 1;
   Countdown_seconds_left = 12;
   const int hog = Main_hog_size, mission = Mission_current_index, builtin = Builtin_mission_num,
             last = Mission_last_level, level = Current_level;

@@ -41,7 +41,7 @@ class MineDraw : public ::testing::Test {
     Frames_rendered = 0;
     Render_depth = RENDER_DEPTH_DEFAULT;
     Faces.clear();
-    Reactor_is_destroyed = 0;
+    Reactor_destroyed = 0;
     Mine_shake_strength = 0;
     Flash_light = F1_0;
     for (int i = 0; i < RENDERED_WINDOW_COUNT; i++) Rendered_windows[i] = rendered_window{};
@@ -259,7 +259,7 @@ TEST_F(MineDraw, CornerLightIsStaticTimesFlashPlusDynamicAtMostOne) {
   // Frame 0 recomputes the odd vertices (to 0 here); the even ones keep
   // their light.
   for (int v = 0; v <= Highest_vertex_index; v++) Dynamic_light[v] = v % 2 == 0 ? F1_0 : F1_0 / 8;
-  Reactor_is_destroyed = 1;
+  Reactor_destroyed = 1;
   Flash_light = F1_0 / 2;
   Frames_rendered = 0;
   Faces.clear();
@@ -333,14 +333,14 @@ TEST_F(MineDraw, TheFlashingLightFollowsTheSineOrTheTremor) {
   Last_frame_time = F1_0 / 4;
   mine_flash_light_step();
   EXPECT_EQ(Flash_light, F1_0);  // nothing flashes
-  Reactor_is_destroyed = 1;
+  Reactor_destroyed = 1;
   mine_flash_light_step();  // a quarter turn: sine 1
   EXPECT_NEAR(Flash_light, F1_0, 8);
   EXPECT_EQ(Flash_angle, 0x4000);
   Skill_level = 0;
   mine_flash_light_step();  // half a turn: sine 0, then (0.5 + 3) / 4
   EXPECT_NEAR(Flash_light, (F1_0 / 2 + 3 * F1_0) / 4, 8);
-  Reactor_is_destroyed = 0;
+  Reactor_destroyed = 0;
   Mine_shake_strength = F1_0 / 2;  // small tremors count 16 times
   Flash_angle = 0;
   Last_frame_time = F1_0 / 36;  // x 9: a quarter turn

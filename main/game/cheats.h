@@ -1,0 +1,9 @@
+#pragma once
+// Cheats.
+
+// Set when a cheat was used in this game.
+extern int Cheats_used;
+// Undoes the effects of the cheats (none are built: nothing to undo).
+void cheats_reset();
+// cheats_reset and Cheats_used := 0.
+void cheats_reset_all();

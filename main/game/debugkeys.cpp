@@ -1,0 +1,3 @@
+#include "main/game/debugkeys.h"
+
+int Debug_exit_path_level = -1;

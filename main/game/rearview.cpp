@@ -1,0 +1,3 @@
+#include "main/game/rearview.h"
+
+void rear_view_cancel() {}

@@ -1,0 +1,3 @@
+#include "main/menus/briefing.h"
+
+void briefing_run(const char*, int) {}
