@@ -11,6 +11,7 @@
 
 #include "kvx_test.h"
 #include "main/assets/gamedata.h"
+#include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
 #include "main/game/controls.h"
 #include "main/game/gameseq.h"
@@ -336,10 +337,16 @@ TEST_F(KitGame, ANewGameStartsAtLevelOneWithTheShipAtItsStart) {
   EXPECT_FALSE(Player_records[0].flags & PLAYER_FLAG_BLUE_KEY);
   EXPECT_EQ(Cruise_throttle, 0);
 
-  // Loading a level keeps the record as it was before.
+  // Loading a level keeps the record as it was before, whatever the loaders
+  // (here the texture page-in) do to it.
   Player_records[0].score = 99;
   Player_records[0].lives = 7;
-  level_load_by_number(3, 0);
+  piggy_set_level_page_in_hook([] {
+    Player_records[0].score = -1;
+    Player_records[0].lives = 0;
+  });
+  level_load_by_number(3, 1);
+  piggy_set_level_page_in_hook(nullptr);
   EXPECT_EQ(Current_level, 3);
   EXPECT_EQ(Player_records[0].score, 99);
   EXPECT_EQ(Player_records[0].lives, 7);
