@@ -2,6 +2,7 @@
 #include "graphics/polyobj.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "graphics/palette.h"
 #include "support/bytes.h"
@@ -62,13 +63,48 @@ void draw_rod(const uint8_t* p, bitmap** textures)
 
 // --- Load-time check ---------------------------------------------------
 
+// What the records visited make of each byte of the byte code. Drawing
+// writes the light of each textured polygon into the l fields of its
+// triples; no record may read those bytes as anything else, or a draw would
+// rewrite the stream the check passed.
+enum byte_use : uint8_t {
+  BYTE_READ = 1,     // part of a record other than a light field
+  BYTE_LIGHT = 2,    // a light field that drawing writes
+  RECORD_START = 4,  // a record beginning here has been marked
+};
+
 struct scan_state {
   const uint8_t* data;
   int size;
+  uint8_t* uses;  // one entry per byte of data, shared by the model's streams
   int texture_count;
   int max_submodel_nesting;  // submodel records that may be open at once
   long budget;  // records that may still be visited
 };
+
+void mark_bytes(uint8_t* uses, int from, int count, uint8_t use)
+{
+  for (int i = from; i < from + count; i++)
+    uses[i] |= use;
+}
+
+// A record of `size` bytes at offset, of which the last `triples` x 12
+// are a textured polygon's (u, v, l) triples: their l fields are marked as
+// written, the rest as read. A record is laid out by its own bytes, so one
+// met again needs no second marking.
+void mark_record(scan_state& s, int offset, int size, int triples = 0)
+{
+  if (s.uses[offset] & RECORD_START)
+    return;
+  const int head = size - 12 * triples;
+  mark_bytes(s.uses, offset, head, BYTE_READ);
+  for (int i = 0; i < triples; i++) {
+    const int at = offset + head + 12 * i;
+    mark_bytes(s.uses, at, 8, BYTE_READ);
+    mark_bytes(s.uses, at + 8, 4, BYTE_LIGHT);
+  }
+  s.uses[offset] |= RECORD_START;
+}
 
 [[noreturn]] void invalid()
 {
@@ -114,6 +150,7 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
     };
     switch (op) {
       case MODEL_OP_END:
+        mark_record(s, offset, 2);
         return;
       case MODEL_OP_POINTS: {
         need(4);
@@ -121,6 +158,7 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
         if (n < 0 || n > MODEL_INTERP_MAX_POINTS)
           invalid();
         need(4 + 12L * n);
+        mark_record(s, offset, 4 + 12 * n);
         offset += 4 + 12 * n;
         break;
       }
@@ -130,6 +168,7 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
         if (n < 0 || first < 0 || first + n > MODEL_INTERP_MAX_POINTS)
           invalid();
         need(8 + 12L * n);
+        mark_record(s, offset, 8 + 12 * n);
         offset += 8 + 12 * n;
         break;
       }
@@ -139,8 +178,10 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
         const int n = byte_load_s16(p + 2);
         if (n < 1 || n > MODEL_INTERP_MAX_VERTICES)
           invalid();
-        const int size = 30 + poly_index_bytes(n) + (op == MODEL_OP_TEXTURED_POLY ? 12 * n : 0);
+        const int triples = op == MODEL_OP_TEXTURED_POLY ? n : 0;
+        const int size = 30 + poly_index_bytes(n) + 12 * triples;
         need(size);
+        mark_record(s, offset, size, triples);
         for (int i = 0; i < n; i++)
           check_point(byte_load_s16(p + 30 + 2 * i));
         if (op == MODEL_OP_TEXTURED_POLY) {
@@ -154,6 +195,7 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
       }
       case MODEL_OP_SORT_NORMAL: {
         need(32);
+        mark_record(s, offset, 32);
         const int front = sub_stream(s, offset, byte_load_s16(p + 28));
         const int back = sub_stream(s, offset, byte_load_s16(p + 30));
         scan_stream(s, front, nesting + 1, submodel_nesting);
@@ -163,11 +205,13 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
       }
       case MODEL_OP_ROD:
         need(36);
+        mark_record(s, offset, 36);
         check_texture(s, byte_load_s16(p + 2));
         offset += 36;
         break;
       case MODEL_OP_SUBMODEL: {
         need(20);
+        mark_record(s, offset, 20);
         const int angle = byte_load_s16(p + 2);
         if (angle < 0 || angle >= MODEL_INTERP_MAX_SUBMODELS)
           invalid();
@@ -177,6 +221,7 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
       }
       case MODEL_OP_GLOW: {
         need(4);
+        mark_record(s, offset, 4);
         const int glow = byte_load_s16(p + 2);
         if (glow < 0 || glow >= MODEL_INTERP_MAX_GLOWS)
           invalid();
@@ -187,6 +232,26 @@ void scan_stream(scan_state& s, int offset, int nesting, int submodel_nesting)
         invalid();
     }
   }
+}
+
+// Scans the stream at `at` of the model's byte code with its own bounds (its
+// sub-streams may not reach before it), recording the bytes it uses.
+void scan_entry(const uint8_t* data, int size, uint8_t* uses, int at, int texture_count, int open_instances)
+{
+  if (at < 0 || at > size - 2)
+    invalid();
+  // A well-formed model visits each record once: more visits than the data
+  // could hold records means sub-streams are shared in a loop.
+  scan_state s = {data + at, size - at, uses + at, texture_count, INSTANCE_STACK_DEPTH - open_instances,
+                   (size - at) / 2};
+  scan_stream(s, 0, 0, 0);
+}
+
+void check_light_fields(const std::vector<uint8_t>& uses)
+{
+  for (uint8_t use : uses)
+    if ((use & BYTE_READ) && (use & BYTE_LIGHT))
+      invalid();
 }
 
 // A sort-normal record: the half that faces away from the eye is drawn first.
@@ -214,10 +279,24 @@ void model_interp_scan(const uint8_t* data, int size, int texture_count, int ope
   Interp_highest_texture = -1;
   if (data == nullptr || size < 2)
     invalid();
-  // A well-formed model visits each record once: more visits than the data
-  // could hold records means sub-streams are shared in a loop.
-  scan_state s = {data, size, texture_count, INSTANCE_STACK_DEPTH - open_instances, size / 2};
-  scan_stream(s, 0, 0, 0);
+  std::vector<uint8_t> uses(static_cast<size_t>(size));
+  scan_entry(data, size, uses.data(), 0, texture_count, open_instances);
+  check_light_fields(uses);
+}
+
+void model_interp_scan_model(const uint8_t* data, int size, const int32_t* entries, int n_entries,
+                             int texture_count)
+{
+  Interp_highest_texture = -1;
+  if (data == nullptr || size < 2)
+    invalid();
+  std::vector<uint8_t> uses(static_cast<size_t>(size));
+  scan_entry(data, size, uses.data(), 0, texture_count, 1);
+  const int16_t highest = Interp_highest_texture;
+  for (int i = 0; i < n_entries; i++)
+    scan_entry(data, size, uses.data(), entries[i], texture_count, 2);
+  check_light_fields(uses);
+  Interp_highest_texture = highest;
 }
 
 int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix light, const fix* glow)

@@ -6,7 +6,10 @@
 //
 // Byte code comes from files, so model_interp_scan validates every record
 // (sizes, offsets, point and texture indices, nesting) before a model is
-// ever drawn; the drawing entries trust streams that passed it.
+// ever drawn; the drawing entries trust streams that passed it. Drawing
+// writes each textured polygon's light into its stored triples, so the
+// check also refuses a stream in which any record it visits overlaps those
+// light fields: a stream that passed stays the same at every draw.
 #include <cstdint>
 
 #include "graphics/draw3d.h"
@@ -59,3 +62,12 @@ int model_interp_draw_morphing(uint8_t* data, bitmap** textures, const angles* a
 // its submodel records may nest only as deep as the rest of the stack. Any
 // fault ends the program with "invalid polygon model\n".
 void model_interp_scan(const uint8_t* data, int size, int texture_count = -1, int open_instances = 1);
+// A whole model's byte code: the stream at 0, drawn inside the object's
+// instance, and the n_entries streams beginning at the byte offsets of
+// entries, each drawn alone inside one more instance (a submodel shown by
+// itself), checked as by model_interp_scan and together, so that the light
+// fields written by drawing any of them overlap no record of any.
+// Interp_highest_texture is the stream at 0's. Faults end the program as
+// above (an entry outside the data too).
+void model_interp_scan_model(const uint8_t* data, int size, const int32_t* entries, int n_entries,
+                             int texture_count = -1);

@@ -72,15 +72,25 @@ struct model_asm {
     poly_head(MODEL_OP_FLAT_POLY, static_cast<int>(idx.size()), pt, nrm, color);
     indices(idx);
   }
-  void tmap_poly(std::array<double, 3> pt, std::array<double, 3> nrm, int texture, const std::vector<int>& idx)
+  // Returns the offset of the first triple's light field (each further
+  // triple's is 12 bytes on).
+  int tmap_poly(std::array<double, 3> pt, std::array<double, 3> nrm, int texture, const std::vector<int>& idx,
+                int32_t stored_light = 0x7777)
   {
     poly_head(MODEL_OP_TEXTURED_POLY, static_cast<int>(idx.size()), pt, nrm, texture);
     indices(idx);
+    const int first_light = here() + 8;
     for (size_t i = 0; i < idx.size(); i++) {
       i32(to_fix(i & 1 ? 1.0 : 0.0));
       i32(to_fix(i & 2 ? 1.0 : 0.0));
-      i32(0x7777);
+      i32(stored_light);
     }
+    return first_light;
+  }
+  void patch32(int at, int32_t v)
+  {
+    patch16(at, static_cast<int>(static_cast<uint32_t>(v) & 0xffff));
+    patch16(at + 2, static_cast<int>(static_cast<uint32_t>(v) >> 16));
   }
   // Returns the record's offset; the sub-streams are patched in later.
   int sort_normal(std::array<double, 3> nrm, std::array<double, 3> pt)
@@ -465,6 +475,158 @@ TEST(InterpScanDeathTest, MalformedStreamsAreRefused)
     EXPECT_EXIT(model_interp_scan(k.m.b.data(), k.m.here(), k.texture_count, k.open_instances),
                 ::testing::ExitedWithCode(1), "invalid polygon model");
   }
+}
+
+// Streams in which another record, or a second reading of the same bytes,
+// overlaps the light fields that drawing writes into a textured polygon's
+// triples. Each is well formed as it is stored, so only the overlap can
+// refuse it: once drawn, the light would become a point count, an opcode or
+// a vertex count, and the next pass over the stream would run off the data.
+struct overlap_case {
+  const char* name;
+  model_asm m;
+  std::vector<int32_t> entries;  // streams drawn alone
+};
+
+std::vector<overlap_case> overlap_cases()
+{
+  std::vector<overlap_case> cases;
+  // A triangle whose first triple's light is 0 (an end record) and whose
+  // v is 2^16, so that the two bytes before the light read as a points
+  // record: its count is the light's low half.
+  auto triangle = [](model_asm& m) {
+    m.points(square(0, 5));
+    const int light = m.tmap_poly({0, 0, 5}, {0, 0, -1}, 0, {0, 1, 2}, 0);
+    m.patch32(light - 4, 0x10000);
+    return light;
+  };
+  {
+    overlap_case k{"a submodel record pointing into a triple", {}, {}};
+    const int light = triangle(k.m);
+    const int s = k.m.submodel(0, {0, 0, 0});
+    k.m.end();
+    k.m.set_sub(s, light);
+    cases.push_back(std::move(k));
+  }
+  {
+    overlap_case k{"a sort-normal half reading a light as a point count", {}, {}};
+    const int light = triangle(k.m);
+    const int s = k.m.sort_normal({0, 0, -1}, {0, 0, 5});
+    k.m.end();
+    k.m.set_front(s, light - 2);
+    k.m.set_back(s, k.m.here() - 2);
+    cases.push_back(std::move(k));
+  }
+  {
+    // The light of a four-sided polygon's first triple is the vertex count
+    // of a textured polygon of one vertex, all zeros, laid over the rest of
+    // its triples and two end records.
+    overlap_case k{"a polygon whose own count is a light field", {}, {}};
+    k.m.points(square(0, 5));
+    const int light = k.m.tmap_poly({0, 0, 5}, {0, 0, -1}, 0, {0, 1, 2, 3}, 0);
+    k.m.patch32(light - 4, MODEL_OP_TEXTURED_POLY << 16);
+    k.m.patch32(light, 1);
+    for (int i = 1; i < 4; i++)
+      for (int f = 0; f < 3; f++) k.m.patch32(light - 8 + 12 * i + 4 * f, 0);
+    const int s = k.m.sort_normal({0, 0, -1}, {0, 0, 5});
+    k.m.end();
+    k.m.end();
+    k.m.end();
+    k.m.set_front(s, light - 2);
+    k.m.set_back(s, k.m.here() - 2);
+    cases.push_back(std::move(k));
+  }
+  {
+    overlap_case k{"a point read from a light field", {}, {}};
+    k.m.points(square(0, 5));
+    const int light = k.m.tmap_poly({0, 0, 5}, {0, 0, -1}, 0, {0, 1, 2}, 0);
+    k.m.patch32(light - 4, 0x10001);  // a points record of one point
+    const int s = k.m.sort_normal({0, 0, -1}, {0, 0, 5});
+    k.m.end();
+    k.m.set_front(s, light - 4);
+    k.m.set_back(s, k.m.here() - 2);
+    cases.push_back(std::move(k));
+  }
+  {
+    // The whole stream is sound; a submodel drawn alone begins in a triple.
+    overlap_case k{"a submodel's own stream beginning in a triple", {}, {}};
+    const int light = triangle(k.m);
+    k.m.end();
+    k.m.end();
+    k.entries = {light - 2};
+    cases.push_back(std::move(k));
+  }
+  {
+    // A submodel drawn alone begins with a textured polygon of one vertex
+    // whose opcode and count are the last light field of the model's
+    // triangle, the rest of it zeros after the model's end.
+    overlap_case k{"a polygon starting in another's light field", {}, {}};
+    k.m.points(square(0, 5));
+    const int light = k.m.tmap_poly({0, 0, 5}, {0, 0, -1}, 0, {0, 1, 2}, 0);
+    k.m.end();
+    k.m.patch32(light + 24, MODEL_OP_TEXTURED_POLY | 1 << 16);
+    k.m.b.resize(k.m.b.size() + 42, 0);
+    k.entries = {light + 24};
+    cases.push_back(std::move(k));
+  }
+  return cases;
+}
+
+TEST(InterpScanDeathTest, StreamsOverlappingTheLightsADrawWritesAreRefused)
+{
+  error_init([](const char* m) { std::fprintf(stderr, "%s\n", m); }, nullptr);
+  for (overlap_case& k : overlap_cases()) {
+    SCOPED_TRACE(k.name);
+    if (k.entries.empty()) {
+      EXPECT_EXIT(model_interp_scan(k.m.b.data(), k.m.here()), ::testing::ExitedWithCode(1),
+                  "invalid polygon model");
+    } else {
+      // Each stream is sound on its own: only the model as a whole overlaps.
+      model_interp_scan(k.m.b.data(), k.m.here());
+      model_interp_scan(k.m.b.data() + k.entries[0], k.m.here() - k.entries[0]);
+    }
+    EXPECT_EXIT(model_interp_scan_model(k.m.b.data(), k.m.here(), k.entries.data(),
+                                        static_cast<int>(k.entries.size())),
+                ::testing::ExitedWithCode(1), "invalid polygon model");
+  }
+}
+
+// Records met more than once, read the same way each time, and light fields
+// that no other record reads are sound: such models pass, and drawing them
+// from every side leaves every byte but the lights as it was.
+TEST_F(Interp, SharedRecordsAndLightsReadByNothingElsePass)
+{
+  model_asm m;
+  m.points(square(0, 5));
+  const int s = m.sort_normal({0, 0, -1}, {0, 0, 5});
+  const int sub = m.submodel(1, {0, 0, 0});
+  m.end();
+  const int shared = m.here();
+  const int light = m.tmap_poly({0, 0, 5}, {0, 0, -1}, 1, {0, 1, 2, 3}, 0);
+  m.end();
+  m.set_front(s, shared);
+  m.set_back(s, shared);
+  m.set_sub(sub, shared);
+  const int32_t entries[] = {shared, shared};
+  model_interp_scan_model(m.b.data(), m.here(), entries, 2, 4);
+  EXPECT_EQ(Interp_highest_texture, 1);
+  const std::vector<uint8_t> stored = m.b;
+  for (double heading : {0.0, 0.3, 0.5, 0.7}) {
+    const angles a = {0, 0, static_cast<fixang>(heading * 65536)};
+    matrix orient;
+    angles_to_matrix(&orient, &a);
+    const vector eye = {0, 0, 0};
+    render3d_set_view(&eye, &orient, F1_0);
+    model_interp_draw(m.b.data(), textures, nullptr, F1_0, nullptr);
+  }
+  EXPECT_FALSE(Drawn.empty());
+  for (int i = 0; i < m.here(); i++) {
+    const bool in_light = i >= light && (i - light) % 12 < 4 && i < light + 48;
+    if (!in_light) {
+      EXPECT_EQ(m.b[i], stored[i]) << "byte " << i;
+    }
+  }
+  EXPECT_NE(m.b, stored);  // the lights were written
 }
 
 // The deepest nesting the stack allows (the object's own push plus four
