@@ -36,13 +36,8 @@ void polymodel_set_joint_angles_hook(joint_angles_builder build) { Joint_angles_
 // box's centre), against the texture count (-1: any). Leaves
 // Interp_highest_texture as the whole stream's highest texture.
 static void polymodel_check_code(const polygon_model* pm, int texture_count) {
-  const int n = pm->n_models < MAX_SUBMODELS ? pm->n_models : MAX_SUBMODELS;
-  for (int i = 0; i < n; i++) {
-    const int32_t at = pm->submodel_ptrs[i];
-    if (at < 0 || at > pm->model_data_size - 2) error_fatal("invalid polygon model\n");
-    model_interp_scan(pm->model_data + at, pm->model_data_size - at, texture_count, 2);
-  }
-  model_interp_scan(pm->model_data, pm->model_data_size, texture_count, 1);
+  const int n = std::clamp(pm->n_models, 0, MAX_SUBMODELS);
+  model_interp_scan_model(pm->model_data, pm->model_data_size, pm->submodel_ptrs, n, texture_count);
 }
 
 // The first submodel that does not hang from the root through its parents
@@ -353,6 +348,16 @@ int polymodel_load(const char* filename, int n_textures, int first_texture, robo
 namespace {
 point3d Model_points[MODEL_INTERP_MAX_POINTS];
 
+// Minus the centre of a box, from the header's unchecked corners: a centre
+// of -2^31 on an axis has no negation in 32 bits and becomes 2^31 - 1.
+vector negated_box_centre(const vector& mins, const vector& maxs) {
+  auto neg_mean = [](fix a, fix b) {
+    const int64_t m = -((static_cast<int64_t>(a) + b) / 2);
+    return static_cast<fix>(std::min<int64_t>(m, INT32_MAX));
+  };
+  return {neg_mean(mins.x, maxs.x), neg_mean(mins.y, maxs.y), neg_mean(mins.z, maxs.z)};
+}
+
 bitmap_ref checked_ref(int ref) { return ref >= 0 && ref < Piggy_bitmap_count ? static_cast<bitmap_ref>(ref) : 0; }
 }  // namespace
 
@@ -409,9 +414,7 @@ void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_
     // Each submodel turns about the centre of its box, not its pivot.
     for (int i = 0; i < pm->n_models && i < MAX_SUBMODELS; i++) {
       if (!(submodel_mask & (1u << i))) continue;
-      vector centre;
-      vec_average(&centre, &pm->submodel_mins[i], &pm->submodel_maxs[i]);
-      const vector ofs{-centre.x, -centre.y, -centre.z};
+      const vector ofs = negated_box_centre(pm->submodel_mins[i], pm->submodel_maxs[i]);
       render3d_instance_push(&ofs, nullptr);
       model_interp_draw(pm->model_data + pm->submodel_ptrs[i], Polymodel_textures, anim_angles, light, glow);
       render3d_instance_pop();

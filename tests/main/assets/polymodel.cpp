@@ -430,6 +430,9 @@ TEST_F(PolyModel, GameDataByteCodeIsCheckedPerSubmodel) {
   EXPECT_EXIT(load(1, m.sub1), ::testing::ExitedWithCode(1), "invalid polygon model");
   EXPECT_EXIT(load(2, m.sub1 + 4), ::testing::ExitedWithCode(1), "invalid polygon model");
   EXPECT_EXIT(load(2, -4), ::testing::ExitedWithCode(1), "invalid polygon model");
+  // The root's first triple holds its light at 40 + 36 + 8; stored as 1.0 it
+  // reads as an end record, until a draw writes another light there.
+  EXPECT_EXIT(load(2, 84), ::testing::ExitedWithCode(1), "invalid polygon model");
   // Parents are followed up to the root by the robots' joints: a loop or a
   // parent outside the model is refused here as for model files.
   EXPECT_EXIT(load(2, m.sub1, 1), ::testing::ExitedWithCode(1), "submodel 1 does not hang from the root");
@@ -571,6 +574,32 @@ TEST_F(DrawModels, FarModelsAreDrawnSimplerUnlessMasked) {
   EXPECT_EQ(centre_after(4, 0, alt, 1), 20);
   // Textures past the list's length stay the model's own.
   EXPECT_EQ(centre_after(4, 0, alt, 0), 10);
+}
+
+// A submodel drawn alone is moved by minus the centre of its box, whose
+// corners come unchecked from the game-data file: at the ends of the fix
+// range the centre has no 32-bit negation, and the model only moves out of
+// sight.
+TEST_F(DrawModels, SubmodelsDrawnAloneMoveByMinusTheirBoxCentre) {
+  polygon_model& pm = Polygon_model_table[0];
+  pm.submodel_mins[0] = {F(-1), F(-1), 0};
+  pm.submodel_maxs[0] = {F(3), F(1), 0};
+  p3d::guarded_canvas cv(64, 64, 0);
+  cv.begin();
+  render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
+  const vector pos{0, 0, F(4)};
+  polymodel_draw(&pos, &Identity_matrix, nullptr, 0, 1, F1_0, nullptr, nullptr, 0);
+  render3d_frame_end();
+  // The square of -1..1 now spans -2..0: only the left half is covered.
+  EXPECT_EQ(cv.at(20, 32), 10);
+  EXPECT_EQ(cv.at(44, 32), 0);
+  constexpr fix lo = INT32_MIN, hi = INT32_MAX;
+  const vector corners[][2] = {{{lo, lo, lo}, {lo, lo, lo}}, {{hi, hi, hi}, {hi, hi, hi}}, {{lo, hi, lo}, {hi, lo, lo}}};
+  for (const auto& box : corners) {
+    pm.submodel_mins[0] = box[0];
+    pm.submodel_maxs[0] = box[1];
+    EXPECT_EQ(centre_after(4, 1), 0);
+  }
 }
 
 TEST_F(DrawModels, TexturesOutsideTheTablesDrawThePlaceholder) {
