@@ -16,6 +16,7 @@ warning_hook Warning_hook = warning_default_hook;
 bool Deferred = false;
 bool Printer_registered = false;
 bool Exiting = false;
+fatal_escape Fatal_escape = nullptr;
 
 // Formats into Exit_message; longer than fits is fatal with the caller's
 // message.
@@ -64,6 +65,7 @@ void error_fatal_v(const char* format, va_list args) {
   static const char prefix[] = "\nError: ";
   std::memcpy(Exit_message, prefix, sizeof prefix);
   std::vsnprintf(Exit_message + sizeof prefix - 1, sizeof Exit_message - (sizeof prefix - 1), format, args);
+  if (Fatal_escape && !Exiting) Fatal_escape(Exit_message);
   if (Exiting) {
     // Inside an exit handler: exit cannot run again, so print and end here.
     exit_message_print();
@@ -73,6 +75,8 @@ void error_fatal_v(const char* format, va_list args) {
   if (!Deferred) exit_message_print();
   error_exit(1);
 }
+
+void error_set_fatal_escape(fatal_escape escape) { Fatal_escape = escape; }
 
 void error_fatal(const char* format, ...) {
   va_list args;

@@ -27,6 +27,14 @@ void set_exit_message(const char* format, ...) __attribute__((format(printf, 1, 
 [[noreturn]] void error_fatal_v(const char* format, va_list args);
 void exit_message_print();
 
+// For harnesses that feed many inputs to one process (the fuzz targets):
+// while an escape is set, error_fatal sets the exit message as usual and then
+// calls the escape with it instead of ending the program. The escape must not
+// return (it throws to the harness, which then resets what the failed call
+// left half built). The game never sets one; null clears it.
+using fatal_escape = void (*)(const char* message);
+void error_set_fatal_escape(fatal_escape escape);
+
 // "Warning: " + text (cut to fit in 256 characters): logged at level 2 and
 // passed to the hook; dropped while the hook is null.
 void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -128,6 +128,30 @@ TEST_F(ErrorTest, FatalInsideAnExitHandlerEndsAtOnce) {
       ExitedWithCode(1), "^\nError: in handler\n$");
 }
 
+// A harness's escape takes the fatal message and returns control to it; once
+// cleared, fatal errors end the program again.
+TEST_F(ErrorTest, AFatalEscapeReturnsToTheHarness) {
+  struct escaped {
+    std::string message;
+  };
+  error_set_fatal_escape([](const char* m) { throw escaped{m}; });
+  std::string caught;
+  try {
+    error_fatal("bad %s", "file");
+  } catch (const escaped& e) {
+    caught = e.message;
+  }
+  error_set_fatal_escape(nullptr);
+  EXPECT_EQ(caught, "\nError: bad file");
+  EXPECT_EQ(error_exiting(), 0);
+  EXPECT_EXIT(
+      {
+        stdout_to_stderr();
+        error_fatal("after");
+      },
+      ExitedWithCode(1), literal("\nError: after\n"));
+}
+
 TEST_F(ErrorTest, Warnings) {
   // The default hook prints at level -1, which every threshold lets through.
   con_threshold.value = -1.0f;
