@@ -199,17 +199,27 @@ FILE* cfile_find_in_hogs(const char* name, int* length) {
   return f;
 }
 
-cfile* cfile_open_disk(const char* name, const char* mode) {
-  FILE* f = cfile_open_plain(name, mode);
-  if (!f) return nullptr;
+namespace {
+// Every cfile that is open, in the order they were opened.
+std::vector<cfile*> Open_files;
+
+cfile* cfile_new(FILE* f, int32_t size, int32_t lib_offset) {
   cfile* fp = new (std::nothrow) cfile;
   if (!fp) {
     std::fclose(f);
     return nullptr;
   }
-  int size = stream_length(f);
-  *fp = {f, size < 0 ? 0 : size, 0, 0};
+  *fp = {f, size, lib_offset, 0};
+  Open_files.push_back(fp);
   return fp;
+}
+}  // namespace
+
+cfile* cfile_open_disk(const char* name, const char* mode) {
+  FILE* f = cfile_open_plain(name, mode);
+  if (!f) return nullptr;
+  int size = stream_length(f);
+  return cfile_new(f, size < 0 ? 0 : size, 0);
 }
 
 cfile* cfile_open(const char* name, const char* mode) {
@@ -226,21 +236,26 @@ cfile* cfile_open(const char* name, const char* mode) {
     std::fclose(f);
     error_fatal("mode must be rb for files in hog.\n");
   }
-  cfile* fp = new (std::nothrow) cfile;
-  if (!fp) {
-    std::fclose(f);
-    return nullptr;
-  }
   long start = std::ftell(f);
-  *fp = {f, length, static_cast<int32_t>(start < 0 ? 0 : start), 0};
-  return fp;
+  return cfile_new(f, length, static_cast<int32_t>(start < 0 ? 0 : start));
 }
 
 int cfile_close(cfile* fp) {
   if (!fp) return 0;
+  for (size_t i = Open_files.size(); i-- > 0;)
+    if (Open_files[i] == fp) {
+      Open_files.erase(Open_files.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
   int result = fp->file ? std::fclose(fp->file) : 0;
   delete fp;
   return result;
+}
+
+int cfile_open_count() { return static_cast<int>(Open_files.size()); }
+
+void cfile_close_since(int count) {
+  while (static_cast<int>(Open_files.size()) > (count < 0 ? 0 : count)) cfile_close(Open_files.back());
 }
 
 int cfile_exist(const char* name) {

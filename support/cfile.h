@@ -74,6 +74,11 @@ cfile* cfile_open(const char* name, const char* mode);
 // The plain file of the data directory only, never an archive entry.
 cfile* cfile_open_disk(const char* name, const char* mode);
 int cfile_close(cfile* fp);
+// The cfiles open now; cfile_close_since(n) closes every one opened after
+// the first n still open. For harnesses that go on after a fatal error ended
+// a reader that had files open.
+int cfile_open_count();
+void cfile_close_since(int count);
 // 1 on disk, 2 in a hog, 0 neither.
 int cfile_exist(const char* name);
 // The size of the file or entry that cfile_open finds, -1 when none.

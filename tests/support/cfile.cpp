@@ -148,6 +148,30 @@ TEST_F(CfileTest, LookupPriority) {
   EXPECT_EQ(read_all("alt.txt"), "<none>");
 }
 
+// Files left open by a reader that a fatal error ended, in a harness that
+// goes on: those opened after a point are closed, the earlier ones stay.
+TEST_F(CfileTest, FilesOpenedSinceAPointCanBeClosed) {
+  write_file(dir.file("a.txt"), "a");
+  hog("main.hog", hog_entry_bytes("h.txt", "h"));
+  ASSERT_EQ(cfile_init_main_hog("main.hog"), 1);
+  const int before = cfile_open_count();
+  cfile* kept = cfile_open("a.txt", "rb");
+  ASSERT_NE(kept, nullptr);
+  const int mark = cfile_open_count();
+  cfile* h = cfile_open("h.txt", "rb");
+  cfile* again = cfile_open("a.txt", "rb");
+  ASSERT_TRUE(h && again);
+  EXPECT_EQ(cfile_open("none.txt", "rb"), nullptr);
+  EXPECT_EQ(cfile_open_count(), mark + 2);
+  cfile_close(h);
+  EXPECT_EQ(cfile_open_count(), mark + 1);
+  cfile_close_since(mark);
+  EXPECT_EQ(cfile_open_count(), mark);
+  EXPECT_EQ(cfile_getc(kept), 'a');
+  cfile_close(kept);
+  EXPECT_EQ(cfile_open_count(), before);
+}
+
 TEST_F(CfileTest, MissingOrEmptyHogs) {
   hog("empty.hog", "");
   EXPECT_EQ(cfile_init_main_hog("nothere.hog"), 0);
