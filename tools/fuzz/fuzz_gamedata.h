@@ -1,0 +1,18 @@
+// The kit's game data in the scratch directory, for the targets that fuzz
+// one of its files and read the rest as the game does.
+#pragma once
+
+namespace fuzz {
+
+// Copies the bitmap archive, the game-data file, the sound file and the
+// palette of the kit (all but the file named `except`, which the target
+// writes from each input), and sets the command line and sample rate the
+// game starts with.
+void gamedata_files(const char* except);
+// Reads everything as the game's start-up does (models, archive, game data,
+// sounds); false when it ended in a fatal error.
+bool gamedata_load();
+// Frees what gamedata_load built, also after a fatal error.
+void gamedata_unload();
+
+}  // namespace fuzz
