@@ -275,8 +275,10 @@ void side_make_faces(segment* seg, int sidenum) {
   bool negate = normal_vertex_order(v);
   vector n;
   vec_normal(&n, &V(v[0]), &V(v[1]), &V(v[2]));
+  // Distance of the fourth corner from the plane of the other three, made
+  // positive (-2^31 has no negation: it is as far out as 2^31 - 1).
   fix t = plane_distance(&V(v[3]), &n, &V(v[0]));
-  if (t < 0) t = -t;
+  if (t < 0) t = t == INT32_MIN ? INT32_MAX : -t;
   if (negate) vec_scale(&n, -F1_0);
   if (t > PLANE_TOLERANCE) {
     side_make_two_faces(seg, sidenum);

@@ -293,6 +293,20 @@ TEST(Segment, NearlyFlatSidesStayQuads) {
   }
 }
 
+// Vertices come from level files: a corner 2^31 out of its side's plane
+// (the distance wraps to -2^31, which has no negation) is far out of the
+// plane, not within it.
+TEST(Segment, ACornerAsFarOutAsTheRangeAllowsIsOutOfPlane) {
+  for (int corner = 4; corner < 8; corner++) {
+    minebuild::Mine m = minebuild::corridor(1);
+    const int other = m.corner(0, corner == 4 ? 5 : 4);
+    vector& v = m.verts[static_cast<size_t>(m.corner(0, corner))];
+    v.z = static_cast<fix>(static_cast<uint32_t>(m.verts[static_cast<size_t>(other)].z) + 0x80000000u);
+    m.install();
+    EXPECT_NE(Segment_table[0].sides[4].type, SIDE_TYPE_QUAD) << corner;
+  }
+}
+
 TEST(Segment, TriangulationWhoseCornersAreNotClearlyOnOneSideFallsBackToQuad) {
   // One corner of the front side moved at random, often close to the
   // diagonal: the faces are then of very different sizes, so one
