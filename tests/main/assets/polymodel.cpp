@@ -335,6 +335,9 @@ std::vector<bad_file> bad_files() {
                "has no byte code"});
   v.push_back({"submodel outside its code", patched(8, [](tof_file& f) { f.chunk("SOBJ", sobj(1, 0, {0, 0, 0}, 4000)); }),
                "invalid polygon model"});
+  // The root's first light field (40 + 36 + 8), which every draw rewrites.
+  v.push_back({"submodel in a light field", patched(8, [](tof_file& f) { f.chunk("SOBJ", sobj(1, 0, {0, 0, 0}, 84)); }),
+               "invalid polygon model"});
   {
     // The child's stream begins with a polygon instead of its points.
     two_submodels m = two_submodel_code();
