@@ -9,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "support/args.h"
+#include "support/strutil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::init();
@@ -35,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < Num_args; i++) {
       fuzz::require(Args[i] != nullptr, "a missing argument");
       const int found = args_find(Args[i]);
-      fuzz::require(found <= i && (found > 0 || i == 0 || Args[i][0] == 0 || found == 0),
-                    "an argument found after itself");
+      // The first entry equal to it, or 0 for the program name itself.
+      fuzz::require(found <= i && (found > 0 || str_icmp(Args[0], Args[i]) == 0), "an argument found elsewhere");
       (void)args_value(Args[i]);
     }
     int w = 0, h = 0;
