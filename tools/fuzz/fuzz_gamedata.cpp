@@ -9,6 +9,7 @@
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
 #include "main/assets/sounddata.h"
+#include "main/game/hooks.h"
 #include "platform/digi.h"
 #include "support/args.h"
 
@@ -39,6 +40,12 @@ void gamedata_unload() {
   polymodel_free_all();
   Num_polygon_models = 0;
   Instance_depth = 0;
+}
+
+void gamedata_base() {
+  gamedata_files("");
+  game_hooks_register();
+  require(gamedata_load(), "the kit's game data does not load");
 }
 
 }  // namespace fuzz

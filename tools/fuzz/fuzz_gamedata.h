@@ -14,5 +14,9 @@ void gamedata_files(const char* except);
 bool gamedata_load();
 // Frees what gamedata_load built, also after a fatal error.
 void gamedata_unload();
+// For the targets that fuzz what the game reads after its start-up: the
+// kit's files, the game's hooks, and everything loaded once (the process
+// ends when the kit's data do not load).
+void gamedata_base();
 
 }  // namespace fuzz

@@ -9,7 +9,6 @@
 
 #include "fuzz_gamedata.h"
 #include "fuzz_support.h"
-#include "main/game/hooks.h"
 #include "main/game/mission.h"
 
 namespace {
@@ -37,9 +36,7 @@ void check_tables() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    fuzz::gamedata_files("");
-    game_hooks_register();
-    fuzz::require(fuzz::gamedata_load(), "the kit's game data does not load");
+    fuzz::gamedata_base();
     mkdir((fuzz::init() + "/missions").c_str(), 0700);
     return true;
   }();

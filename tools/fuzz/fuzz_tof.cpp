@@ -10,7 +10,6 @@
 #include "graphics/polyobj.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/polymodel.h"
-#include "main/game/hooks.h"
 
 namespace {
 
@@ -33,10 +32,8 @@ int textures_asked() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int base_models = 0, base_joints = 0;
   static const bool ready = [] {
-    fuzz::gamedata_files("");
+    fuzz::gamedata_base();  // with the game's hooks: the robot joints of the frames
     fuzz::draw_init();
-    game_hooks_register();  // the robot joints of the animation frames
-    fuzz::require(fuzz::gamedata_load(), "the kit's game data does not load");
     base_models = Num_polygon_models;
     base_joints = Num_robot_joints;
     return true;
