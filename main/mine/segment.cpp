@@ -247,16 +247,19 @@ int get_seg_dists(const vector* point, int segnum, fix dist[MAX_SIDES_PER_SEGMEN
     const vector* p = &V(plane_point_vertex(seg, k, num_faces, verts));
     dist[k] = 0;
     if (num_faces == 2) {
+      // The mean of the faces behind which the point lies; two distances
+      // far out may not add in 32 bits.
       int count = 0;
+      int64_t sum = 0;
       for (int f = 0; f < 2; f++) {
         fix d = plane_distance(point, &s->normals[f], p);
         if (d < -PLANE_TOLERANCE) {
-          dist[k] += d;
+          sum += d;
           count++;
         }
       }
       if (count >= (two_face_side_is_convex(s, verts, p) ? 1 : 2)) mask |= 1 << k;
-      if (count == 2) dist[k] /= 2;
+      dist[k] = static_cast<fix>(count == 2 ? sum / 2 : sum);
     } else {
       fix d = plane_distance(point, &s->normals[0], p);
       if (d < -PLANE_TOLERANCE) {

@@ -307,6 +307,26 @@ TEST(Segment, ACornerAsFarOutAsTheRangeAllowsIsOutOfPlane) {
   }
 }
 
+// A point far behind both faces of a bent side: its distance is the mean of
+// the two, though their sum is beyond 32 bits.
+TEST(Segment, DistancesFarBehindABentSideAreTheMeanOfItsFaces) {
+  minebuild::Mine m = minebuild::corridor(1);
+  m.move_vertex(m.corner(0, 4), 0, 0, i2f(2));
+  ASSERT_EQ(m.install(), 0);
+  ASSERT_NE(Segment_table[0].sides[4].type, SIDE_TYPE_QUAD);
+  int behind = 0;
+  for (fix z : {i2f(32000), -i2f(32000)}) {
+    const vector p{i2f(10), i2f(10), z};
+    fix dist[MAX_SIDES_PER_SEGMENT];
+    const int mask = get_seg_dists(&p, 0, dist);
+    if (!(mask & (1 << 4))) continue;
+    behind++;
+    EXPECT_LT(dist[4], -i2f(31000)) << f2fl(z);
+    EXPECT_GT(dist[4], -i2f(32700)) << f2fl(z);
+  }
+  EXPECT_EQ(behind, 1);
+}
+
 TEST(Segment, TriangulationWhoseCornersAreNotClearlyOnOneSideFallsBackToQuad) {
   // One corner of the front side moved at random, often close to the
   // diagonal: the faces are then of very different sizes, so one
