@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)ready;
   fuzz::write_file("fuzz.plr", data, size);
-  key_script_set("\r");
+  fuzz::require(key_script_set("<ENTER>") == 1, "no key for the message box");
   if (fuzz::run(player_file_read)) {
     fuzz::require(Highest_level_count >= 0 && Highest_level_count <= MAX_HIGHEST_LEVELS, "a level count out of range");
     for (int i = 0; i < Highest_level_count; i++)
