@@ -29,3 +29,22 @@ void boss_reset_hit_time() {}
 void path_reset_all() {}
 
 void thief_reset_level() {}
+
+void ai_setup_object(int objnum, int behavior, int hide_segment) {
+  object_ai_control* ai = &Object_table[objnum].ctype.ai_info;
+  *ai = object_ai_control{};
+  ai->behavior = static_cast<uint8_t>(behavior == 0 ? AI_BEHAVIOR_DEFAULT : behavior);
+  ai->hide_segment = static_cast<int16_t>(hide_segment);
+  ai->path_start = -1;
+  ai->threat_weapon = -1;
+}
+
+int ai_behavior_start_mode(int behavior) {
+  switch (behavior) {
+    case 129: return 3;
+    case 130: return 5;
+    case 131: return 4;
+    case 134: return 2;
+    default: return 0;
+  }
+}

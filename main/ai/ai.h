@@ -5,6 +5,7 @@
 #include "main/mine/object.h"
 #include "support/fix.h"
 
+inline constexpr int AI_BEHAVIOR_DEFAULT = 129;
 inline constexpr int AI_BEHAVIOR_SNIPE = 132;
 // AI flag bytes of an object's AI control.
 inline constexpr int AI_FLAG_AWARENESS = 4;  // bit 4: woken by a view
@@ -24,6 +25,12 @@ extern robot_ai_state Robot_ai_state[MAX_OBJECTS];
 extern fix Boss_cloak_began;
 extern fix Boss_cloak_ends;
 
+// The object's AI record from its behaviour (0: the default behaviour) and
+// home segment (-1 none). Sets the behaviour, the home segment and an empty
+// path now.
+void ai_setup_object(int objnum, int behavior, int hide_segment);
+// The AI mode a robot of that behaviour starts in.
+int ai_behavior_start_mode(int behavior);
 // The first robot object of the guide robot's type, null none.
 object* escort_find_object();
 // The robots' eight guesses of a cloaked player's place set to the player's

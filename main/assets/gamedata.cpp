@@ -297,6 +297,8 @@ void gamedata_check_tables() {
     check_index("Effect_clips", i, e.destroyed_texture, NumTextures, "names a destroyed texture that does not exist");
     check_index("Effect_clips", i, e.destroyed_vclip, Num_vclips, "names a video clip that does not exist");
     check_index("Effect_clips", i, e.destroyed_effect, Num_effects, "names an effect clip that does not exist");
+    if ((e.changing_wall_texture != -1 || e.changing_object_texture != -1) && e.vc.num_frames == 0)
+      bad("Effect_clips", i, "animates with no frames");
   }
   for (int i = 0; i < Num_wall_anims; i++) {
     const wall_anim& w = Wall_animations[i];

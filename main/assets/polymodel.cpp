@@ -375,15 +375,8 @@ int polymodel_simpler_choice(int model_num, fix depth) {
   return model_num;
 }
 
-void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_angles, int model_num,
-                    uint32_t submodel_mask, fix light, const fix* glow, const bitmap_ref* alt_textures,
-                    int n_alt_textures) {
-  if (model_num < 0 || model_num >= Num_polygon_models) error_fatal("Polygon model %d does not exist", model_num);
-  if (Polygon_model_table[model_num].simpler_model && submodel_mask == 0)
-    model_num = polymodel_simpler_choice(model_num, point3d_depth(pos));
-  polygon_model* pm = &Polygon_model_table[model_num];
-  if (!pm->model_data) error_fatal("Polygon model %d has no byte code", model_num);
-
+void polymodel_load_textures(const polygon_model* pm, const bitmap_ref* alt_textures,
+                             int n_alt_textures) {
   const int n_textures = pm->n_textures;
   for (int i = 0; i < n_textures; i++) {
     int ref = 0;
@@ -405,6 +398,18 @@ void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_
     if (Piggy_cache_flush_count == 0) break;
     Piggy_cache_flush_count = 0;
   }
+}
+
+void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_angles, int model_num,
+                    uint32_t submodel_mask, fix light, const fix* glow, const bitmap_ref* alt_textures,
+                    int n_alt_textures) {
+  if (model_num < 0 || model_num >= Num_polygon_models) error_fatal("Polygon model %d does not exist", model_num);
+  if (Polygon_model_table[model_num].simpler_model && submodel_mask == 0)
+    model_num = polymodel_simpler_choice(model_num, point3d_depth(pos));
+  polygon_model* pm = &Polygon_model_table[model_num];
+  if (!pm->model_data) error_fatal("Polygon model %d has no byte code", model_num);
+
+  polymodel_load_textures(pm, alt_textures, n_alt_textures);
 
   render3d_instance_push(pos, orient);
   model_interp_set_points(Model_points);

@@ -90,6 +90,11 @@ void polymodel_compute_bounds(polygon_model* pm);
 // The model drawn at a depth: the chain of simpler models followed while
 // the current model's radius x scale x s (s = 1, 2, ...) is below depth.
 int polymodel_simpler_choice(int model_num, fix depth);
+// Fills Polymodel_textures with the model's textures (the first
+// n_alt_textures from alt_textures when given) and makes them resident
+// together, again when the cache was flushed meanwhile.
+void polymodel_load_textures(const polygon_model* pm, const bitmap_ref* alt_textures,
+                             int n_alt_textures);
 // Draws a model placed at the position and orientation. With a submodel
 // mask only those submodels are drawn, each about the centre of its box;
 // with 0 the whole model, or a simpler one at distance. glow: two light

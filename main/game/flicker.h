@@ -25,3 +25,7 @@ extern int Num_flickering_lights;
 // One 16-byte record (segment, side, mask, timer, delay); a short read sets
 // the reader's failure flag.
 void light_flicker_read(flickering_light* fl, byte_reader* r);
+// The light listed for that side flickers again from the start of its
+// pattern (timer 0), or stops for good; nothing for a side not listed.
+void light_flicker_enable(int segnum, int sidenum);
+void light_flicker_disable(int segnum, int sidenum);

@@ -5,3 +5,5 @@ int Skill_level = 1;
 int Player_is_dead;
 int Current_level = 1;
 int Next_level = 0;
+
+void level_finish(int) {}

@@ -11,3 +11,7 @@ extern int Current_level;
 // The level that follows (a secret level chosen at its exit); 0 after a new
 // game.
 extern int Next_level;
+
+// The player has finished the level: the score screen and the next level
+// follow. Does nothing now; the argument is ignored.
+void level_finish(int ignored);

@@ -67,3 +67,7 @@ void player_start_secret() {
   Secondary_fire_count = 0;
   Robots_may_fire = 1;
 }
+
+int secret_level_is_destroyed() { return 0; }
+void secret_level_enter() {}
+void secret_level_exit() {}

@@ -8,3 +8,11 @@
 void secret_level_start(int level, int page_in);
 // The ship's start on a secret level.
 void player_start_secret();
+
+// 1 when the secret level was visited before and its saved state is gone.
+// None is kept now: 0.
+int secret_level_is_destroyed();
+// Enters the current level's secret level; does nothing now.
+void secret_level_enter();
+// Leaves a secret level through its exit; does nothing now.
+void secret_level_exit();

@@ -23,6 +23,7 @@
 #include "main/menus/dialog.h"
 #include "main/menus/mainmenu.h"
 #include "main/menus/songs.h"
+#include "main/mine/effects.h"
 #include "main/mine/object.h"
 #include "platform/digi.h"
 #include "platform/display.h"
@@ -245,6 +246,7 @@ void joystick_options() {
 
 void game_init() {
   objects_init();
+  init_effect_clip_timers();
   // The gauges, wall explosions, background picture, render mode, detail
   // level and mission list start here with their modules.
   console_var_register(&r_framerate);

@@ -15,6 +15,7 @@ void demo_record_trigger(int, int, int, int) {}
 void demo_record_secret_level_destroyed(int) {}
 void demo_record_link_sound_to_object(int, int, fix, fix, int, int) {}
 void demo_record_morph_frame(int) {}
+void demo_record_wall_blast(int, int, const vector*) {}
 
 void demo_record_laser_level(int, int) {}
 void demo_record_player_weapon(int, int) {}

@@ -6,6 +6,7 @@
 
 #include "main/mine/object.h"
 #include "support/fix.h"
+#include "support/vecmat.h"
 
 inline constexpr int DEMO_STATE_NONE = 0;
 inline constexpr int DEMO_STATE_RECORDING = 1;
@@ -36,6 +37,8 @@ void demo_record_secret_level_destroyed(int destroyed);
 void demo_record_link_sound_to_object(int game_sound, int objnum, fix max_volume, fix max_distance,
                                       int loop_start, int loop_end);
 void demo_record_morph_frame(int slot);
+// A breakable overlay was blown up at the point.
+void demo_record_wall_blast(int segnum, int sidenum, const vector* point);
 
 // The ship's laser level changed; a weapon of one kind (0 primary, 1
 // secondary) was made current; a level starts.

@@ -151,21 +151,6 @@ fix model_radius(int model) {
   return model >= 0 && model < MAX_POLYGON_MODELS ? Polygon_model_table[model].rad : 0;
 }
 
-void read_wall(wall* w, byte_reader* r) {
-  w->segnum = byte_read_s32(r);
-  w->sidenum = byte_read_s32(r);
-  w->hit_points = byte_read_fix(r);
-  w->linked_wall = byte_read_s32(r);
-  w->type = byte_read_u8(r);
-  w->flags = byte_read_u8(r);
-  w->state = byte_read_u8(r);
-  w->trigger = byte_read_s8(r);
-  w->clip_num = byte_read_s8(r);
-  w->keys = byte_read_u8(r);
-  w->controlling_trigger = byte_read_s8(r);
-  w->cloak_value = byte_read_s8(r);
-}
-
 uint8_t trigger_type_from_flags(int flags) {
   struct rule {
     int bits;
@@ -186,14 +171,12 @@ uint8_t trigger_type_from_flags(int flags) {
 
 void read_trigger(trigger* t, byte_reader* r, int g) {
   *t = trigger{};
+  // From version 31 on, the record as the game keeps it.
   if (g >= 31) {
-    t->type = byte_read_u8(r);
-    t->flags = byte_read_u8(r);
-    t->num_links = byte_read_s8(r);
-    t->pad = byte_read_u8(r);
-    t->value = byte_read_fix(r);
-    t->time = byte_read_fix(r);
-  } else if (g == 30) {
+    trigger_restore(r, t);
+    return;
+  }
+  if (g == 30) {
     t->type = trigger_type_from_flags(byte_read_s16(r));
     t->num_links = byte_read_s8(r);
     byte_skip(r, 1);
@@ -306,7 +289,7 @@ int read_game_data_records(byte_reader* r, int g, const game_data_counts& c) {
   }
 
   Num_walls = c.walls;
-  for (int i = 0; i < c.walls; i++) read_wall(&Wall_table[i], r);
+  for (int i = 0; i < c.walls; i++) wall_restore(r, &Wall_table[i]);
   Num_triggers = c.triggers;
   for (int i = 0; i < c.triggers; i++) read_trigger(&Trigger_table[i], r, g);
   Reactor_triggers.num_links = byte_read_s16(r);

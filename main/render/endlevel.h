@@ -16,3 +16,7 @@ void endlevel_render_frame(fix eye_offset);
 // Reads the exit-sequence description of the level. Reads none: the exit
 // sequence comes with its module.
 void endlevel_load_data(int level);
+
+// The player reached the exit: a recorded demo pauses and the level ends at
+// once through level_finish (the flythrough is not shown).
+void endlevel_start();

@@ -238,6 +238,24 @@ Canvas monitor(int frame, bool broken) {
   return c;
 }
 
+// A monitor going to pieces: more of its screen turns to static each frame.
+Canvas monitor_breaking(int frame) {
+  Canvas c = monitor(frame, false);
+  for (int y = 14; y <= 45; y++)
+    for (int x = 12; x <= 51; x++)
+      if (hash01(x, y, 50 + frame) < (frame + 1) / 5.0) c.put(x, y, hash01(x, y, 9) > 0.5 ? Rgb{50, 50, 50} : Rgb{6, 6, 6});
+  return c;
+}
+
+// A wall switch: a plate with a lever, up in frame 0 and down in frame 1.
+Canvas wall_switch(int frame) {
+  Canvas c = metal_plate({30, 30, 34}, 45, true);
+  c.rect(24, 12, 39, 51, {8, 8, 10});
+  const int y0 = frame ? 32 : 16, y1 = frame ? 47 : 31;
+  c.rect(28, y0, 35, y1, frame ? Rgb{50, 10, 8} : Rgb{10, 50, 12});
+  return c;
+}
+
 // ---- sprites -------------------------------------------------------------
 
 Canvas explosion(int size, int frame, int frames, Rgb hot, Rgb cool, int seed) {
@@ -406,6 +424,10 @@ void build() {
   for (int f = 0; f < 4; f++) add("water", f, water(f), 0);
   for (int f = 0; f < 4; f++) add("screen", f, monitor(f, false), 0);
   add("screenx", -1, monitor(0, true), 0);
+  for (int f = 0; f < 4; f++) add("screenb", f, monitor_breaking(f), 0);
+  for (int f = 0; f < 4; f++) add("alert", f, light_panel({10, 30 + 10 * (f % 2) + 5 * f, 12}, 0), 0);
+  for (int f = 0; f < 4; f++) add("alarm", f, light_panel(f % 2 ? Rgb{63, 8, 4} : Rgb{20, 2, 2}, 0), 0);
+  for (int f = 0; f < 2; f++) add("switch", f, wall_switch(f), 0);
   add("glass", -1, glass(false), F_RLE);
   add("glassx", -1, glass(true), F_RLE);
 

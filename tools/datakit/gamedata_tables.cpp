@@ -55,6 +55,10 @@ const std::vector<TextureDef> Textures = {
     /* 43 */ {"glass", 0, 0, 0, -1, 44, 0, 0},
     /* 44 */ {"glassx", 0, 0, 0, -1, -1, 0, 0},
     /* 45 */ {"gratex", 0, 0, 0, -1, -1, 0, 0},
+    /* 46 */ {"alert#0", 0, 0.5, 0, 4, -1, 0, 0},
+    /* 47 */ {"alarm#0", 0, 0.5, 0, 5, -1, 0, 0},
+    /* 48 */ {"screenb#0", 0, 0.25, 0, 6, -1, 0, 0},
+    /* 49 */ {"switch#0", 0, 0, 0, 7, -1, 0, 0},
 };
 
 // Video clips: frames (name of an animation), frame count, play time, flags
@@ -108,9 +112,16 @@ constexpr int CLIP_POWERUP = 11;
 // destroyed, clip and effect when destroyed, explosion size, sound.
 const std::vector<EffectDef> Effects = {
     /* 0 */ {"ffield", 4, 0.5, 38, -1, 0, -1, nullptr, -1, -1, 0, 42},
-    /* 1 */ {"lava", 4, 2.0, 39, -1, 0, -1, nullptr, -1, -1, 0, -1},
-    /* 2 */ {"water", 4, 2.0, 40, -1, 0, -1, nullptr, -1, -1, 0, -1},
-    /* 3 */ {"screen", 4, 1.0, 41, -1, 0, -1, "screenx", 60, -1, 20.0, -1},
+    /* 1 */ {"lava", 4, 2.0, 39, -1, 0, -1, nullptr, -1, -1, 0, 222},
+    /* 2 */ {"water", 4, 2.0, 40, -1, 0, -1, nullptr, -1, -1, 0, 223},
+    // A monitor: shot, it breaks through clip 6 once and is left broken.
+    /* 3 */ {"screen", 4, 1.0, 41, -1, 0, -1, "screenx", 60, 6, 20.0, -1},
+    // A status light that turns to the alarm of clip 5 once the reactor blows.
+    /* 4 */ {"alert", 4, 1.0, 46, -1, 0, 5, nullptr, -1, -1, 0, -1},
+    /* 5 critical */ {"alarm", 4, 0.5, 47, -1, 1, -1, nullptr, -1, -1, 0, -1},
+    /* 6 one-shot */ {"screenb", 4, 0.8, 48, -1, 0, -1, "screenx", -1, -1, 0, -1},
+    // A switch plate: its clip stands still on its first frame.
+    /* 7 stopped */ {"switch", 2, 0.0, 49, -1, 4, -1, nullptr, -1, -1, 0, -1},
 };
 
 // Door and wall animations: frames (animation name, 5 frames each as wall

@@ -160,21 +160,21 @@ bool write_game_data(const std::string& dir) {
     o.u8(0);    // glow
     o.u8(r.behaviour);
     o.u8(r.aim);
-    // Animation states: gun groups turn their arm submodel; the body group
-    // (index = gun count) keeps still.
+    // Animation states: each gun group turns the submodels from its gun's up
+    // to the body (ascending), the body group (index = gun count) keeps
+    // still.
     static const int pitch[5] = {0, -0x400, -0x800, 0x200, 0x600};
-    for (int g = 0; g < 9; g++)
+    for (int g = 0; g < 9; g++) {
+      std::vector<int> owned;
+      if (g < guns)
+        for (int sub = m.gun_submodels[static_cast<size_t>(g)]; sub > 0; sub = m.subs[static_cast<size_t>(sub)].parent)
+          owned.insert(owned.begin(), sub);
       for (int s = 0; s < 5; s++) {
-        int sub = g < guns ? m.gun_submodels[static_cast<size_t>(g)] : 0;
-        if (g < guns && sub > 0) {
-          o.i16(1);
-          o.i16(static_cast<int>(joints.size()));
-          joints.push_back({sub, pitch[s], 0, 0});
-        } else {
-          o.i16(0);
-          o.i16(0);
-        }
+        o.i16(static_cast<int>(owned.size()));
+        o.i16(owned.empty() ? 0 : static_cast<int>(joints.size()));
+        for (int sub : owned) joints.push_back({sub, pitch[s], 0, 0});
       }
+    }
     o.i32(0);
     if (o.size() - at != 480) die("robot record size");
   }

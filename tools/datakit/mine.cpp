@@ -324,6 +324,7 @@ void MineBuilder::light_object(int seg, double intensity, V3 offset) {
 }
 
 void MineBuilder::fuel_station(int seg) { l_.segs[static_cast<size_t>(seg)].special = SEG_FUEL; }
+void MineBuilder::repair_station(int seg) { l_.segs[static_cast<size_t>(seg)].special = SEG_REPAIR; }
 
 void MineBuilder::robot_maker(int seg, std::vector<int> robot_types) {
   KMaker m;

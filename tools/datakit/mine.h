@@ -34,15 +34,16 @@ enum : int { OBJ_ROBOT = 2, OBJ_HOSTAGE = 3, OBJ_PLAYER = 4, OBJ_WEAPON = 5, OBJ
 enum : int { CT_NONE = 0, CT_AI = 1, CT_EXPLOSION = 2, CT_FLYING = 4, CT_WEAPON = 9, CT_POWERUP = 13, CT_LIGHT = 14, CT_REACTOR = 16 };
 enum : int { MT_NONE = 0, MT_PHYSICS = 1, MT_SPIN = 3 };
 enum : int { RT_NONE = 0, RT_MODEL = 1, RT_FIREBALL = 2, RT_HOSTAGE = 4, RT_POWERUP = 5, RT_MORPH = 6, RT_WEAPON_CLIP = 7 };
-enum : int { WALL_NORMAL = 0, WALL_BLASTABLE = 1, WALL_DOOR = 2, WALL_ILLUSION = 3, WALL_OPEN = 4, WALL_CLOSED = 5 };
+enum : int { WALL_NORMAL = 0, WALL_BLASTABLE = 1, WALL_DOOR = 2, WALL_ILLUSION = 3, WALL_OPEN = 4, WALL_CLOSED = 5, WALL_CLOAKED = 7 };
 enum : int { WALL_DOOR_LOCKED = 0x08, WALL_DOOR_AUTO = 0x10 };
 enum : int { KEY_NONE = 1, KEY_BLUE = 2, KEY_RED = 4, KEY_GOLD = 8 };
 enum : int {
-  TRIG_OPEN_DOOR = 0, TRIG_ROBOT_MAKER = 2, TRIG_EXIT = 3, TRIG_SECRET_EXIT = 4, TRIG_OPEN_WALL = 9,
-  TRIG_LIGHTS_OFF = 12, TRIG_LIGHTS_ON = 13
+  TRIG_OPEN_DOOR = 0, TRIG_CLOSE_DOOR = 1, TRIG_ROBOT_MAKER = 2, TRIG_EXIT = 3, TRIG_SECRET_EXIT = 4,
+  TRIG_ILLUSION_OFF = 5, TRIG_ILLUSION_ON = 6, TRIG_UNLOCK_DOOR = 7, TRIG_LOCK_DOOR = 8, TRIG_OPEN_WALL = 9,
+  TRIG_CLOSE_WALL = 10, TRIG_ILLUSORY_WALL = 11, TRIG_LIGHTS_OFF = 12, TRIG_LIGHTS_ON = 13
 };
 enum : int { TRIG_NO_MESSAGE = 0x01, TRIG_ONE_SHOT = 0x02 };
-enum : int { SEG_FUEL = 1, SEG_REACTOR = 3, SEG_ROBOT_MAKER = 4 };
+enum : int { SEG_FUEL = 1, SEG_REPAIR = 2, SEG_REACTOR = 3, SEG_ROBOT_MAKER = 4 };
 enum : int { AMBIENT_WATER = 0x01, AMBIENT_LAVA = 0x02 };
 
 struct KSide {
@@ -185,6 +186,7 @@ class MineBuilder {
   void reactor(int seg);
   void light_object(int seg, double intensity, V3 offset = {0, 0, 0});
   void fuel_station(int seg);
+  void repair_station(int seg);
   void robot_maker(int seg, std::vector<int> robot_types);
   // A light panel (overlay with light) on a side; flicker makes it blink.
   void light(int seg, int side, int overlay);

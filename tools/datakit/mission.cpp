@@ -1,15 +1,19 @@
 // The kit's mission "k2.mn2": three levels and a secret level, each a mine
 // laid out as one route from the start to the exit tunnel. Along the route
 // the player meets, in this order: a start room of four segments, a plain
-// door, a junction with a fuel station, a chamber seen through glass and
-// entered through a blastable grate (the blue key), the blue door with an
-// illusion wall above it (a hidden room; on level 1 the secret exit), a
-// bend with flickering lights and a ramp, a lava room (the red key), the
-// red door, an automatic door, a water room whose lights go out as one
-// enters and whose robot maker wakes (the gold key), the gold door, a shaft
-// down, a door of two leaves, the reactor room with a force field switched
-// off by a screen, and the exit door, which opens when the reactor blows,
-// before a tunnel of four segments to the outside. The levels differ in
+// door that closes behind, a junction with a fuel and a repair station
+// behind a locked door that a switch unlocks, a chamber seen through glass
+// and entered through a blastable grate (the blue key), the blue door with
+// an illusion wall above it (a hidden room that shows its way out, with a
+// switch that hides it again and a nook behind a ghostly wall; on level 1
+// the secret exit), a bend with flickering lights and a ramp, a lava room
+// (the red key), the red door, an automatic door, a water room whose lights
+// go out as one enters and whose robot maker wakes (the gold key), the gold
+// door, a shaft down, a door of two leaves that a switch also opens, a wall
+// that fades out ahead and back in behind, the reactor room with a status
+// light that turns to alarm and a force field switched off by a screen (the
+// field comes back as an image), and the exit door, which opens when the
+// reactor blows, before a tunnel of four segments to the outside. The levels differ in
 // their sizes, the side the route bends to, which of lava and water comes
 // first, textures, robots and light.
 #include <string>
@@ -89,6 +93,16 @@ Level build(const Plan& p) {
   const int side_a = p.lateral, side_b = Opposite_side[p.lateral];
   const int glass = texture_number("glass"), ffield = texture_number("ffield#0");
   const int lava = texture_number("lava#0"), water = texture_number("water#0"), screen = texture_number("screen#0");
+  const int lever = texture_number("switch#0"), alert = texture_number("alert#0");
+  // A switch plate on a solid side, its wall carrying a trigger.
+  auto wall_switch = [&](int seg, int side, int trig) {
+    int w = b.wall(seg, side, WALL_NORMAL);
+    b.paint(seg, side, p.wall, lever);
+    b.fit(seg, side);
+    b.trigger_on(w, trig);
+  };
+  // A fly-through trigger on the opening of seg's side.
+  auto crossing = [&](int seg, int side, int trig) { b.trigger_on(b.wall_pair(seg, side, WALL_OPEN), trig); };
 
   // The start room of four segments in a square; the ship starts in a near
   // one and faces the way out, which leaves from the far one beside it.
@@ -108,17 +122,30 @@ Level build(const Plan& p) {
   r.step(10, Far{20 - hw, 20 - p.start_h, {right ? -hw / 2 + 10 : hw / 2 - 10, 0, 0}});
   r.corridor(2);
   b.robot(r.seg, R_DRONE);
-  r.door(A_PLAIN);
+  const int first_door = r.door(A_PLAIN);
+  const std::pair<int, int> first_door_side{l.walls[static_cast<size_t>(first_door)].seg, r.dir};
 
-  // The junction: a fuel station off to one side.
+  // The junction: the start room's door closes behind; a fuel station and a
+  // repair station off to one side behind a locked door that a switch on
+  // the junction's other wall unlocks.
+  const int behind_door = r.seg;
   int junction = r.step();
+  crossing(behind_door, r.dir, b.trigger(TRIG_CLOSE_DOOR, {first_door_side}, TRIG_ONE_SHOT));
   b.light(junction, TOP, 10);
   int alcove = b.grow(junction, side_b, 10, Far{10, 4, {0, 2, 0}});
   int fuel = b.grow(alcove, side_b, 30);
+  b.door(alcove, side_b, A_PLAIN, KEY_NONE, WALL_DOOR_LOCKED);
+  wall_switch(junction, side_a, b.trigger(TRIG_UNLOCK_DOOR, {{alcove, side_b}, {fuel, Opposite_side[side_b]}}));
   b.fuel_station(fuel);
   b.paint_segment(fuel, p.accent);
   b.light(fuel, TOP, 10);
-  b.light(fuel, side_b, 11);
+  int repair = b.grow(fuel, side_b, 20);
+  b.repair_station(repair);
+  b.paint_segment(repair, p.accent);
+  b.light(repair, TOP, 11);
+  b.light(repair, side_b, 11);
+  // Leaving for the repair station locks the start room for good.
+  crossing(fuel, side_b, b.trigger(TRIG_LOCK_DOOR, {first_door_side}, TRIG_ONE_SHOT | TRIG_NO_MESSAGE));
 
   // The chamber beside the route: glass on the first side, a grate on the
   // second; the blue key lies in it, a hostage in its far half.
@@ -154,6 +181,13 @@ Level build(const Plan& p) {
   b.paint(hidden_way, TOP, p.ceiling);
   b.paint(h0, BOTTOM, p.ceiling);
   b.light(h1, TOP, 10);
+  // Coming in shows the way out; a switch hides it again. Beside the room
+  // a nook shows through a ghostly wall.
+  const std::vector<std::pair<int, int>> illusion{{hidden_way, TOP}, {h0, BOTTOM}};
+  crossing(h0, BACK, b.trigger(TRIG_ILLUSION_OFF, illusion, TRIG_ONE_SHOT));
+  wall_switch(h1, side_b, b.trigger(TRIG_ILLUSION_ON, illusion));
+  b.grow(h1, side_a, 8);
+  for (int w = b.wall_pair(h1, side_a, WALL_CLOAKED), k = 0; k < 2; k++) l.walls[static_cast<size_t>(w + k)].cloak = 20;
   b.powerup(h1, P_MISSILE_4, {-4, 0, 0});
   b.powerup(h1, P_VULCAN, {4, 0, 0});
   b.powerup(h1, P_VULCAN_AMMO, {0, 0, 6});
@@ -229,6 +263,7 @@ Level build(const Plan& p) {
   r.turn(BACK);
   b.light(r.seg, TOP, 10);
   r.corridor(1, 1);
+  const int before_leaves = r.seg;
   int a0 = r.step(), a1 = b.grow(a0, side_a, 20);
   int b0 = r.step(), b1 = b.grow(a1, BACK, 20);
   b.join(b0, side_a, b1, side_b);
@@ -241,6 +276,20 @@ Level build(const Plan& p) {
   b.light(a1, TOP, 11);
   b.light(b1, TOP, 11);
   b.powerup(b1, P_SHIELD);
+  wall_switch(before_leaves, side_a, b.trigger(TRIG_OPEN_DOOR, {{a0, r.dir}, {a1, r.dir}}));
+
+  // A wall across the way that fades out as one comes near and fades back
+  // in behind.
+  const int fade_before = r.seg;
+  const int fade_near = r.step();
+  const int fade_far = r.step();
+  b.paint(fade_near, r.dir, p.wall);
+  b.paint(fade_far, Opposite_side[r.dir], p.wall);
+  b.wall_pair(fade_near, r.dir, WALL_CLOSED);
+  crossing(fade_before, r.dir, b.trigger(TRIG_OPEN_WALL, {{fade_near, r.dir}}, TRIG_ONE_SHOT));
+  r.step();
+  crossing(fade_far, r.dir, b.trigger(TRIG_CLOSE_WALL, {{fade_near, r.dir}}, TRIG_ONE_SHOT));
+  b.light(fade_near, TOP, 11);
 
   // The reactor room; its way out is closed by a force field that a screen
   // on the room's wall switches off.
@@ -249,6 +298,7 @@ Level build(const Plan& p) {
   b.paint_segment(reactor_room, p.accent);
   b.light(reactor_room, TOP, 10);
   b.light(reactor_room, BOTTOM, 11);
+  b.light(reactor_room, side_a, alert);
   b.robot(reactor_room, R_GUNNER, {p.reactor_size / 3, p.reactor_size / 4, -p.reactor_size / 3});
   b.robot(reactor_room, p.guard, {-p.reactor_size / 3, -p.reactor_size / 4, -p.reactor_size / 3});
   int before_field = r.seg;
@@ -264,10 +314,13 @@ Level build(const Plan& p) {
                b.trigger(TRIG_OPEN_WALL, {{before_field, r.dir}}, TRIG_ONE_SHOT));
   (void)field;
   b.light(r.seg, TOP, 11);
+  // Past the field it comes back as an image one can fly through.
+  const int field_after = r.seg, field_dir = r.dir;
 
   // Round a last bend to the exit door, which the reactor's end opens, and
   // the tunnel to the outside.
   r.corridor(1);
+  crossing(field_after, field_dir, b.trigger(TRIG_ILLUSORY_WALL, {{before_field, field_dir}}, TRIG_ONE_SHOT));
   r.turn(side_b);
   b.light(r.seg, TOP, 10);
   b.robot(r.seg, R_HULK);

@@ -353,7 +353,11 @@ Shape ship() {
   return s;
 }
 
-Shape robot(const std::string& name, const std::string& skin, double size, int arms, int colour) {
+// A robot: a body with `arms` arms, each carrying a gun at its end; with
+// `barrels` each arm carries a barrel of its own (a third level of
+// submodels) and the gun sits at the barrel's end.
+Shape robot(const std::string& name, const std::string& skin, double size, int arms, int colour,
+            bool barrels = false) {
   Shape s{name, {}, {skin}, {}, {}};
   Sub body;
   add_box(body, {-size, -size * 0.8, -size}, {size, size * 0.8, size}, 0.7, 0, 0);
@@ -369,8 +373,21 @@ Shape robot(const std::string& name, const std::string& skin, double size, int a
     arm.plane_normal = {side, 0, 0};
     add_box(arm, {-size * 0.25, -size * 0.25, -size * 0.6}, {size * 0.25, size * 0.25, size * 0.9}, 0.6, 0, 0);
     s.subs.push_back(arm);
-    s.guns.push_back({0, 0, size * 0.9});
-    s.gun_subs.push_back(a + 1);
+    const int arm_sub = static_cast<int>(s.subs.size()) - 1;
+    if (!barrels) {
+      s.guns.push_back({0, 0, size * 0.9});
+      s.gun_subs.push_back(arm_sub);
+      continue;
+    }
+    Sub barrel;
+    barrel.parent = arm_sub;
+    barrel.offset = {0, 0, size * 0.9};
+    barrel.plane_point = {0, 0, size * 0.92};
+    barrel.plane_normal = {0, 0, 1};
+    add_box(barrel, {-size * 0.1, -size * 0.1, 0.05 * size}, {size * 0.1, size * 0.1, size * 0.7}, 0.5, 0, 0);
+    s.subs.push_back(barrel);
+    s.guns.push_back({0, 0, size * 0.7});
+    s.gun_subs.push_back(arm_sub + 1);
   }
   if (arms == 0) {
     s.guns.push_back({0, 0, size});
@@ -473,7 +490,7 @@ void build() {
   shapes.push_back(robot("guide", "robskin2", 2.0, 0, rgb15(0, 20, 31)));
   shapes.push_back(robot("thief", "robskin3", 2.2, 0, rgb15(20, 20, 20)));
   shapes.push_back(robot("boss", "robskin1", 9.0, 2, rgb15(31, 16, 0)));
-  shapes.push_back(robot("gunner", "robskin2", 3.2, 1, rgb15(0, 31, 31)));
+  shapes.push_back(robot("gunner", "robskin2", 3.2, 1, rgb15(0, 31, 31), true));
   shapes.push_back(reactor(false));
   shapes.push_back(reactor(true));
   shapes.push_back(missile("missile", 2.0, rgb15(31, 20, 0)));

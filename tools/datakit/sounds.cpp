@@ -100,6 +100,7 @@ const Mapping Sound_numbers[] = {
     {155, "select", true},   {156, "noselect", true},{157, "glass", true},   {158, "water", true},
     {160, "cloak", true},    {161, "decloak", true}, {163, "decloak", true}, {180, "robsee", true},
     {181, "robatk", true},   {182, "claw", true},    {183, "robsee", false}, {200, "cheat", true},
+    {222, "lava", true},     {223, "water", true},
     {232, "water", true},    {233, "water", true},   {241, "transfer", true},{244, "steal", true},
     {246, "ffoff", true},    {247, "engine", true},  {248, "burnend", true}, {249, "secret", true},
 };

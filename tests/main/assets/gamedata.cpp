@@ -39,6 +39,8 @@ HamFile ham(int version, const std::vector<Poke>& pokes) {
   rec[MODEL].poke(0, 4, 1);  // one submodel
   rec[MODEL].poke(4, 4, 4);  // four bytes of byte code
   rec[MODEL].poke(452, 1, 0xff);
+  rec[EFFECT].poke(90, 2, -1);  // an effect clip that animates nothing
+  rec[EFFECT].poke(92, 2, -1);
   for (const Poke& p : pokes) rec[p.kind].poke(static_cast<size_t>(p.offset), p.size, p.value);
   HamFile h;
   Bytes& o = *new Bytes;
@@ -299,6 +301,7 @@ TEST_F(GameData, BadFilesAreFatalNamingTheTable) {
       {"simpler model", {{MODEL, 733, 1, 2}}, "Polygon_model_table 0 names a simpler model"},
       {"model textures", {{MODEL, 730, 1, 2}}, "Polygon_model_table 0 uses textures past Object_bitmap_ptrs"},
       {"effect texture", {{EFFECT, 90, 2, 4}}, "Effect_clips 0 animates a texture"},
+      {"effect frames", {{EFFECT, 90, 2, 0}}, "Effect_clips 0 animates with no frames"},
       {"texture effect", {{TEXTURE, 12, 2, 3}}, "Texture_info 0 names an effect clip"},
       {"robot model", {{ROBOT, 0, 4, 1}}, "Robot_info 0 names a model"},
       {"weapon clip", {{WEAPON, 6, 1, 4}}, "Weapon_info 0 names a clip"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit_fixture.h"
 #include "kvx_test.h"
 #include "level_builder.h"
 #include "main/assets/gamedata.h"
@@ -26,20 +27,14 @@
 
 namespace {
 
-const char* const Kit_levels[] = {"k2kit-1.rl2", "k2kit-2.rl2", "k2kit-3.rl2", "k2kit-s.rl2"};
+using kitfix::Kit_levels;
 
 std::vector<std::string> Warnings;
 
 class KitLevels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    cfile_set_hog_dir(KVX_DATA_DIR);
-    char prog[] = "kvx";
-    char* argv[] = {prog};
-    args_init(1, argv);
-    ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
-    polymodel_table_init();
-    ASSERT_EQ(piggy_startup(), 1);
+    kitfix::start_asset_store();
   }
   static void TearDownTestSuite() { piggy_shutdown(); }
   void SetUp() override {

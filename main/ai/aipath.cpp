@@ -1,0 +1,4 @@
+// Robot paths.
+#include "main/ai/aipath.h"
+
+void path_random(object*, int, int) {}

@@ -1,0 +1,4 @@
+// The guide robot.
+#include "main/ai/escort.h"
+
+void escort_check_goal_reached(int) {}
