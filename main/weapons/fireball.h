@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "main/mine/object.h"
-
 #include "support/fix.h"
 #include "support/vecmat.h"
 

@@ -33,9 +33,7 @@ std::vector<std::string> Warnings;
 
 class KitLevels : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    kitfix::start_asset_store();
-  }
+  static void SetUpTestSuite() { kitfix::start_asset_store(); }
   static void TearDownTestSuite() { piggy_shutdown(); }
   void SetUp() override {
     Warnings.clear();
