@@ -28,11 +28,7 @@
 
 namespace {
 
-vector centre_of(int s) {
-  vector c;
-  segment_center_point(&c, &Segment_table[s]);
-  return c;
-}
+using objfix::centre_of;
 
 class Stations : public objfix::ObjectTableTest {
  protected:

@@ -19,11 +19,7 @@
 
 namespace {
 
-vector centre_of(int segnum) {
-  vector c;
-  segment_center_point(&c, &Segment_table[segnum]);
-  return c;
-}
+using objfix::centre_of;
 
 class Objects : public objfix::ObjectTableTest {
  protected:

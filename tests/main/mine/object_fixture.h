@@ -12,6 +12,13 @@
 
 namespace objfix {
 
+// The centre of a segment of the mine tables.
+inline vector centre_of(int segnum) {
+  vector c;
+  segment_center_point(&c, &Segment_table[segnum]);
+  return c;
+}
+
 // Empty string when the table is consistent, else the first problem.
 inline std::string table_problem() {
   // Entries below Objects_in_use are stale; from it upward they are the

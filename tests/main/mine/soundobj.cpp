@@ -20,11 +20,7 @@
 
 namespace {
 
-vector centre_of(int s) {
-  vector c;
-  segment_center_point(&c, &Segment_table[s]);
-  return c;
-}
+using objfix::centre_of;
 
 // The T-junction: a corridor 0..4 along -z, a branch 5..7 off segment 2's
 // +x side. The listener (the ship) faces -z with +x on its right.
