@@ -145,8 +145,8 @@ void robot_maker_trigger(int segnum) {
   pos.x += (corner.x - pos.x) / 2;
   pos.y += (corner.y - pos.y) / 2;
   pos.z += (corner.z - pos.z) / 2;
-  const int light = object_create(OBJECT_TYPE_LIGHT, 0, segnum, &pos, nullptr, 0, CONTROL_TYPE_LIGHT,
-                                  MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
+  const int light = object_create(OBJECT_TYPE_LIGHT, 0, segnum, &pos, nullptr, 0,
+                                  CONTROL_TYPE_LIGHT, MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
   if (light == -1) {
     station_log("Can't create invisible flare for matcen.\n");
     return;
@@ -161,10 +161,9 @@ object* create_morph_robot(int segnum, const vector* pos, int robot_type) {
   p->num_robots_total++;
   const robot_info* ri = &Robot_info[robot_type];
   const matrix identity = {{F1_0, 0, 0}, {0, F1_0, 0}, {0, 0, F1_0}};
-  const int objnum =
-      object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(robot_type), segnum, pos, &identity,
-                    Polygon_model_table[ri->model_num].rad, CONTROL_TYPE_AI, MOVEMENT_TYPE_PHYSICS,
-                    RENDER_TYPE_MODEL);
+  const int objnum = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(robot_type), segnum, pos,
+                                   &identity, Polygon_model_table[ri->model_num].rad,
+                                   CONTROL_TYPE_AI, MOVEMENT_TYPE_PHYSICS, RENDER_TYPE_MODEL);
   if (objnum == -1) {
     station_log("Can't create morph robot.  Aborting morph.\n");
     return nullptr;
@@ -242,7 +241,8 @@ void robot_maker_frame(station* st) {
       }
       const int fireball =
           explosion_create(segnum, &st->center, ROBOT_MAKER_CLIP_SIZE, ROBOT_MAKER_CLIP);
-      if (fireball != -1) segment_orientation(&Object_table[fireball].orient, &Segment_table[segnum]);
+      if (fireball != -1)
+        segment_orientation(&Object_table[fireball].orient, &Segment_table[segnum]);
       if (clip.sound >= 0)
         sound_link_to_position_simple(clip.sound, segnum, 0, &st->center, 0, F1_0);
       st->flag = 1;

@@ -192,7 +192,8 @@ void show_part_frame(int wallnum, int frame) {
   int far_seg, far_side;
   wall_far_side(w->segnum, w->sidenum, &far_seg, &far_side);
   wall_show_anim_frame(&Segment_table[w->segnum], w->sidenum,
-                       far_seg >= 0 ? &Segment_table[far_seg] : nullptr, far_side, w->clip_num, frame);
+                       far_seg >= 0 ? &Segment_table[far_seg] : nullptr, far_side, w->clip_num,
+                       frame);
 }
 
 void play_door_sound(const wall* w, int sound) {
@@ -448,9 +449,9 @@ int wall_handle_hit(int segnum, int sidenum, fix damage, int playernum, const ob
   }
   if (w->type != WALL_TYPE_DOOR) return WALL_HIT_NONE;
   // One door of one level opens in multiplayer games though it is locked.
-  const bool unlocked = !(w->flags & WALL_FLAG_DOOR_LOCKED) ||
-                        ((Game_mode_flags & GAME_MODE_MULTI) && Current_level == 7 &&
-                         segnum == 595 && sidenum == 5);
+  const bool unlocked =
+      !(w->flags & WALL_FLAG_DOOR_LOCKED) ||
+      ((Game_mode_flags & GAME_MODE_MULTI) && Current_level == 7 && segnum == 595 && sidenum == 5);
   if (unlocked) {
     if (w->state != WALL_STATE_OPENING) door_start_opening(seg, sidenum);
     return WALL_HIT_DOOR;
