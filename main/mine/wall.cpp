@@ -270,8 +270,9 @@ void door_start_closing(segment* seg, int sidenum) {
 
 void door_open_step(int door) {
   moving_door* d = &Moving_doors[door];
-  for (int p = 0; p < d->n_parts; p++) {
+  for (int p = 0; p < d->n_parts && p < 2; p++) {
     const int wallnum = d->front_wallnum[p], far = d->back_wallnum[p];
+    if (wallnum < 0 || wallnum >= MAX_WALLS) continue;
     wall* w = &Wall_table[wallnum];
     stuck_objects_release_wall(wallnum);
     stuck_objects_release_wall(far);

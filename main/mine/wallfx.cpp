@@ -208,6 +208,10 @@ void wall_start_decloak(segment* seg, int sidenum) {
 void cloaking_wall_step(int i) {
   if (Demo_state == DEMO_STATE_PLAYBACK) return;
   fading_wall* f = &Fading_walls[i];
+  if (f->front_wallnum < 0 || f->front_wallnum >= MAX_WALLS) {
+    remove_fading(i);
+    return;
+  }
   f->time += Last_frame_time;
   if (f->time > F1_0) {
     set_both(f, WALL_TYPE_OPEN, WALL_STATE_CLOSED, -1);
@@ -229,6 +233,10 @@ void cloaking_wall_step(int i) {
 void decloaking_wall_step(int i) {
   if (Demo_state == DEMO_STATE_PLAYBACK) return;
   fading_wall* f = &Fading_walls[i];
+  if (f->front_wallnum < 0 || f->front_wallnum >= MAX_WALLS) {
+    remove_fading(i);
+    return;
+  }
   f->time += Last_frame_time;
   if (f->time > F1_0) {
     set_both(f, -1, WALL_STATE_CLOSED, -1);
