@@ -20,6 +20,7 @@ void demo_record_wall_blast(int, int, const vector*) {}
 void demo_record_laser_level(int, int) {}
 void demo_record_player_weapon(int, int) {}
 void demo_record_new_level(int) {}
+void demo_record_score_add(int32_t) {}
 
 void demo_record_sound(int) {}
 void demo_record_sound_3d(int, fix, fix) {}

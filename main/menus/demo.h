@@ -45,6 +45,8 @@ void demo_record_wall_blast(int segnum, int sidenum, const vector* point);
 void demo_record_laser_level(int old_level, int new_level);
 void demo_record_player_weapon(int secondary, int slot);
 void demo_record_new_level(int level);
+// Points went to the score.
+void demo_record_score_add(int32_t points);
 
 // A centred one-shot sound was started (game sound number).
 void demo_record_sound(int game_sound);
