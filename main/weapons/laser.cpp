@@ -25,3 +25,6 @@ void muzzle_flash_add(int segnum, const vector* pos) {
   f.pos = *pos;
   Muzzle_flash_index = (Muzzle_flash_index + 1) % MAX_MUZZLE_FLASHES;
 }
+
+int weapon_collision_exempt(int, int) { return 0; }
+void weapon_object_frame(object*) {}

@@ -31,3 +31,10 @@ void Laser_render(object* obj);
 void muzzle_flash_add(int segnum, const vector* pos);
 // GameTime at the last primary-fire check.
 extern fix Last_primary_fire_time;
+
+// 1 when the two objects may not collide (a weapon and its parent, sibling
+// weapons of one parent); either number negative gives 0. Exempts no pair
+// now.
+int weapon_collision_exempt(int a, int b);
+// The WEAPON control step of a weapon in flight. Steps nothing now.
+void weapon_object_frame(object* weapon);
