@@ -48,3 +48,13 @@ int ai_behavior_start_mode(int behavior) {
     default: return 0;
   }
 }
+
+void robot_ai_frame(object*) {}
+void ai_raise_awareness(object*, int) {}
+
+void random_unit_vector(vector* out) {
+  out->x = rand_next() - 0x4000;
+  out->y = rand_next() - 0x4000;
+  out->z = rand_next() - 0x4000;
+  vec_normalize_quick(out);
+}

@@ -6,7 +6,10 @@
 #include "support/fix.h"
 
 inline constexpr int AI_BEHAVIOR_DEFAULT = 129;
+inline constexpr int AI_BEHAVIOR_FLEE = 131;
 inline constexpr int AI_BEHAVIOR_SNIPE = 132;
+// The guide robot returns to the player.
+inline constexpr int AI_MODE_GUIDE_RETURN = 8;
 // AI flag bytes of an object's AI control.
 inline constexpr int AI_FLAG_AWARENESS = 4;  // bit 4: woken by a view
 inline constexpr int AI_FLAG_CLOAKED = 6;
@@ -48,3 +51,10 @@ void boss_reset_hit_time();
 void path_reset_all();
 // The thief's loot and state for a new level.
 void thief_reset_level();
+// The AI step of an AI-controlled or morphing robot. Thinks nothing now.
+void robot_ai_frame(object* obj);
+// Robots near the object notice it at that level. Alerts none now.
+void ai_raise_awareness(object* obj, int level);
+// A random direction: three components of rand_next() - 0x4000, normalised
+// (quick).
+void random_unit_vector(vector* out);

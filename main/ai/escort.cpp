@@ -2,3 +2,5 @@
 #include "main/ai/escort.h"
 
 void escort_check_goal_reached(int) {}
+
+int Escort_ordered_goal = -1;

@@ -15,3 +15,7 @@ extern int Next_level;
 // The player has finished the level: the score screen and the next level
 // follow. Does nothing now; the argument is ignored.
 void level_finish(int ignored);
+// Once the death sequence is done: lives, game over, the restart of the
+// level or the ship. Only ends the death sequence and restarts the ship
+// where it is (full shields) now.
+void player_handle_death();

@@ -6,5 +6,11 @@
 extern int Palette_effect_red;
 extern int Palette_effect_green;
 extern int Palette_effect_blue;
+
+inline constexpr int PALETTE_EFFECT_LIMIT = 30;
+
+// Adds to the three components, each held within the limit both ways. Shows
+// nothing now: the components are kept.
+void palette_effect_add(int red, int green, int blue);
 // The effect gone: no offsets, no fading.
 void palette_effects_clear();

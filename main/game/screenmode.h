@@ -27,3 +27,6 @@ extern int Screen_mode_current;
 // Lays the cockpit's windows out for the cockpit mode. Lays out none: the
 // game window is the whole screen.
 void cockpit_window_setup();
+// Makes the cockpit mode current when it differs from Cockpit_mode. Lays
+// out no window now: the mode is kept.
+void cockpit_set_mode(int mode);

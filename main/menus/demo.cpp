@@ -23,6 +23,8 @@ void demo_record_new_level(int) {}
 void demo_record_score_add(int32_t) {}
 
 void demo_record_sound(int) {}
+void demo_record_letterbox() {}
+void demo_record_restore_cockpit() {}
 void demo_record_sound_3d(int, fix, fix) {}
 
 int demo_count_files() { return 0; }

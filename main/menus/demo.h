@@ -50,6 +50,9 @@ void demo_record_score_add(int32_t points);
 
 // A centred one-shot sound was started (game sound number).
 void demo_record_sound(int game_sound);
+// The death sequence's letterbox view starts, and the cockpit comes back.
+void demo_record_letterbox();
+void demo_record_restore_cockpit();
 // A panned one-shot sound was started.
 void demo_record_sound_3d(int game_sound, fix pan, fix volume);
 

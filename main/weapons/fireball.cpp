@@ -77,3 +77,11 @@ int explosion_vclip_for_object(const object* obj, int which) {
     return Player_ship->expl_vclip;
   return 2;
 }
+
+void delayed_explosion_step(object*) {}
+void object_explode(object*, fix) {}
+void explosion_of_weapon(object*, const vector*) {}
+void explosion_of_player_ship(object*) {}
+void drop_player_inventory(object*) {}
+void object_explode_if_expired(object*) {}
+void afterburner_trail_create(object*, int, fix, fix) {}

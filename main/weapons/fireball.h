@@ -40,3 +40,19 @@ void fireball_draw(object* obj);
 // The clip of an object's explosion (which 0 the first, 1 the second): a
 // robot's type's, the ship's for a player, else clip 2.
 int explosion_vclip_for_object(const object* obj, int which);
+
+// Object explosions and the ship's death blast; they do nothing now.
+// The EXPLOSION control step: a delayed explosion going off.
+void delayed_explosion_step(object* obj);
+// Explodes the object now (delay 0) or after the delay.
+void object_explode(object* obj, fix delay);
+// The damaging blast of a weapon whose life ran out.
+void explosion_of_weapon(object* weapon, const vector* pos);
+void explosion_of_player_ship(object* ship);
+// The dead player's powerups and weapons become objects.
+void drop_player_inventory(object* ship);
+// The DEBRIS control step: debris whose life is up explodes.
+void object_explode_if_expired(object* obj);
+// Blobs (count 1 or 2) of the given size and lifetime (-1: the default)
+// behind the object.
+void afterburner_trail_create(object* obj, int count, fix size, fix lifetime);

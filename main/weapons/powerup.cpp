@@ -20,3 +20,4 @@ void powerup_pickup_notice(int, int, int, uint32_t points, const char* format, .
   hud_message_add("%s", text);
   score_add_points(points);
 }
+void powerup_animate(object*) {}

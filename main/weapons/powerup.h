@@ -13,3 +13,6 @@ void powerup_render(object* obj);
 // and blue amounts are not used.
 void powerup_pickup_notice(int red, int green, int blue, uint32_t points, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
+// The POWERUP control step: the powerup's clip turns. Animates nothing
+// now.
+void powerup_animate(object* powerup);

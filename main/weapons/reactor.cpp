@@ -5,3 +5,4 @@ int Reactor_destroyed;
 int Countdown_seconds_left = -1;
 
 void reactor_level_setup() { Countdown_seconds_left = -1; }
+void reactor_frame(object*) {}

@@ -8,3 +8,8 @@ extern int Countdown_seconds_left;
 // The reactor's set-up at a level start: its strength, the countdown
 // stopped. Sets the countdown only: the reactor comes with its module.
 void reactor_level_setup();
+
+#include "main/mine/object.h"
+
+// The REACTOR control step: the reactor's guns. Fires nothing now.
+void reactor_frame(object* reactor);
