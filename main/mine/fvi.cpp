@@ -434,6 +434,8 @@ int fvi_find_intersection(const fvi_request* fq, fvi_result* hit_data) {
     hit_data->hit_side = 0;
     hit_data->hit_side_segment = -1;
     hit_data->hit_object = 0;
+    // No segments passed (the list is left as it is).
+    hit_data->segment_count = 0;
     return FVI_HIT_BAD_START;
   }
   Fvi_visited[0] = static_cast<int16_t>(fq->start_segment);

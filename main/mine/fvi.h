@@ -78,10 +78,11 @@ extern int Fvi_nest_count;
 // player gets the edge test of a start point behind a face.
 extern int Fvi_mover_not_player;
 
-// The query. BAD_START leaves hit_point = p0, hit_segment = the start segment,
-// hit_side 0, hit_side_seg -1 and hit_object 0; the normal and the segment
-// list are then not written. A walk that has entered FVI_MAX_SEGMENTS
-// segments stops and reports the best hit found so far.
+// The query. BAD_START leaves hit_point = p0, hit_segment = the start
+// segment, hit_side 0, hit_side_segment -1, hit_object 0 and
+// segment_count 0; the normal and the list are then not written. A walk
+// that has entered FVI_MAX_SEGMENTS segments stops and reports the best hit
+// found so far.
 int fvi_find_intersection(const fvi_request* fq, fvi_result* hit_data);
 // The recursive walk of one segment (entry: the segment the walk came
 // from, -2 for the first). seglist receives at most FVI_MAX_SEGMENTS - 1

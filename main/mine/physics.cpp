@@ -238,7 +238,6 @@ void physics_simulate_object(object* obj) {
     const fvi_request fq{&obj->pos, &new_pos, obj->segnum, obj->size, static_cast<int16_t>(objnum),
                          ignore,    flags};
     fvi_result hit;
-    hit.segment_count = 0;  // a bad start writes no list
     const int fate = fvi_find_intersection(&fq, &hit);
 
     if (fate == FVI_HIT_OBJECT) {

@@ -73,7 +73,11 @@ void setup_textures() {
   bitmap& plain = Piggy_bitmaps[TEX_PLAIN + 1];
   plain.w = plain.h = plain.row_size = 64;
   plain.data = Glass_pixels + 32;  // opaque wherever it is read
+  // A picture of no size still points at pixels.
   Piggy_bitmaps[TEX_EMPTY + 1].flags = BITMAP_TRANSPARENT;
+  Piggy_bitmaps[TEX_EMPTY + 1].data = Glass_pixels;
+  // Beyond the table, a glass picture: never to be read.
+  Texture_bitmaps[NumTextures] = TEX_GLASS + 1;
 }
 
 class Fvi : public ::testing::Test {
@@ -108,6 +112,7 @@ TEST_F(Fvi, AStartOutsideTheStartSegmentIsReportedNotMended) {
   EXPECT_EQ(r.hit_side, 0);
   EXPECT_EQ(r.hit_side_segment, -1);
   EXPECT_EQ(r.hit_object, 0);
+  EXPECT_EQ(r.segment_count, 0);
 }
 
 TEST_F(Fvi, OpenSidesLeadOnAndSolidOnesStopTheSphereWithTheirNormal) {

@@ -218,6 +218,44 @@ TEST_F(ObjectPass, TheTriggersOfTheSidesCrossedFireInOrder) {
   EXPECT_EQ(Wall_table[door].state, WALL_STATE_OPENING);
 }
 
+TEST_F(ObjectPass, ACrossingThroughAnEdgeToADiagonalSegmentFiresNoTrigger) {
+  // Four cells around an edge along z; the ship goes from cell 0 straight
+  // into cell 3 across it, so that the segments passed are 0 and 3, which
+  // share no side.
+  minebuild::Mine m;
+  for (int i = 0; i < 2; i++)
+    for (int j = 0; j < 2; j++) m.cell(i, j, 0, 20 * F1_0);
+  m.connect();
+  ASSERT_EQ(m.install(), 0);
+  objects_init();
+  Num_triggers = 0;
+  // Every side of 0 and 3 to another cell an open wall with a one-shot
+  // trigger: one that fired would be disabled now.
+  for (int s : {0, 3})
+    for (int k = 0; k < MAX_SIDES_PER_SEGMENT; k++)
+      if (Segment_table[s].children[k] >= 0) {
+        const int w = minebuild::add_wall(s, k, WALL_TYPE_OPEN);
+        const int t = Num_triggers++;
+        Trigger_table[t] = trigger{};
+        Trigger_table[t].type = TRIGGER_TYPE_OPEN_DOOR;
+        Trigger_table[t].flags = TRIGGER_FLAG_ONE_SHOT;
+        Wall_table[w].trigger = static_cast<int8_t>(t);
+      }
+  ASSERT_EQ(Num_triggers, 4);
+  object* ship = Local_player_object;
+  ship->control_type = CONTROL_TYPE_FLYING;
+  ship->pos = v3(18.669641, 19.311268, 10);
+  ship->size = fl2f(0.861389);
+  ship->mtype.phys_info.flags = 0;
+  ship->mtype.phys_info.velocity =
+      v3((21.603242 - 18.669641) * 32, (22.741886 - 19.311268) * 32, (9.828819 - 10) * 32);
+  objects_do_frame();
+  ASSERT_EQ(ship->segnum, 3);
+  ASSERT_EQ(std::vector<int>(Physics_segment_list, Physics_segment_list + Physics_segment_count),
+            std::vector<int>({0, 3}));
+  for (int t = 0; t < Num_triggers; t++) EXPECT_EQ(Trigger_table[t].flags, TRIGGER_FLAG_ONE_SHOT);
+}
+
 TEST_F(ObjectPass, ALavaFallSoundsOnceWhileTheShipIsUnderItAndStopsAfter) {
   // Two illusion walls of lava on the sides of segment 2, which are solid
   // (the walls stand on sides with no neighbour).

@@ -140,6 +140,7 @@ TEST_F(Physics, ThrustAcceleratesByMassOnlyWithDragAndNeverDividesByNoMass) {
   // No mass: the thrust is left out, the drag still slows.
   pi->drag = F1_0 / 10;
   pi->mass = 0;
+  pi->thrust = v3(0, 0, -5);
   pi->velocity = v3(0, 0, -3);
   physics_simulate_object(o);
   EXPECT_NEAR(fl(pi->velocity.z), dragged(-3, 0.1, FRAME), 0.01);
@@ -296,9 +297,12 @@ TEST_F(Physics, AnObjectOutsideItsSegmentIsRelinkedAndOneOutsideTheMineRescued) 
   object* s = ship(in_corridor(4), 4, v3(0, 0, -3));
   s->last_pos = in_corridor(4, 3, 3, 3);
   s->pos = v3(10, -40, -90);
+  Physics_segment_count = 5;
   physics_simulate_object(s);
   EXPECT_EQ(s->pos.x, s->last_pos.x);
   EXPECT_EQ(s->segnum, 4);
+  // The query's bad start gave no segments passed.
+  EXPECT_EQ(Physics_segment_count, 0);
 }
 
 TEST_F(Physics, TheShipsPassedSegmentsAreListedAcrossItsTries) {
@@ -331,9 +335,9 @@ TEST_F(Physics, LevellingRollsTowardTheFloorAtAnEighthTurnASecond) {
   const matrix m = s->orient;
   physics_level_object(s);
   EXPECT_EQ(s->orient.up.x, m.up.x);
-  // Up 40 degrees from the floor's up and forward 50 degrees from it: the
-  // floor is the side most above, but the ship faces it too steeply.
-  const vector fwd = v3(-0.766, 0.643, 0), up = v3(0.643, 0.766, 0);
+  // Forward 50 degrees from the floor's up, rolled 30 degrees: the floor is
+  // still the side most above, but the ship faces it too steeply to level.
+  const vector fwd = v3(-0.766, 0.643, 0), up = v3(0.557, 0.663, -0.5);
   vector_to_matrix(&s->orient, &fwd, &up, nullptr);
   const matrix steep = s->orient;
   physics_level_object(s);
@@ -411,9 +415,17 @@ TEST_F(Physics, ForcesAndKicksMoveOnlyPhysicsObjects) {
   Robot_info[3] = robot_info{};
   Last_frame_time = 436;
   const vector kick = v3(0, 400, 0);
-  for (int i = 0; i < 20; i++) physics_apply_rotation(r, &kick);
+  for (int i = 0; i < 20; i++) {
+    const int before = r->ctype.ai_info.flags[7];
+    physics_apply_rotation(r, &kick);
+    EXPECT_GE(r->ctype.ai_info.flags[7], before);
+  }
   EXPECT_GE(r->ctype.ai_info.flags[7], 112);
   EXPECT_LE(r->ctype.ai_info.flags[7], 127);
+  // From 110 (below its limit of 0.75 s) it would pass 127.
+  r->ctype.ai_info.flags[7] = 110;
+  physics_apply_rotation(r, &kick);
+  EXPECT_EQ(r->ctype.ai_info.flags[7], 127);
   EXPECT_NE(r->mtype.phys_info.rotvel.x, 0);
 }
 
