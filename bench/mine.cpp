@@ -14,34 +14,9 @@
 
 namespace {
 
-const char* const Kit_levels[] = {"k2kit-1.rl2", "k2kit-2.rl2", "k2kit-3.rl2", "k2kit-s.rl2"};
-
-void use_kit_levels() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  bench_use_kit_data();
-  cfile_init_main_hog("karvane2.hog");
-}
-
-// Loads the kit's level with the most segments.
-void load_largest_level() {
-  use_kit_levels();
-  static const char* largest = nullptr;
-  if (!largest) {
-    int most = -1;
-    for (const char* name : Kit_levels)
-      if (read_level_file(name) == LEVEL_READ_OK && Num_segments > most) {
-        most = Num_segments;
-        largest = name;
-      }
-  }
-  read_level_file(largest);
-}
-
 void BM_LoadKitLevel(benchmark::State& state) {
-  use_kit_levels();
-  const char* name = Kit_levels[state.range(0)];
+  bench_use_kit_levels();
+  const char* name = Bench_kit_levels[state.range(0)];
   for (auto _ : state) benchmark::DoNotOptimize(read_level_file(name));
   state.SetLabel(name);
   state.counters["segments"] = Num_segments;
@@ -70,7 +45,7 @@ std::vector<located_point> random_points(int n) {
 // From a neighbour of the point's segment, as an object re-finds its
 // segment after a move.
 void BM_FindPointSegmentWalk(benchmark::State& state) {
-  load_largest_level();
+  bench_load_largest_level();
   std::vector<located_point> points = random_points(1024);
   std::vector<int> starts;
   for (const located_point& lp : points) {
@@ -89,7 +64,7 @@ void BM_FindPointSegmentWalk(benchmark::State& state) {
 BENCHMARK(BM_FindPointSegmentWalk);
 
 void BM_FindPointSegmentExhaustive(benchmark::State& state) {
-  load_largest_level();
+  bench_load_largest_level();
   std::vector<located_point> points = random_points(1024);
   size_t i = 0;
   for (auto _ : state) {
@@ -100,7 +75,7 @@ void BM_FindPointSegmentExhaustive(benchmark::State& state) {
 BENCHMARK(BM_FindPointSegmentExhaustive);
 
 void BM_SegmentMasks(benchmark::State& state) {
-  load_largest_level();
+  bench_load_largest_level();
   std::vector<located_point> points = random_points(1024);
   size_t i = 0;
   for (auto _ : state) {
@@ -113,7 +88,7 @@ void BM_SegmentMasks(benchmark::State& state) {
 BENCHMARK(BM_SegmentMasks);
 
 void BM_ConnectedDistance(benchmark::State& state) {
-  load_largest_level();
+  bench_load_largest_level();
   std::vector<located_point> points = random_points(1024);
   size_t i = 0;
   for (auto _ : state) {

@@ -22,21 +22,8 @@
 
 namespace {
 
-const char* const Kit_levels[] = {"k2kit-1.rl2", "k2kit-2.rl2", "k2kit-3.rl2", "k2kit-s.rl2"};
-
 void load_largest_level() {
-  static const char* largest = nullptr;
-  if (!largest) {
-    bench_use_kit_data();
-    cfile_init_main_hog("karvane2.hog");
-    int most = -1;
-    for (const char* name : Kit_levels)
-      if (read_level_file(name) == LEVEL_READ_OK && Num_segments > most) {
-        most = Num_segments;
-        largest = name;
-      }
-  }
-  read_level_file(largest);
+  bench_load_largest_level();
   collision_table_init();
   Last_frame_time = F1_0 / 30;
 }

@@ -12,6 +12,7 @@
 
 #include "fvi_reference.h"
 #include "graphics/gr.h"
+#include "kit_fixture.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
@@ -681,21 +682,12 @@ TEST_F(MixedMine, SpheresClearOfEveryWallPassAndWallsTheyReportAreNear) {
 
 class KitLevelRays : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    cfile_set_hog_dir(KVX_DATA_DIR);
-    char prog[] = "kvx";
-    char* argv[] = {prog};
-    args_init(1, argv);
-    ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
-    polymodel_table_init();
-    ASSERT_EQ(piggy_startup(), 1);
-  }
+  static void SetUpTestSuite() { kitfix::start_asset_store(); }
   static void TearDownTestSuite() { piggy_shutdown(); }
 };
 
 TEST_F(KitLevelRays, PointRaysAgreeWithTheModelInEveryLevel) {
-  const char* const levels[] = {"k2kit-1.rl2", "k2kit-2.rl2", "k2kit-3.rl2", "k2kit-s.rl2"};
-  for (const char* name : levels) {
+  for (const char* name : kitfix::Kit_levels) {
     SCOPED_TRACE(name);
     ASSERT_EQ(read_level_file(name), LEVEL_READ_OK);
     collision_table_init();

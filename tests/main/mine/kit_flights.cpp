@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fvi_reference.h"
+#include "kit_fixture.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
@@ -33,13 +34,7 @@ namespace {
 class KitFlights : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    cfile_set_hog_dir(KVX_DATA_DIR);
-    char prog[] = "kvx";
-    char* argv[] = {prog};
-    args_init(1, argv);
-    ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
-    polymodel_table_init();
-    ASSERT_EQ(piggy_startup(), 1);
+    kitfix::start_asset_store();
     game_text_load();
   }
   static void TearDownTestSuite() {
@@ -88,12 +83,11 @@ bool flyable_across_edge(int a, int b) {
 }
 
 TEST_F(KitFlights, RandomFlightsStayInTheMineAndPassNoClosedSide) {
-  const char* const levels[] = {"k2kit-1.rl2", "k2kit-2.rl2", "k2kit-3.rl2", "k2kit-s.rl2"};
   const fix frame_times[] = {F1_0 / 150, F1_0 / 60, F1_0 / 30, F1_0 / 12, F1_0 / 5};
   std::mt19937 rng(2017);
   int flights = 0, crossings = 0, wall_contacts = 0;
   fviref::Pass_flags_snapshot = Pass_flags;
-  for (const char* name : levels) {
+  for (const char* name : kitfix::Kit_levels) {
     SCOPED_TRACE(name);
     ASSERT_EQ(read_level_file(name), LEVEL_READ_OK);
     collision_table_init();
