@@ -118,14 +118,16 @@ int fvi_line_plane_hit(vector* intp, const vector* plane_pnt, const vector* plan
   vector d, w;
   vec_sub(&d, p1, p0);
   vec_sub(&w, p0, plane_pnt);
-  const fix num = vec_dot(plane_norm, &w) - rad;
-  const fix den = -vec_dot(plane_norm, &d);
+  // In 64 bits: far from the plane the difference leaves the fix range.
+  const int64_t num = int64_t{vec_dot(plane_norm, &w)} - rad;
+  const int64_t den = -int64_t{vec_dot(plane_norm, &d)};
   if (den == 0) return 0;
   if (den > 0 && (num > den || (-num >> 15) >= den)) return 0;
   if (den < 0 && num < den) return 0;
-  if (std::abs(static_cast<int64_t>(num)) / 32768 >= std::abs(static_cast<int64_t>(den))) return 0;
+  if (std::abs(num) / 32768 >= std::abs(den)) return 0;
   *intp = d;
-  vec_scale_ratio(intp, num, den);
+  vec_scale_ratio(intp, static_cast<int32_t>(std::clamp<int64_t>(num, -INT32_MAX, INT32_MAX)),
+                  static_cast<int32_t>(std::clamp<int64_t>(den, -INT32_MAX, INT32_MAX)));
   vec_add_to(intp, p0);
   return 1;
 }
@@ -141,14 +143,17 @@ int fvi_point_edge_mask(const vector* checkp, const side* s, int facenum, int nv
   static constexpr int AXES[3][2] = {{2, 1}, {0, 2}, {1, 0}};
   int i = AXES[axis][0], j = AXES[axis][1];
   if (component(n, axis) <= 0) std::swap(i, j);
-  const fix pi = component(*checkp, i), pj = component(*checkp, j);
+  // The products of fix_mul taken whole: a point far off the face (a
+  // contact point of a line nearly along its plane) is still outside.
+  const int64_t pi = component(*checkp, i), pj = component(*checkp, j);
   int mask = 0;
   for (int e = 0; e < nv; e++) {
     const vector& K = V(vertex_list[facenum * 3 + e]);
     const vector& M = V(vertex_list[facenum * 3 + (e + 1) % nv]);
-    const fix ki = component(K, i), kj = component(K, j);
-    if (fix_mul(pi - ki, component(M, j) - kj) - fix_mul(pj - kj, component(M, i) - ki) < 0)
-      mask |= 1 << e;
+    const int64_t ki = component(K, i), kj = component(K, j);
+    const __int128 a = static_cast<__int128>(pi - ki) * (component(M, j) - kj) >> 16;
+    const __int128 b = static_cast<__int128>(pj - kj) * (component(M, i) - ki) >> 16;
+    if (a - b < 0) mask |= 1 << e;
   }
   return mask;
 }
@@ -160,14 +165,19 @@ int fvi_sphere_face_contact(const vector* pnt, const side* s, int facenum, int n
   const int e = lowest_bit(mask);
   const vector& K = V(vertex_list[facenum * 3 + e]);
   const vector& M = V(vertex_list[facenum * 3 + (e + 1) % nv]);
-  vector u = Zero_vector, ck;
+  vector u = Zero_vector;
   const fix len = vec_normalized_dir(&u, &M, &K);
-  vec_sub(&ck, pnt, &K);
-  const fix t = vec_dot(&u, &ck);
+  // Along the edge from K, in 64 bits: the point may lie far off the face
+  // (the contact point of a line nearly along the plane).
+  const int64_t cx = int64_t{pnt->x} - K.x, cy = int64_t{pnt->y} - K.y, cz = int64_t{pnt->z} - K.z;
+  const int64_t t = (cx * u.x + cy * u.y + cz * u.z) >> 16;
   if (t + rad < 0 || t - rad > len) return FACE_CONTACT_NONE;
   if (t < 0 || t > len) return FACE_CONTACT_NONE;  // nearest to a corner
   vector nearest;
-  vec_scale_add(&nearest, &K, &u, t);
+  vec_scale_add(&nearest, &K, &u, static_cast<fix>(t));
+  const int64_t dx = int64_t{pnt->x} - nearest.x, dy = int64_t{pnt->y} - nearest.y,
+                dz = int64_t{pnt->z} - nearest.z;
+  if (std::max({std::abs(dx), std::abs(dy), std::abs(dz)}) > rad) return FACE_CONTACT_NONE;
   return vec_distance(pnt, &nearest) <= rad ? FACE_CONTACT_EDGE : FACE_CONTACT_NONE;
 }
 

@@ -586,14 +586,22 @@ void compare_point_rays(std::mt19937& rng, int count, bool with_objects, RayStat
 // reach (the radius, or for an edge up to 1.5 times it) never reports a
 // wall; a reported wall is a solid face within that reach of the hit point.
 void check_sphere_rays(std::mt19937& rng, int count, RayStats* stats) {
-  std::vector<fviref::Face> solid;
-  std::vector<std::pair<int, int>> solid_side;
+  // Each solid face with a sphere around it, to pass over the far ones.
+  struct bounded_face {
+    fviref::Face face;
+    D3 centre;
+    double radius;
+  };
+  std::vector<bounded_face> solid;
   for (int s = 0; s <= Highest_segment_index; s++)
     for (int k = 0; k < MAX_SIDES_PER_SEGMENT; k++)
       if (!fviref::side_open(s, k))
         for (const fviref::Face& f : fviref::side_faces(s, k)) {
-          solid.push_back(f);
-          solid_side.push_back({s, k});
+          bounded_face b{f, {}, 0};
+          for (int i = 0; i < f.n; i++) b.centre = b.centre + f.p[i] * (1.0 / f.n);
+          for (int i = 0; i < f.n; i++)
+            b.radius = std::max(b.radius, fviref::len(f.p[i] - b.centre));
+          solid.push_back(b);
         }
   std::uniform_int_distribution<int> pick(0, Highest_segment_index);
   std::uniform_real_distribution<double> length(1.0, 60.0), radius(0.5, 5.0);
@@ -603,9 +611,11 @@ void check_sphere_rays(std::mt19937& rng, int count, RayStats* stats) {
     const D3 p0 = random_point_inside(rng, seg);
     const D3 p1 = fviref::d3(fviref::fixv(p0 + random_direction(rng) * length(rng)));
     double start_clear = 1e30, path_clear = 1e30;
-    for (const fviref::Face& f : solid) {
-      start_clear = std::min(start_clear, fviref::point_face_distance(f, p0));
-      path_clear = std::min(path_clear, fviref::path_face_distance(f, p0, p1));
+    const double reach = rad * 1.5 + 0.1;
+    for (const bounded_face& b : solid) {
+      if (fviref::point_segment_distance(b.centre, p0, p1) - b.radius > reach) continue;
+      start_clear = std::min(start_clear, fviref::point_face_distance(b.face, p0));
+      path_clear = std::min(path_clear, fviref::path_face_distance(b.face, p0, p1));
     }
     if (start_clear < rad * 1.5 + 0.05) continue;
     const vector f0 = fviref::fixv(p0), f1 = fviref::fixv(p1);

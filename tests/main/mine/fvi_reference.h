@@ -40,29 +40,38 @@ inline D3 segment_centre(int segnum) {
   return c * (1.0 / 8);
 }
 
-// The faces of a side as the side's type splits it.
-inline std::vector<Face> side_faces(int segnum, int sidenum) {
+// The faces of a side as the side's type splits it (one or two).
+struct SideFaces {
+  Face face[2];
+  int count = 0;
+  const Face* begin() const { return face; }
+  const Face* end() const { return face + count; }
+};
+
+inline SideFaces side_faces(int segnum, int sidenum) {
   const segment& seg = Segment_table[segnum];
   D3 c[4];
   for (int i = 0; i < 4; i++) c[i] = d3(Mine_vertices[seg.verts[Side_corner_indices[sidenum][i]]]);
-  std::vector<std::vector<int>> polys;
-  switch (seg.sides[sidenum].type) {
-    case SIDE_TYPE_TRI_02: polys = {{0, 1, 2}, {0, 2, 3}}; break;
-    case SIDE_TYPE_TRI_13: polys = {{0, 1, 3}, {1, 2, 3}}; break;
-    default: polys = {{0, 1, 2, 3}}; break;
-  }
+  static constexpr int TRI_02[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  static constexpr int TRI_13[2][3] = {{0, 1, 3}, {1, 2, 3}};
+  const uint8_t type = seg.sides[sidenum].type;
   const D3 centre = segment_centre(segnum);
-  std::vector<Face> out;
-  for (const auto& poly : polys) {
-    Face f;
-    f.n = static_cast<int>(poly.size());
-    for (int i = 0; i < f.n; i++) f.p[i] = c[poly[static_cast<size_t>(i)]];
+  SideFaces out;
+  out.count = type == SIDE_TYPE_TRI_02 || type == SIDE_TYPE_TRI_13 ? 2 : 1;
+  for (int k = 0; k < out.count; k++) {
+    Face& f = out.face[k];
+    if (out.count == 1) {
+      f.n = 4;
+      for (int i = 0; i < 4; i++) f.p[i] = c[i];
+    } else {
+      f.n = 3;
+      for (int i = 0; i < 3; i++) f.p[i] = c[(type == SIDE_TYPE_TRI_02 ? TRI_02 : TRI_13)[k][i]];
+    }
     D3 n = cross(f.p[1] - f.p[0], f.p[2] - f.p[0]);
     if (f.n == 4) n = n + cross(f.p[2] - f.p[0], f.p[3] - f.p[0]);
     n = n * (1 / len(n));
     if (dot(n, centre - f.p[0]) < 0) n = n * -1;
     f.normal = n;
-    out.push_back(f);
   }
   return out;
 }
