@@ -10,6 +10,7 @@
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/paleffect.h"
+#include "main/game/play.h"
 #include "main/game/rearview.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
@@ -109,7 +110,7 @@ void control_step(object* obj, bool* frame_over) {
     case CONTROL_TYPE_REMOTE: break;
     case CONTROL_TYPE_MORPH: morph_frame(obj); [[fallthrough]];
     case CONTROL_TYPE_AI:
-      if (Game_suspend_flags & GAME_SUSPEND_ROBOTS) {
+      if (Game_suspend_flags & SUSPEND_ROBOTS) {
         *frame_over = true;
         return;
       }

@@ -17,6 +17,7 @@
 #include "main/assets/weaponinfo.h"
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
+#include "main/game/play.h"
 #include "main/game/player.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
@@ -159,7 +160,7 @@ TEST_F(ObjectPass, SuspendedRobotsNeitherThinkNorMoveButAge) {
   r->mtype.phys_info.velocity = v3(0, 0, -10);
   const int weapon = make(OBJECT_TYPE_WEAPON, 2, CONTROL_TYPE_WEAPON);
   Object_table[weapon].mtype.phys_info.velocity = v3(0, 0, -10);
-  Game_suspend_flags = GAME_SUSPEND_ROBOTS;
+  Game_suspend_flags = SUSPEND_ROBOTS;
   const vector before = r->pos;
   objects_do_frame();
   EXPECT_EQ(r->pos.z, before.z);
