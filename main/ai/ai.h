@@ -13,6 +13,16 @@ inline constexpr int AI_MODE_GUIDE_RETURN = 8;
 // AI flag bytes of an object's AI control.
 inline constexpr int AI_FLAG_AWARENESS = 4;  // bit 4: woken by a view
 inline constexpr int AI_FLAG_CLOAKED = 6;
+inline constexpr int AI_FLAG_CURRENT_STATE = 1;
+inline constexpr int AI_FLAG_GOAL_STATE = 2;
+inline constexpr int AI_FLAG_SKIP_COUNT = 7;  // frames the AI does nothing
+inline constexpr int AI_FLAG_SETUP_MARK = 8;
+// ai_behavior of robots that come out of another.
+inline constexpr uint8_t AI_BEHAVIOR_NORMAL = 0x81;
+// ai_state.
+inline constexpr int8_t AI_STATE_AIM = 3;
+// The highest alert level.
+inline constexpr int AI_ALERT_MAX = 4;
 
 struct robot_ai_state {
   int mode;

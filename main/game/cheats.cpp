@@ -1,6 +1,7 @@
 #include "main/game/cheats.h"
 
 int Cheats_used;
+uint8_t Cheat_monster_mode;
 
 void cheats_reset() {}
 

@@ -1,8 +1,12 @@
 #pragma once
 // Cheats.
 
+#include <cstdint>
+
 // Set when a cheat was used in this game.
 extern int Cheats_used;
+// Every bump by the local ship is deadly.
+extern uint8_t Cheat_monster_mode;
 // Undoes the effects of the cheats (none are built: nothing to undo).
 void cheats_reset();
 // cheats_reset and Cheats_used := 0.

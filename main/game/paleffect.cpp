@@ -6,6 +6,7 @@
 int Palette_effect_red;
 int Palette_effect_green;
 int Palette_effect_blue;
+fix Palette_flash_time;
 
 namespace {
 

@@ -1,11 +1,14 @@
 #pragma once
 // The palette effect: red, green and blue offsets added to the screen
 // palette (damage, pickups, flashes), decaying each frame.
+#include "support/fix.h"
 
 // Offsets in 6-bit palette steps.
 extern int Palette_effect_red;
 extern int Palette_effect_green;
 extern int Palette_effect_blue;
+// Time left of a blinding flash (explosions set it).
+extern fix Palette_flash_time;
 
 inline constexpr int PALETTE_EFFECT_LIMIT = 30;
 

@@ -17,6 +17,9 @@ void endlevel_render_frame(fix eye_offset);
 // sequence comes with its module.
 void endlevel_load_data(int level);
 
+// Non-zero during the exit sequence.
+extern int Endlevel_state;
+
 // The player reached the exit: a recorded demo pauses and the level ends at
 // once through level_finish (the flythrough is not shown).
 void endlevel_start();

@@ -2,6 +2,7 @@
 #include "main/weapons/laser.h"
 
 #include "main/assets/weaponinfo.h"
+#include "main/mine/fvi.h"
 #include "main/mine/objdraw.h"
 #include "platform/timer.h"
 
@@ -28,3 +29,19 @@ void muzzle_flash_add(int segnum, const vector* pos) {
 
 int weapon_collision_exempt(int, int) { return 0; }
 void weapon_object_frame(object*) {}
+
+// Creates nothing: the weapon objects are not built.
+int weapon_create(const vector*, const vector*, int, int, int, int) { return -1; }
+
+int objects_in_line_of_sight(const object* a, const object* b, int fvi_flags) {
+  fvi_request q{};
+  q.p0 = &a->pos;
+  q.p1 = &b->pos;
+  q.startseg = a->segnum;
+  q.rad = 0x10;
+  q.thisobjnum = static_cast<int16_t>(object_number(a));
+  q.ignore_obj_list = nullptr;
+  q.flags = fvi_flags;
+  fvi_result hit;
+  return fvi_find_intersection(&q, &hit) == FVI_HIT_NONE;
+}

@@ -38,3 +38,10 @@ extern fix Last_primary_fire_time;
 int weapon_collision_exempt(int a, int b);
 // The WEAPON control step of a weapon in flight. Steps nothing now.
 void weapon_object_frame(object* weapon);
+// A weapon object of that id fired by the parent along the direction:
+// its number, or -1.
+int weapon_create(const vector* direction, const vector* pos, int segnum, int parent, int weapon_id,
+                  int make_sound);
+// 1 when nothing blocks the straight line from a's centre to b's (a line
+// of radius 1/4096 from a's segment, FVI_FLAG_* flags).
+int objects_in_line_of_sight(const object* a, const object* b, int fvi_flags);

@@ -13,3 +13,10 @@ void reactor_level_setup();
 
 // The REACTOR control step: the reactor's guns. Fires nothing now.
 void reactor_frame(object* reactor);
+// The local player touched or shot the reactor: it fires back.
+extern int Reactor_player_seen;
+
+// The reactor (null: none, the boss's death) is destroyed.
+void reactor_destroyed(object* reactor);
+// A robot whose death lengthens the countdown died.
+void reactor_countdown_extend();

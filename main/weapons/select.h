@@ -1,5 +1,5 @@
 #pragma once
-// Weapon slots and selection: the autoselect orders.
+// Weapon slots and selection: the slot tables and the autoselect orders.
 #include <cstdint>
 
 inline constexpr int AUTOSELECT_ORDER_SIZE = 11;
@@ -20,3 +20,15 @@ extern uint8_t Secondary_key_prefers_super[10];
 
 // Both orders back to their defaults.
 void weapon_order_reset();
+
+inline constexpr int WEAPON_SLOTS = 10;
+// weapon_availability bits.
+inline constexpr int WEAPON_OWNED = 1;
+
+extern const int32_t Primary_slot_max_ammo[WEAPON_SLOTS];
+// The powerup of each slot's weapon; a missile's four-pack is the next id.
+extern const uint8_t Primary_slot_powerup_id[WEAPON_SLOTS];
+extern const uint8_t Secondary_slot_powerup_id[WEAPON_SLOTS];
+
+// Bit 1 owned, bit 2 enough energy, bit 4 enough ammunition.
+int weapon_availability(int slot, int secondary);

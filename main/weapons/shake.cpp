@@ -6,3 +6,6 @@ int Mine_shake_strength;
 void tremor_reset() {}
 
 void mega_blast_times_clear() {}
+
+// Shakes nothing: the shakes are not built.
+void mega_blast_record() {}

@@ -8,3 +8,5 @@ extern int Mine_shake_strength;
 void tremor_reset();
 // The times of the last big blasts forgotten.
 void mega_blast_times_clear();
+// A big blast happened now: the mine shakes for a while.
+void mega_blast_record();
