@@ -62,8 +62,10 @@ const std::vector<TextureDef> Textures = {
 };
 
 // Video clips: frames (name of an animation), frame count, play time, flags
-// (1 drawn as a rod), sound, light. The game names clips 2, 10, 61 and 62.
-const std::vector<ClipDef> Clips = {
+// (1 drawn as a rod), sound, light. The game names clips 2, 10, 61, 62 and
+// 95.
+const std::vector<ClipDef> Clips = [] {
+  std::vector<ClipDef> c = {
     /* 0 small explosion */ {"exp01", 8, 0.6, 0, 11, 0.5},
     /* 1 muzzle flash */ {"flash", 4, 0.2, 0, -1, 0.5},
     /* 2 explosion */ {"exp02", 8, 0.9, 0, 11, 0.75},
@@ -104,7 +106,13 @@ const std::vector<ClipDef> Clips = {
     /* 60 monitor blast */ {"exp01", 8, 0.7, 0, 11, 0.5},
     /* 61 ship materialises */ {"warp", 6, 1.2, 0, 59, 0.5},
     /* 62 powerup vanishes */ {"exp03", 6, 0.6, 0, 57, 0.25},
-};
+  };
+  // 63..94 spare blasts that no table names, then 95 the trail blob of the
+  // afterburner and of missiles.
+  while (c.size() < 95) c.push_back({"exp01", 8, 0.6, 0, -1, 0.25});
+  c.push_back({"exp03", 6, 0.5, 0, -1, 0.1});
+  return c;
+}();
 constexpr int CLIP_POWERUP = 11;
 
 // Effect clips (animated wall textures): frames, count, play time, wall
@@ -209,15 +217,15 @@ const std::vector<WeaponDef> Weapons = {
 
 // Robot types.
 const std::vector<RobotDef> Robots = {
-    //name     model     wpn w2  cid cn pr ctype kam score bad drn  str   mass drag fov  wait turn speed circ rf ev cl at see atk claw boss comp thief purs lc roll behav aim
-    {"drone", "drone", 4, -1, 1, 1, 4, 7, 0, 150, 0, 0, 20, 4, 0.5, 0.4, 1.5, 0.8, 40, 20, 1, 0, 0, 0, 180, 181, 182, 0, 0, 0, 4, 0, 0, 129, 200},
-    {"hulk", "hulk", 22, 5, 2, 1, 6, 7, 0, 400, 0, 0, 60, 8, 0.6, 0.3, 2.0, 1.2, 30, 30, 1, 0, 0, 0, 180, 181, 182, 0, 0, 0, 6, 0, 0, 129, 220},
-    {"claw", "claw", 4, -1, 2, 1, 4, 7, 0, 250, 0, 2, 40, 5, 0.5, 0.5, 1.0, 0.5, 60, 0, 1, 10, 0, 1, 180, 181, 182, 0, 0, 0, 6, 0, 0, 129, 180},
-    {"sniper", "sniper", 13, -1, 10, 1, 6, 7, 0, 300, 0, 0, 30, 4, 0.5, 0.7, 1.8, 0.9, 30, 60, 2, 0, 0, 0, 183, 181, 182, 0, 0, 0, 4, 0, 0, 132, 240},
-    {"guide", "guide", 4, -1, -1, 0, 0, 7, 0, 0, 0, 0, 100, 4, 0.5, 0.2, 10.0, 0.5, 50, 10, 0, 0, 0, 0, 51, 51, 51, 0, 1, 0, 0, 2, 0, 129, 0},
-    {"thief", "thief", 4, -1, -1, 0, 0, 7, 0, 500, 0, 0, 35, 4, 0.3, 0.2, 10.0, 0.4, 70, 10, 0, 30, 0, 0, 244, 244, 182, 0, 0, 1, 8, 0, 0, 129, 0},
-    {"boss", "boss", 51, 52, 2, 3, 16, 7, 0, 10000, 20, 0, 900, 20, 0.7, 0.0, 1.0, 1.5, 25, 60, 2, 0, 1, 0, 180, 181, 182, 21, 0, 0, 8, 3, 1, 129, 230},
-    {"gunner", "gunner", 28, -1, 22, 1, 4, 7, 0, 350, 0, 0, 45, 6, 0.5, 0.4, 0.3, 1.0, 35, 30, 3, 0, 0, 0, 180, 181, 182, 0, 0, 0, 4, 0, 0, 133, 210},
+    //name     model     wpn w2  cid cn pr ctype kam score bad drn  str   mass drag fov  wait turn speed circ rf ev cl at see atk claw boss comp thief purs lc roll behav aim exp1 snd exp2 snd
+    {"drone", "drone", 4, -1, 1, 1, 4, 7, 0, 150, 0, 0, 20, 4, 0.5, 0.4, 1.5, 0.8, 40, 20, 1, 0, 0, 0, 180, 181, 182, 0, 0, 0, 4, 0, 0, 129, 200, 0, 11, 48, 31},
+    {"hulk", "hulk", 22, 5, 2, 1, 6, 7, 0, 400, 5, 0, 60, 8, 0.6, 0.3, 2.0, 1.2, 30, 30, 1, 0, 0, 0, 180, 181, 182, 0, 0, 0, 6, 0, 0, 129, 220, 2, 11, 3, 31},
+    {"claw", "claw", 4, -1, 2, 1, 4, 7, 0, 250, 0, 2, 40, 5, 0.5, 0.5, 1.0, 0.5, 60, 0, 1, 10, 0, 1, 180, 181, 182, 0, 0, 0, 6, 0, 0, 129, 180, 0, 11, 48, 31},
+    {"sniper", "sniper", 13, -1, 10, 1, 6, 7, 0, 300, 0, 0, 30, 4, 0.5, 0.7, 1.8, 0.9, 30, 60, 2, 0, 0, 0, 183, 181, 182, 0, 0, 0, 4, 0, 0, 132, 240, 0, 11, 48, 31},
+    {"guide", "guide", 4, -1, -1, 0, 0, 7, 0, 0, 0, 0, 100, 4, 0.5, 0.2, 10.0, 0.5, 50, 10, 0, 0, 0, 0, 51, 51, 51, 0, 1, 0, 0, 2, 0, 129, 0, 0, 11, 48, 31},
+    {"thief", "thief", 4, -1, -1, 0, 0, 7, 0, 500, 0, 0, 35, 4, 0.3, 0.2, 10.0, 0.4, 70, 10, 0, 30, 0, 0, 244, 244, 182, 0, 0, 1, 8, 0, 0, 129, 0, 0, 11, 48, 31},
+    {"boss", "boss", 51, 52, 2, 3, 16, 7, 0, 10000, 20, 0, 900, 20, 0.7, 0.0, 1.0, 1.5, 25, 60, 2, 0, 1, 0, 180, 181, 182, 21, 0, 0, 8, 3, 1, 129, 230, 3, 31, 52, 31},
+    {"gunner", "gunner", 28, -1, 22, 1, 4, 7, 0, 350, 0, 0, 45, 6, 0.5, 0.4, 0.3, 1.0, 35, 30, 3, 0, 0, 0, 180, 181, 182, 0, 0, 0, 4, 0, 0, 133, 210, 2, 11, 3, 31},
 };
 
 // Powerups by id: clip, pick-up sound, size, light.
@@ -235,6 +243,13 @@ const std::vector<PowerupDef> Powerups = [] {
   }
   return p;
 }();
+
+// Dying and dead models.
+const std::vector<ModelFateDef> Model_fates = {
+    {"hulk", "hulkd", nullptr},
+    {"gunner", nullptr, "gunnerx"},
+    {"reactor", nullptr, "reactorx"},
+};
 
 const std::vector<std::pair<const char*, const char*>> Substitutes = {
     {"metl03", "metl01"}, {"rock02", "rock01"}, {"robskin3", "robskin1"},

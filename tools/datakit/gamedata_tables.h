@@ -31,7 +31,11 @@ struct RobotDef {
   double strength, mass, drag, fov, fire_wait, turn_time, max_speed, circle;
   int rapidfire, evade, cloak, attack, see_sound, attack_sound, claw_sound;
   int boss, companion, thief, pursuit, lightcast, death_roll, behaviour, aim;
+  int exp1_clip, exp1_sound, exp2_clip, exp2_sound;  // first (hit) and second (death) explosion
 };
+// What a model turns into: while it breaks up (its submodels fly off as
+// debris) and once destroyed (the wreck that stays); null for none.
+struct ModelFateDef { const char* model; const char* dying; const char* dead; };
 struct PowerupDef { int clip; int sound; double size, light; };
 
 extern const std::vector<TextureDef> Textures;
@@ -41,6 +45,7 @@ extern const std::vector<DoorDef> Doors;
 extern const std::vector<WeaponDef> Weapons;
 extern const std::vector<RobotDef> Robots;
 extern const std::vector<PowerupDef> Powerups;
+extern const std::vector<ModelFateDef> Model_fates;
 // The wall texture that shows a bitmap ("door01#2"); ends the kit when none does.
 int texture_number(const std::string& bitmap);
 // The wall textures of a wall animation's frames, first to last.

@@ -113,10 +113,10 @@ bool write_game_data(const std::string& dir) {
       o.vec(p.x, p.y, p.z);
     }
     for (int g = 0; g < 8; g++) o.u8(g < guns ? m.gun_submodels[static_cast<size_t>(g)] : 0);
-    o.i16(0);   // first explosion clip
-    o.i16(11);  // its sound
-    o.i16(r.boss ? 49 : 48);
-    o.i16(31);
+    o.i16(r.exp1_clip);
+    o.i16(r.exp1_sound);
+    o.i16(r.exp2_clip);
+    o.i16(r.exp2_sound);
     o.i8(r.weapon);
     o.i8(r.weapon2);
     o.i8(guns);
@@ -274,8 +274,15 @@ bool write_game_data(const std::string& dir) {
     o.append(h);
   }
   for (const BuiltModel& m : mods) o.append(m.code);
-  for (size_t i = 0; i < mods.size(); i++) o.i32(-1);  // dying models
-  for (const BuiltModel& m : mods) o.i32(m.name == "reactor" ? model_number("reactorx") : -1);
+  auto fate = [](const std::string& name, bool dead) {
+    for (const ModelFateDef& f : Model_fates) {
+      const char* to = dead ? f.dead : f.dying;
+      if (name == f.model && to) return model_number(to);
+    }
+    return -1;
+  };
+  for (const BuiltModel& m : mods) o.i32(fate(m.name, false));  // dying models
+  for (const BuiltModel& m : mods) o.i32(fate(m.name, true));   // dead models
 
   // 11. Gauges.
   o.i32(GAUGE_COUNT);

@@ -241,6 +241,13 @@ void MineBuilder::player_start(int seg, V3 forward) {
 }
 
 void MineBuilder::robot(int seg, int type, V3 offset, int contained_powerup) {
+  if (contained_powerup >= 0)
+    robot_carrying(seg, type, offset, OBJ_POWERUP, contained_powerup, 1);
+  else
+    robot_carrying(seg, type, offset, -1, 0, 0);
+}
+
+void MineBuilder::robot_carrying(int seg, int type, V3 offset, int contained_type, int contained_id, int count) {
   const RobotDef& r = Robots[static_cast<size_t>(type)];
   KObject o;
   o.type = OBJ_ROBOT;
@@ -258,10 +265,10 @@ void MineBuilder::robot(int seg, int type, V3 offset, int contained_powerup) {
   o.drag = r.drag;
   o.ai_behaviour = r.behaviour;
   o.ai_hide_segment = seg;
-  if (contained_powerup >= 0) {
-    o.contained_type = OBJ_POWERUP;
-    o.contained_id = contained_powerup;
-    o.contained_count = 1;
+  if (contained_type >= 0) {
+    o.contained_type = contained_type;
+    o.contained_id = contained_id;
+    o.contained_count = count;
   }
   add_object(o);
 }

@@ -181,6 +181,8 @@ class MineBuilder {
   int add_object(const KObject& o);
   void player_start(int seg, V3 forward);
   void robot(int seg, int type, V3 offset = {0, 0, 0}, int contained_powerup = -1);
+  // A robot that leaves count objects of (OBJ_POWERUP or OBJ_ROBOT, id).
+  void robot_carrying(int seg, int type, V3 offset, int contained_type, int contained_id, int count);
   void powerup(int seg, int id, V3 offset = {0, 0, 0}, int count = 1);
   void hostage(int seg, V3 offset = {0, 0, 0});
   void reactor(int seg);

@@ -299,7 +299,7 @@ Level build(const Plan& p) {
   b.light(reactor_room, TOP, 10);
   b.light(reactor_room, BOTTOM, 11);
   b.light(reactor_room, side_a, alert);
-  b.robot(reactor_room, R_GUNNER, {p.reactor_size / 3, p.reactor_size / 4, -p.reactor_size / 3});
+  b.robot(reactor_room, R_GUNNER, {p.reactor_size / 3, p.reactor_size / 4, -p.reactor_size / 3}, P_VULCAN);
   b.robot(reactor_room, p.guard, {-p.reactor_size / 3, -p.reactor_size / 4, -p.reactor_size / 3});
   int before_field = r.seg;
   r.step();
@@ -323,7 +323,8 @@ Level build(const Plan& p) {
   crossing(field_after, field_dir, b.trigger(TRIG_ILLUSORY_WALL, {{before_field, field_dir}}, TRIG_ONE_SHOT));
   r.turn(side_b);
   b.light(r.seg, TOP, 10);
-  b.robot(r.seg, R_HULK);
+  // The last guard breaks open into two drones.
+  b.robot_carrying(r.seg, R_HULK, {0, 0, 0}, OBJ_ROBOT, R_DRONE, 2);
   r.corridor(1);
   int exit_door = r.door(A_PLAIN, KEY_NONE, WALL_DOOR_LOCKED);
   int exit_seg = l.walls[static_cast<size_t>(exit_door)].seg;

@@ -396,6 +396,18 @@ Shape robot(const std::string& name, const std::string& skin, double size, int a
   return s;
 }
 
+// What stays of a robot once destroyed: its body crushed flat, the eye
+// plate dark.
+Shape wreck(const std::string& name, const std::string& skin, double size) {
+  Shape s{name, {}, {skin}, {}, {}};
+  Sub body;
+  add_box(body, {-size * 1.2, -size * 0.8, -size}, {size * 1.2, -size * 0.3, size}, 0.5, 0, 0);
+  body.polys[1].tex = -1;
+  body.polys[1].colour = rgb15(4, 4, 4);
+  s.subs.push_back(body);
+  return s;
+}
+
 Shape reactor(bool destroyed) {
   Shape s{destroyed ? "reactorx" : "reactor", {}, {"reactsk", "glowsk"}, {}, {}};
   Sub core;
@@ -498,6 +510,9 @@ void build() {
   shapes.push_back(missile("smartmsl", 2.4, rgb15(4, 31, 4)));
   shapes.push_back(diamond_shape("mine", 1.0, rgb15(31, 8, 8), true));
   shapes.push_back(diamond_shape("marker", 1.5, rgb15(8, 31, 8), false));
+  // The hulk as it breaks up (scorched, the eye out) and the gunner's wreck.
+  shapes.push_back(robot("hulkd", "robskin3", 4.0, 2, rgb15(6, 6, 4)));
+  shapes.push_back(wreck("gunnerx", "robskin2", 3.2));
   for (Shape& s : shapes) {
     Numbers[s.name] = static_cast<int>(All.size());
     All.push_back(compile(s));
