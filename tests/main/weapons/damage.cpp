@@ -111,12 +111,12 @@ TEST_F(Damage, ABossOutlivesADeadPlayerAndItsDeathSparesTheLivingOne) {
 TEST_F(Damage, TheShipIsHurtOnlyWhenItCanBe) {
   object* ship = Local_player_object;
   object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
-  damage_player(ship, r, 10 * F1_0);
-  EXPECT_EQ(Player_records[0].shields, 90 * F1_0);
-  EXPECT_EQ(ship->shields, 90 * F1_0);
-  EXPECT_EQ(Palette_effect_red, 40);
-  EXPECT_EQ(Palette_effect_green, -5);
-  EXPECT_EQ(Palette_effect_blue, -5);
+  damage_player(ship, r, 5 * F1_0);
+  EXPECT_EQ(Player_records[0].shields, 95 * F1_0);
+  EXPECT_EQ(ship->shields, 95 * F1_0);
+  EXPECT_EQ(Palette_effect_red, 20);
+  EXPECT_EQ(Palette_effect_green, -2);
+  EXPECT_EQ(Palette_effect_blue, -2);
 
   struct Case {
     const char* what;
@@ -135,9 +135,9 @@ TEST_F(Damage, TheShipIsHurtOnlyWhenItCanBe) {
     c.set();
     damage_player(ship, r, 50 * F1_0);
     c.undo();
-    EXPECT_EQ(Player_records[0].shields, 90 * F1_0);
+    EXPECT_EQ(Player_records[0].shields, 95 * F1_0);
   }
-  damage_player(ship, r, 90 * F1_0);
+  damage_player(ship, r, 95 * F1_0);
   EXPECT_EQ(Player_records[0].shields, 0);
   EXPECT_FALSE(ship->flags & OBJECT_FLAG_SHOULD_DIE);
   damage_player(ship, r, 1);

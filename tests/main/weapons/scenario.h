@@ -1,10 +1,12 @@
 // The scenario harness of the weapons, contact and AI tests: the kit's game
 // data, a kit level or a corridor built in code, skill 2, a fixed frame
-// time and a seeded generator, and no display. Every test ends with the
-// object table's consistency check.
+// time and a seeded generator, with frames stepped by calling the game's
+// per-frame services directly (the exploding walls, then the object pass)
+// and no display. Every test ends with the object table's consistency check.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "main/mine/gameseg.h"
 #include "main/mine/level.h"
 #include "main/mine/object.h"
+#include "main/mine/objpass.h"
 #include "main/mine/segment.h"
 #include "main/mine/wall.h"
 #include "main/render/endlevel.h"
@@ -114,6 +117,29 @@ class Scenario : public ::testing::Test {
     Palette_flash_time = 0;
     Palette_effect_red = Palette_effect_green = Palette_effect_blue = 0;
     wall_explosions_reset();
+  }
+
+  // One frame: the clock, the exploding walls, then the object pass.
+  void frame() {
+    GameTime += Last_frame_time;
+    wall_explosions_step();
+    objects_do_frame();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; i++) frame();
+  }
+  // Frames until `seconds` of game time have passed.
+  void run_for(fix seconds) {
+    const fix end = GameTime + seconds;
+    while (GameTime < end) frame();
+  }
+  // Frames until done() holds, at most max_frames: the frames taken, or -1.
+  int run_until(const std::function<bool()>& done, int max_frames) {
+    for (int n = 1; n <= max_frames; n++) {
+      frame();
+      if (done()) return n;
+    }
+    return -1;
   }
 
   static vector centre(int segnum) {
