@@ -238,6 +238,13 @@ TEST_F(Bumps, AMasslessObjectTradesNothing) {
     EXPECT_EQ(massless->shields, Robot_info[scenario::ROBOT_DRONE].strength);
     massless->mtype.phys_info.mass = Robot_info[scenario::ROBOT_DRONE].mass;
   }
+  // Both massless: no push, no spin.
+  a->mtype.phys_info.mass = b->mtype.phys_info.mass = 0;
+  push_objects_apart(a, b, 1);
+  for (const object* o : {a, b}) {
+    const vector& spin = o->mtype.phys_info.rotvel;
+    EXPECT_EQ(spin.x | spin.y | spin.z, 0);
+  }
 }
 
 TEST_F(Bumps, BossesGuideRobotsAndPersistentObjectsAreSpecial) {

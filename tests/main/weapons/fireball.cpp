@@ -119,27 +119,39 @@ TEST_F(Explosions, AKillByTheLocalShipsBlastScores) {
 TEST_F(Explosions, AStunningBlastStopsRobotsWithoutWrapping) {
   object* missile = weapon(WEAPON_ID_SMART_MISSILE, 1, centre(1));
   ASSERT_NE(Weapon_info[WEAPON_ID_SMART_MISSILE].flash_strength, 0);
-  object* r = target(1, at(1, 0, 0, -5 * F1_0));
+  // A claw robot: the spin of a blast stuns only robots that do not claw,
+  // so what is seen here is the blast's own stun.
+  ASSERT_EQ(Robot_info[scenario::ROBOT_CLAW].attack_type, 1);
+  object* r = robot(scenario::ROBOT_CLAW, 1, at(1, 0, 0, -5 * F1_0));
+  r->shields = 1000 * F1_0;
   int8_t& skip = r->ctype.ai_info.flags[AI_FLAG_SKIP_COUNT];
-  object_create_explosion_sub(missile, 1, &missile->pos, F1_0, 2, 10 * F1_0, 30 * F1_0, 30 * F1_0, 0);
+  auto blast = [&](fix force) {
+    object_create_explosion_sub(missile, 1, &missile->pos, F1_0, 2, 10 * F1_0, 30 * F1_0, force, 0);
+  };
+  blast(30 * F1_0);
   EXPECT_GT(skip, 2);
+  EXPECT_LT(skip, 100);
   EXPECT_TRUE(r->mtype.phys_info.flags & PHYSICS_FLAG_USES_THRUST);
-  // A tiny frame time makes a huge stun: it stops at the most frames a
-  // robot can skip instead of wrapping round to a short one.
+  // A huge stun stops at the most frames a robot can skip instead of
+  // wrapping round to a short one: from a tiny frame time, and from a force
+  // whose product with the stun byte passes 32 bits.
   skip = 0;
   Last_frame_time = 1;
-  object_create_explosion_sub(missile, 1, &missile->pos, F1_0, 2, 10 * F1_0, 30 * F1_0, 30 * F1_0, 0);
+  blast(30 * F1_0);
+  EXPECT_EQ(skip, 127);
+  skip = 0;
+  Last_frame_time = scenario::FRAME_TIME;
+  blast(30000 * F1_0);
   EXPECT_EQ(skip, 127);
   // Stunned for a second or more already: it gets one frame back instead.
-  Last_frame_time = scenario::FRAME_TIME;
   skip = 40;
-  object_create_explosion_sub(missile, 1, &missile->pos, F1_0, 2, 10 * F1_0, 30 * F1_0, 30 * F1_0, 0);
+  blast(30 * F1_0);
   EXPECT_EQ(skip, 39);
   // A boss is never stunned by a blast (30 frames are too many for the
   // spin's own stun to add to).
   object* boss = robot(scenario::ROBOT_BOSS, 2, at(1, 0, 0, -8 * F1_0));
   boss->ctype.ai_info.flags[AI_FLAG_SKIP_COUNT] = 30;
-  object_create_explosion_sub(missile, 1, &missile->pos, F1_0, 2, 10 * F1_0, 30 * F1_0, 30 * F1_0, 0);
+  blast(30 * F1_0);
   EXPECT_EQ(boss->ctype.ai_info.flags[AI_FLAG_SKIP_COUNT], 30);
 }
 
