@@ -336,6 +336,20 @@ TEST_F(ObjectExplosions, ATimerWhoseObjectIsGoneOrChangedJustExpires) {
   }
 }
 
+TEST_F(ObjectExplosions, AReactorsSecondBlastLooksUpNoRobotType) {
+  // An id far past the robot types: only a robot's id names one.
+  const vector p = centre(3);
+  object* reactor = &Object_table[object_create(OBJECT_TYPE_REACTOR, 200, 3, &p, nullptr, 5 * F1_0,
+                                                CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL)];
+  reactor->rtype.pobj_info.model_num = Reactor_info[0].model_num;
+  object_explode(reactor, F1_0 / 2);
+  object* timer = &Object_table[all(OBJECT_TYPE_FIREBALL)[0]];
+  timer->lifeleft = 0;
+  delayed_explosion_step(timer);
+  ASSERT_EQ(count(OBJECT_TYPE_FIREBALL), 2);
+  EXPECT_EQ(Object_table[all(OBJECT_TYPE_FIREBALL)[1]].id, VCLIP_SMALL_EXPLOSION);
+}
+
 TEST_F(ObjectExplosions, WithTheTableFullTheObjectGoesAtOnce) {
   object* drone = robot(scenario::ROBOT_DRONE, 1, centre(1));
   object* gunner = robot(scenario::ROBOT_GUNNER, 2, centre(2));
@@ -463,14 +477,17 @@ TEST_F(WallExplosions, TheEleventhWallAtOnceIsSkipped) {
 }
 
 TEST_F(WallExplosions, AWallThatIsNotThereOnTheOtherSideIsLeftAlone) {
-  // Sides without neighbour and without wall: the burst still plays.
+  // Sides without neighbour and without wall, or whose neighbour does not
+  // lead back: the burst still plays.
   wall_explosion_start(0, 0);
   wall_explosion_start(5, 5);
+  wall_explosion_start(0, 1);
   Segment_table[5].children[5] = SEGMENT_OUTSIDE;
+  Segment_table[0].children[1] = 4;
   for (int n = 0; n < 40; n++) wall_explosions_step();
-  EXPECT_EQ(Wall_explosions[0].segnum, -1);
-  EXPECT_EQ(Wall_explosions[1].segnum, -1);
-  EXPECT_EQ(count(OBJECT_TYPE_FIREBALL), 64);
+  Segment_table[0].children[1] = SEGMENT_NONE;
+  for (int i = 0; i < 3; i++) EXPECT_EQ(Wall_explosions[i].segnum, -1);
+  EXPECT_EQ(count(OBJECT_TYPE_FIREBALL), 96);
 }
 
 }  // namespace
