@@ -32,7 +32,7 @@ TEST_F(KitData, LoadsWithoutWarningAndEveryTableIsFilled) {
   EXPECT_EQ(Piggy_ham_version, 3);
   EXPECT_STREQ(Piggy_pig_name, "durozi.pig");
   EXPECT_GT(NumTextures, 40);
-  EXPECT_GE(Num_vclips, 63);  // clips 2, 10, 61 and 62 have fixed roles
+  EXPECT_GE(Num_vclips, 96);  // clips 2, 10, 61, 62 and 95 have fixed roles
   EXPECT_EQ(Num_weapon_types, 62);
   EXPECT_GE(Num_powerup_types, 46);
   EXPECT_GT(Num_robot_types, 0);
@@ -53,6 +53,19 @@ TEST_F(KitData, LoadsWithoutWarningAndEveryTableIsFilled) {
       EXPECT_GT(s.length, 0) << g;
       EXPECT_NE(s.data, nullptr) << g;
     }
+  // Every robot explodes with clips and sounds of its own; some break up
+  // through a dying model, some leave a wreck.
+  int dying = 0, dead = 0;
+  for (int r = 0; r < Num_robot_types; r++) {
+    const robot_info& ri = Robot_info[r];
+    EXPECT_GE(ri.exp1_vclip, 0) << r;
+    EXPECT_LT(ri.exp2_vclip, Num_vclips) << r;
+    EXPECT_GE(ri.exp2_sound, 0) << r;
+    dying += Dying_model_nums[ri.model_num] != -1;
+    dead += Dead_model_nums[ri.model_num] != -1;
+  }
+  EXPECT_GT(dying, 0);
+  EXPECT_GT(dead, 0);
   // The fixed weapon roles.
   EXPECT_EQ(Weapon_info[17].child, 19);
   EXPECT_EQ(Weapon_info[38].child, 47);
