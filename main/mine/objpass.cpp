@@ -443,9 +443,9 @@ void object_spawn_small_explosion(object* obj, fix size, int with_sound) {
   size = fix_mul(size, 2 * rand_next() + F0_5);
   const int segnum = find_point_segment(&point, obj->segnum);
   if (segnum == -1) return;
-  object* fireball = explosion_create(segnum, &point, size, CLIP_SMALL_EXPLOSION);
-  if (!fireball) return;
-  object_attach(obj, fireball);
+  const int fireball = explosion_create(segnum, &point, size, CLIP_SMALL_EXPLOSION);
+  if (fireball < 0) return;
+  object_attach(obj, &Object_table[fireball]);
   if (rand_next() < 8192 && obj->type != OBJECT_TYPE_ROBOT && with_sound)
     sound_link_to_object_default(SOUND_SMALL_EXPLOSION, object_number(obj), 0, F0_5);
 }

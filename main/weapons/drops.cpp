@@ -150,17 +150,17 @@ int create_powerup_eggs(int id, int count, const vector* velocity, const vector*
 
 }  // namespace
 
-object* object_create_debris(object* parent, int submodel) {
+int object_create_debris(object* parent, int submodel) {
   const int model = parent->rtype.pobj_info.model_num;
   if (model < 0 || model >= Num_polygon_models || submodel < 0 || submodel >= MAX_SUBMODELS)
-    return nullptr;
+    return -1;
   const fix size = Polygon_model_table[model].submodel_rads[submodel];
   const int n = object_create(OBJECT_TYPE_DEBRIS, 0, parent->segnum, &parent->pos, &parent->orient,
                               size, CONTROL_TYPE_DEBRIS, MOVEMENT_TYPE_PHYSICS, RENDER_TYPE_MODEL);
   if (n == -1) {
     if (Highest_object_index > MAX_OBJECTS - 2)
       fireball_log(0, "Can't create object in object_create_debris.\n");
-    return nullptr;
+    return -1;
   }
   object* obj = &Object_table[n];
   obj->rtype.pobj_info.model_num = model;
@@ -183,7 +183,7 @@ object* object_create_debris(object* parent, int submodel) {
       parent->movement_type == MOVEMENT_TYPE_PHYSICS ? parent->mtype.phys_info.mass : 0;
   p.mass = parent->size > 0 ? fix_mul_div(parent_mass, size, parent->size) : parent_mass;
   p.drag = 0;
-  return obj;
+  return n;
 }
 
 int object_create_egg(int type, int id, int count, const vector* velocity, const vector* pos,

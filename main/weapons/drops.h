@@ -36,9 +36,9 @@ inline constexpr int DROPPED_GUN_AMMO = 196;
 inline constexpr int VULCAN_AMMO_PER_POWERUP = 98;
 
 // A piece of the parent's model: only that submodel is drawn; it flies off
-// at 10..40 units a second and explodes after 1.5..2.5 s. Null when the
-// table is full or the debris limit is reached.
-object* object_create_debris(object* parent, int submodel);
+// at 10..40 units a second and explodes after 1.5..2.5 s. Its number, or
+// -1 when the table is full or the debris limit is reached.
+int object_create_debris(object* parent, int submodel);
 // Creates count powerups or robots of that id at pos in segnum, thrown
 // along the velocity with some spread: the number of the last one, -1 when
 // none was made (the table filled up: the rest are not made). An id

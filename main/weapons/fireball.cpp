@@ -172,22 +172,22 @@ void fireball_log(int, const char* format, ...) {
   va_end(ap);
 }
 
-object* object_create_explosion_sub(object* exploding, int segnum, const vector* pos, fix size,
-                                    int clip, fix max_damage, fix max_distance, fix max_force,
-                                    int parent) {
+int object_create_explosion_sub(object* exploding, int segnum, const vector* pos, fix size,
+                                int clip, fix max_damage, fix max_distance, fix max_force,
+                                int parent) {
   const int n =
       object_create(OBJECT_TYPE_FIREBALL, static_cast<uint8_t>(clip), segnum, pos, nullptr, size,
                     CONTROL_TYPE_EXPLOSION, MOVEMENT_TYPE_NONE, RENDER_TYPE_FIREBALL);
   if (n == -1) {
     fireball_log(0, "Can't create object in object_create_explosion_sub.\n");
-    return nullptr;
+    return -1;
   }
   object* fb = &Object_table[n];
   fb->lifeleft = clip_play_time(clip);
   fb->ctype.expl_info.spawn_time = -1;
   fb->ctype.expl_info.delete_time = -1;
   fb->ctype.expl_info.delete_objnum = -1;
-  if (max_damage <= 0) return fb;
+  if (max_damage <= 0) return n;
 
   const object* parent_obj =
       parent >= 0 && parent <= Highest_object_index ? &Object_table[parent] : nullptr;
@@ -217,22 +217,21 @@ object* object_create_explosion_sub(object* exploding, int segnum, const vector*
       default: break;
     }
   }
-  return fb;
+  return n;
 }
 
-object* explosion_create(int segnum, const vector* pos, fix size, int clip) {
+int explosion_create(int segnum, const vector* pos, fix size, int clip) {
   return object_create_explosion_sub(nullptr, segnum, pos, size, clip, 0, 0, 0, -1);
 }
 
-object* explosion_create_flash(int segnum, const vector* pos, fix size, int clip) {
+int explosion_create_flash(int segnum, const vector* pos, fix size, int clip) {
   return explosion_create(segnum, pos, size, clip);
 }
 
-object* explosion_create_damaging(object* exploding, int segnum, const vector* pos, fix size,
-                                  int clip, fix max_damage, fix max_distance, fix max_force,
-                                  int parent) {
-  object* fb = object_create_explosion_sub(exploding, segnum, pos, size, clip, max_damage,
-                                           max_distance, max_force, parent);
+int explosion_create_damaging(object* exploding, int segnum, const vector* pos, fix size, int clip,
+                              fix max_damage, fix max_distance, fix max_force, int parent) {
+  const int fb = object_create_explosion_sub(exploding, segnum, pos, size, clip, max_damage,
+                                             max_distance, max_force, parent);
   if (exploding && exploding->type == OBJECT_TYPE_WEAPON)
     smart_children_create(exploding, SMART_CHILDREN_OF_BLAST);
   return fb;
@@ -250,12 +249,12 @@ void explosion_of_weapon(object* weapon, const vector* pos) {
   smart_children_create(weapon, SMART_CHILDREN_OF_BLAST);
 }
 
-object* explosion_of_object(object* obj, fix max_damage, fix max_distance, fix max_force) {
-  object* fb = object_create_explosion_sub(obj, obj->segnum, &obj->pos, obj->size,
-                                           explosion_vclip_for_object(obj, 0), max_damage,
-                                           max_distance, max_force, object_number(obj));
+int explosion_of_object(object* obj, fix max_damage, fix max_distance, fix max_force) {
+  const int fb = object_create_explosion_sub(obj, obj->segnum, &obj->pos, obj->size,
+                                             explosion_vclip_for_object(obj, 0), max_damage,
+                                             max_distance, max_force, object_number(obj));
   if (obj->type == OBJECT_TYPE_WEAPON) smart_children_create(obj, SMART_CHILDREN_OF_BLAST);
-  if (fb) sound_link_to_object_default(SOUND_EXPLOSION, object_number(fb), 0, F1_0);
+  if (fb != -1) sound_link_to_object_default(SOUND_EXPLOSION, fb, 0, F1_0);
   return fb;
 }
 
@@ -323,15 +322,16 @@ void object_explode(object* obj, fix delay) {
     timer->ctype.expl_info.delete_time = -1;
     timer->ctype.expl_info.spawn_time = 0;
   } else {
-    object* fb = explosion_create(obj->segnum, &obj->pos, fix_mul(obj->size, F1_0 * 5 / 2),
-                                  explosion_vclip_for_object(obj, 0));
-    if (!fb) {
+    const int n = explosion_create(obj->segnum, &obj->pos, fix_mul(obj->size, F1_0 * 5 / 2),
+                                   explosion_vclip_for_object(obj, 0));
+    if (n == -1) {
       object_set_dead_model(obj);
       fireball_log(0, "Couldn't start explosion, deleting object now\n");
       return;
     }
     if (obj->type != OBJECT_TYPE_DEBRIS && obj->movement_type == MOVEMENT_TYPE_PHYSICS) {
       // The blast drifts on with the object.
+      object* fb = &Object_table[n];
       fb->movement_type = obj->movement_type;
       fb->mtype = obj->mtype;
     }
@@ -387,30 +387,32 @@ void second_explosion(object* timer) {
   const int clip = explosion_vclip_for_object(obj, 1);
   const fix size = fix_mul(obj->size, F1_0 * 5 / 2);
   const robot_info* r = robot_type(obj);
-  object* blast;
+  int n;
   if (r && r->badass) {
     const int b = static_cast<uint8_t>(r->badass);
-    blast = object_create_explosion_sub(nullptr, obj->segnum, &obj->pos, size, clip, b * F1_0,
-                                        4 * b * F1_0, 35 * b * F1_0, -1);
+    n = object_create_explosion_sub(nullptr, obj->segnum, &obj->pos, size, clip, b * F1_0,
+                                    4 * b * F1_0, 35 * b * F1_0, -1);
   } else {
-    blast = object_create_explosion_sub(nullptr, obj->segnum, &obj->pos, size, clip, 0, 0, 0, -1);
+    n = object_create_explosion_sub(nullptr, obj->segnum, &obj->pos, size, clip, 0, 0, 0, -1);
   }
   drop_contents_of(obj);
   if (r && r->exp2_sound >= 0)
     sound_link_to_position_simple(r->exp2_sound, obj->segnum, 0, &obj->pos, 0, F1_0);
   timer->ctype.expl_info.spawn_time = -1;
   if (obj->render_type == RENDER_TYPE_MODEL) object_break_into_debris(obj);
-  if (!blast) {
+  if (n == -1) {
     object_set_dead_model(obj);
     fireball_log(0, "Couldn't create secondary explosion, deleting object now\n");
     return;
   }
   if (obj->movement_type == MOVEMENT_TYPE_PHYSICS) {
+    object* blast = &Object_table[n];
     blast->movement_type = obj->movement_type;
     blast->mtype = obj->mtype;
   }
-  blast->ctype.expl_info.delete_time = blast->lifeleft / 2;
-  blast->ctype.expl_info.delete_objnum = static_cast<int16_t>(d);
+  explosion_control& e = Object_table[n].ctype.expl_info;
+  e.delete_time = Object_table[n].lifeleft / 2;
+  e.delete_objnum = static_cast<int16_t>(d);
 }
 
 }  // namespace
@@ -533,8 +535,8 @@ void afterburner_trail_create(object* obj, int count, fix size, fix lifetime) {
   for (int i = 0; i < count && i < 2; i++) {
     const int segnum = find_point_segment(&points[i], obj->segnum);
     if (segnum == -1) continue;
-    object* blob = object_create_explosion_sub(nullptr, segnum, &points[i], size,
-                                               VCLIP_AFTERBURNER_BLOB, 0, 0, 0, -1);
-    if (blob && lifetime != -1) blob->lifeleft = lifetime;
+    const int blob = object_create_explosion_sub(nullptr, segnum, &points[i], size,
+                                                 VCLIP_AFTERBURNER_BLOB, 0, 0, 0, -1);
+    if (blob != -1 && lifetime != -1) Object_table[blob].lifeleft = lifetime;
   }
 }

@@ -45,26 +45,26 @@ extern wall_explosion Wall_explosions[MAX_WALL_EXPLOSIONS];
 // sees within max_distance (strictly) is pushed and damaged, both falling
 // linearly to 0 at max_distance; the exploding object itself, objects about
 // to die and robots of the parent robot's type are spared. parent: the
-// object number the damage is credited to, -1 none. Null when the object
-// table is full (no damage is done then).
-object* object_create_explosion_sub(object* exploding, int segnum, const vector* pos, fix size,
-                                    int clip, fix max_damage, fix max_distance, fix max_force,
-                                    int parent);
-// A harmless fireball; null when none could be made.
-object* explosion_create(int segnum, const vector* pos, fix size, int clip);
+// object number the damage is credited to, -1 none. Returns the fireball's
+// number, or -1 when the object table is full (no damage is done then).
+int object_create_explosion_sub(object* exploding, int segnum, const vector* pos, fix size,
+                                int clip, fix max_damage, fix max_distance, fix max_force,
+                                int parent);
+// A harmless fireball: its object number, or -1 when none could be made.
+int explosion_create(int segnum, const vector* pos, fix size, int clip);
 // The same, for the flash of a gun.
-object* explosion_create_flash(int segnum, const vector* pos, fix size, int clip);
+int explosion_create_flash(int segnum, const vector* pos, fix size, int clip);
 // object_create_explosion_sub, then a weapon's smart children.
-object* explosion_create_damaging(object* exploding, int segnum, const vector* pos, fix size,
-                                  int clip, fix max_damage, fix max_distance, fix max_force,
-                                  int parent);
+int explosion_create_damaging(object* exploding, int segnum, const vector* pos, fix size, int clip,
+                              fix max_damage, fix max_distance, fix max_force, int parent);
 // The area explosion of a weapon at pos: its impact size and robot-hit
 // clip, its strength at the skill level as damage and force within its
 // damage radius, credited to its parent; a big blast shakes the mine; its
 // smart children. A weapon id outside the table does nothing.
 void explosion_of_weapon(object* weapon, const vector* pos);
-// An area explosion centred on the object, credited to itself.
-object* explosion_of_object(object* obj, fix max_damage, fix max_distance, fix max_force);
+// An area explosion centred on the object, credited to itself: the
+// fireball's number, or -1.
+int explosion_of_object(object* obj, fix max_damage, fix max_distance, fix max_force);
 // The ship's own death blast.
 void explosion_of_player_ship(object* ship);
 // The clip an object explodes with: a robot's type's first (stage 0) or

@@ -128,7 +128,8 @@ TEST_F(Damage, TheShipIsHurtOnlyWhenItCanBe) {
        [] { Player_records[0].flags = 0; }},
       {"dying", [] { Player_dying = 1; }, [] { Player_dying = 0; }},
       {"exit sequence", [] { Endlevel_state = 1; }, [] { Endlevel_state = 0; }},
-      {"another player's ship", [] { Local_player_object->id = 1; }, [] { Local_player_object->id = 0; }},
+      {"another player's ship", [] { Local_player_object->id = 1; },
+       [] { Local_player_object->id = 0; }},
   };
   for (const Case& c : immune) {
     SCOPED_TRACE(c.what);
@@ -148,8 +149,8 @@ TEST_F(Damage, TheShipIsHurtOnlyWhenItCanBe) {
 
 TEST_F(Damage, OnlyAShipDamagesTheReactor) {
   const vector p = centre(3);
-  const int n = object_create(OBJECT_TYPE_REACTOR, 0, 3, &p, nullptr, 5 * F1_0, CONTROL_TYPE_REACTOR,
-                              MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL);
+  const int n = object_create(OBJECT_TYPE_REACTOR, 0, 3, &p, nullptr, 5 * F1_0,
+                              CONTROL_TYPE_REACTOR, MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL);
   object* reactor = &Object_table[n];
   reactor->rtype.pobj_info.model_num = Reactor_info[0].model_num;
   reactor->shields = 10 * F1_0;
@@ -177,8 +178,9 @@ TEST_F(Damage, OnlyAShipDamagesTheReactor) {
 
 TEST_F(Damage, APropExplodesOnceBelowZero) {
   const vector p = centre(2);
-  object* prop = &Object_table[object_create(OBJECT_TYPE_PROP, 0, 2, &p, nullptr, F1_0, CONTROL_TYPE_NONE,
-                                             MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL)];
+  object* prop =
+      &Object_table[object_create(OBJECT_TYPE_PROP, 0, 2, &p, nullptr, F1_0, CONTROL_TYPE_NONE,
+                                  MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL)];
   prop->shields = F1_0;
   EXPECT_EQ(damage_clutter(prop, F1_0), 0);
   EXPECT_EQ(damage_clutter(prop, 1), 1);
@@ -188,15 +190,18 @@ TEST_F(Damage, APropExplodesOnceBelowZero) {
 
 class Bumps : public Damage {
  protected:
-  static void move(object* o, fix vx, fix vy, fix vz) { o->mtype.phys_info.velocity = {vx, vy, vz}; }
+  static void move(object* o, fix vx, fix vy, fix vz) {
+    o->mtype.phys_info.velocity = {vx, vy, vz};
+  }
   static fix vz(const object* o) { return o->mtype.phys_info.velocity.z; }
 };
 
 TEST_F(Bumps, AStillObjectStopsTheMovingOne) {
   object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
   const vector p = centre(2);
-  object* reactor = &Object_table[object_create(OBJECT_TYPE_REACTOR, 0, 2, &p, nullptr, 5 * F1_0,
-                                                CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL)];
+  object* reactor =
+      &Object_table[object_create(OBJECT_TYPE_REACTOR, 0, 2, &p, nullptr, 5 * F1_0,
+                                  CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL)];
   move(r, 0, 0, -20 * F1_0);
   const fix shields = r->shields;
   push_objects_apart(reactor, r, 1);

@@ -93,13 +93,14 @@ TEST_F(Deaths, ARobotWhoseLifeRunsOutExplodesAndDebrisBurstsAtItsEnd) {
   run_for(F1_0 / 5);
   EXPECT_TRUE(r->flags & OBJECT_FLAG_EXPLODING);
   object* hulk = robot(scenario::ROBOT_HULK, 4, centre(4));
-  object* d = object_create_debris(hulk, 1);
+  object* d = obj(object_create_debris(hulk, 1));
   ASSERT_NE(d, nullptr);
   // Held still: debris that meets a wall bursts there.
   d->mtype.phys_info.velocity = d->mtype.phys_info.rotvel = {0, 0, 0};
   const fix life = d->lifeleft;
   const int n = object_number(d);
-  const int burst = run_until([&] { return (Object_table[n].flags & OBJECT_FLAG_EXPLODING) != 0; }, 100);
+  const int burst =
+      run_until([&] { return (Object_table[n].flags & OBJECT_FLAG_EXPLODING) != 0; }, 100);
   EXPECT_NEAR(burst * scenario::FRAME_TIME, life, scenario::FRAME_TIME);
 }
 

@@ -81,10 +81,8 @@ TEST_F(Drops, AWellSuppliedPlayerGetsFewerBoosts) {
     int id;
     int low, high;  // drops out of 400
   } cases[] = {
-      {99 * F1_0, POWERUP_SHIELD_BOOST, 400, 400},
-      {120 * F1_0, POWERUP_SHIELD_BOOST, 160, 240},
-      {150 * F1_0, POWERUP_SHIELD_BOOST, 60, 140},
-      {150 * F1_0, POWERUP_ENERGY, 60, 140},
+      {99 * F1_0, POWERUP_SHIELD_BOOST, 400, 400}, {120 * F1_0, POWERUP_SHIELD_BOOST, 160, 240},
+      {150 * F1_0, POWERUP_SHIELD_BOOST, 60, 140}, {150 * F1_0, POWERUP_ENERGY, 60, 140},
       {150 * F1_0, POWERUP_VULCAN_AMMO, 400, 400},
   };
   object* r = carrier(OBJECT_TYPE_POWERUP, POWERUP_SHIELD_BOOST, 1);
@@ -193,7 +191,8 @@ TEST_F(Drops, WhenTheTableFillsTheRestIsNotMade) {
   object* r = carrier(OBJECT_TYPE_POWERUP, POWERUP_VULCAN_AMMO, 10);
   const vector p = centre(5);
   while (MAX_OBJECTS - Objects_in_use > 4)
-    object_create(OBJECT_TYPE_LIGHT, 0, 5, &p, nullptr, 0, CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
+    object_create(OBJECT_TYPE_LIGHT, 0, 5, &p, nullptr, 0, CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE,
+                  RENDER_TYPE_NONE);
   EXPECT_EQ(object_drop_contents(r), -1);
   EXPECT_EQ(count(OBJECT_TYPE_POWERUP), 4);
 }
@@ -231,8 +230,8 @@ TEST_F(Drops, ContentsThePlayerHasBecomeSomethingElse) {
   const vector at3 = centre(3);
   object_create(OBJECT_TYPE_POWERUP, POWERUP_CLOAK, 3, &at3, nullptr, F1_0, CONTROL_TYPE_POWERUP,
                 MOVEMENT_TYPE_NONE, RENDER_TYPE_POWERUP);
-  object_create(OBJECT_TYPE_POWERUP, POWERUP_QUAD_LASER, 3, &at3, nullptr, F1_0, CONTROL_TYPE_POWERUP,
-                MOVEMENT_TYPE_NONE, RENDER_TYPE_POWERUP);
+  object_create(OBJECT_TYPE_POWERUP, POWERUP_QUAD_LASER, 3, &at3, nullptr, F1_0,
+                CONTROL_TYPE_POWERUP, MOVEMENT_TYPE_NONE, RENDER_TYPE_POWERUP);
   EXPECT_EQ(adjusted(POWERUP_CLOAK), -1);
   const int quad = adjusted(POWERUP_QUAD_LASER);
   EXPECT_TRUE(quad == POWERUP_ENERGY || quad == POWERUP_SHIELD_BOOST) << quad;
@@ -251,12 +250,17 @@ TEST_F(Drops, ADeadShipLeavesItsInventory) {
   } cases[] = {
       {"laser level 2", [](player& p) { p.laser_level = 2; }, {{POWERUP_LASER, 2}}},
       {"laser level 5", [](player& p) { p.laser_level = 5; }, {{POWERUP_SUPER_LASER, 2}}},
-      {"5 missiles", [](player& p) { p.secondary_ammo[0] = 5; }, {{POWERUP_MISSILE_4, 1}, {POWERUP_MISSILE_1, 1}}},
-      {"12 missiles", [](player& p) { p.secondary_ammo[0] = 12; }, {{POWERUP_MISSILE_4, 2}, {POWERUP_MISSILE_1, 2}}},
+      {"5 missiles",
+       [](player& p) { p.secondary_ammo[0] = 5; },
+       {{POWERUP_MISSILE_4, 1}, {POWERUP_MISSILE_1, 1}}},
+      {"12 missiles",
+       [](player& p) { p.secondary_ammo[0] = 12; },
+       {{POWERUP_MISSILE_4, 2}, {POWERUP_MISSILE_1, 2}}},
       {"items",
        [](player& p) {
-         p.flags = PLAYER_FLAG_QUAD_LASERS | PLAYER_FLAG_CLOAKED | PLAYER_FLAG_MAP_ALL | PLAYER_FLAG_AFTERBURNER |
-                   PLAYER_FLAG_AMMO_RACK | PLAYER_FLAG_CONVERTER | PLAYER_FLAG_HEADLIGHT;
+         p.flags = PLAYER_FLAG_QUAD_LASERS | PLAYER_FLAG_CLOAKED | PLAYER_FLAG_MAP_ALL |
+                   PLAYER_FLAG_AFTERBURNER | PLAYER_FLAG_AMMO_RACK | PLAYER_FLAG_CONVERTER |
+                   PLAYER_FLAG_HEADLIGHT;
        },
        {{POWERUP_QUAD_LASER, 1},
         {POWERUP_CLOAK, 1},
@@ -265,7 +269,9 @@ TEST_F(Drops, ADeadShipLeavesItsInventory) {
         {POWERUP_AMMO_RACK, 1},
         {POWERUP_CONVERTER, 1},
         {POWERUP_HEADLIGHT, 1}}},
-      {"loose vulcan ammunition", [](player& p) { p.primary_ammo[1] = 300; }, {{POWERUP_VULCAN_AMMO, 3}}},
+      {"loose vulcan ammunition",
+       [](player& p) { p.primary_ammo[1] = 300; },
+       {{POWERUP_VULCAN_AMMO, 3}}},
       {"guns",
        [](player& p) {
          p.primary_weapon_flags = (1 << 1) | (1 << 3) | (1 << 9);
@@ -291,7 +297,8 @@ TEST_F(Drops, ADeadShipLeavesItsInventory) {
     EXPECT_EQ(powerups(), c.expected);
     // Each drop marks the last powerup it made as the player's.
     int marked = 0;
-    for (int n : all(OBJECT_TYPE_POWERUP)) marked += (Object_table[n].flags & OBJECT_FLAG_PLAYER_DROPPED) != 0;
+    for (int n : all(OBJECT_TYPE_POWERUP))
+      marked += (Object_table[n].flags & OBJECT_FLAG_PLAYER_DROPPED) != 0;
     EXPECT_EQ(marked, static_cast<int>(c.expected.size()));
     if (std::string(c.what) == "guns") {
       // The vulcan carries the ammunition (at least one powerup's worth),
@@ -329,7 +336,8 @@ std::vector<int> distances(int start) {
     q.pop();
     for (int k = 0; k < MAX_SIDES_PER_SEGMENT; k++) {
       const int c = Segment_table[s].children[k];
-      if (c < 0 || d[static_cast<size_t>(c)] != -1 || Segment_table[s].sides[k].wall != -1) continue;
+      if (c < 0 || d[static_cast<size_t>(c)] != -1 || Segment_table[s].sides[k].wall != -1)
+        continue;
       d[static_cast<size_t>(c)] = d[static_cast<size_t>(s)] + 1;
       q.push(c);
     }
@@ -403,7 +411,8 @@ TEST_F(SegmentSearch, AKindOfObjectNearASegment) {
   } cases[] = {{3, 0, 0}, {3, 1, 1}, {2, 1, 0}, {2, 2, 1}, {0, 3, 0}, {0, 4, 1}, {5, 3, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from * 10 + c.depth);
-    EXPECT_EQ(object_kind_near_segment(c.from, OBJECT_TYPE_POWERUP, POWERUP_CLOAK, c.depth), c.near);
+    EXPECT_EQ(object_kind_near_segment(c.from, OBJECT_TYPE_POWERUP, POWERUP_CLOAK, c.depth),
+              c.near);
   }
 }
 

@@ -34,8 +34,8 @@ class Explosions : public Scenario {
   static void fill_table(int left) {
     const vector p = centre(5);
     while (MAX_OBJECTS - Objects_in_use > left)
-      ASSERT_NE(object_create(OBJECT_TYPE_LIGHT, 0, 5, &p, nullptr, 0, CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE,
-                              RENDER_TYPE_NONE),
+      ASSERT_NE(object_create(OBJECT_TYPE_LIGHT, 0, 5, &p, nullptr, 0, CONTROL_TYPE_NONE,
+                              MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE),
                 -1);
   }
 };
@@ -46,13 +46,15 @@ TEST_F(Explosions, DamageFallsWithDistanceToNothingAtTheRadius) {
   struct Case {
     fix dist;
     fix damage;
-  } cases[] = {{0, max}, {radius / 2, max / 2}, {radius / 4, max * 3 / 4}, {radius, 0}, {radius + F1_0, 0}};
+  } cases[] = {
+      {0, max}, {radius / 2, max / 2}, {radius / 4, max * 3 / 4}, {radius, 0}, {radius + F1_0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dist);
     object* r = target(1, blast);
     r->pos.z -= c.dist;  // along the corridor: the quick distance is exact
     object_relink(object_number(r), find_point_segment(&r->pos, 1));
-    object* fb = object_create_explosion_sub(nullptr, 1, &blast, F1_0, 2, max, radius, 10 * F1_0, -1);
+    object* fb =
+        obj(object_create_explosion_sub(nullptr, 1, &blast, F1_0, 2, max, radius, 10 * F1_0, -1));
     ASSERT_NE(fb, nullptr);
     EXPECT_EQ(fb->lifeleft, Video_clips[2].play_time);
     EXPECT_EQ(taken(r), c.damage);
@@ -64,7 +66,7 @@ TEST_F(Explosions, DamageFallsWithDistanceToNothingAtTheRadius) {
 TEST_F(Explosions, AHarmlessBlastIsOnlyAFireball) {
   object* r = target(1, centre(1));
   const int before = Objects_in_use;
-  object* fb = explosion_create(1, &r->pos, 3 * F1_0, 0);
+  object* fb = obj(explosion_create(1, &r->pos, 3 * F1_0, 0));
   ASSERT_NE(fb, nullptr);
   EXPECT_EQ(Objects_in_use, before + 1);
   EXPECT_EQ(fb->type, OBJECT_TYPE_FIREBALL);
@@ -76,7 +78,7 @@ TEST_F(Explosions, AHarmlessBlastIsOnlyAFireball) {
   EXPECT_EQ(fb->ctype.expl_info.spawn_time, -1);
   EXPECT_EQ(taken(r), 0);
   // A clip the table does not have plays for no time.
-  EXPECT_EQ(explosion_create(1, &r->pos, F1_0, Num_vclips)->lifeleft, 0);
+  EXPECT_EQ(obj(explosion_create(1, &r->pos, F1_0, Num_vclips))->lifeleft, 0);
 }
 
 TEST_F(Explosions, ARobotsBlastSparesItsOwnKindAndSkillZeroSparesTheShip) {
@@ -198,7 +200,9 @@ TEST_F(Explosions, BigBlastsSetProximityBombsOffInAChain) {
 TEST_F(Explosions, WithTheTableFullNothingIsMadeAndNobodyHurt) {
   object* r = target(1, centre(1));
   fill_table(0);
-  EXPECT_EQ(object_create_explosion_sub(nullptr, 1, &r->pos, F1_0, 2, 50 * F1_0, 50 * F1_0, F1_0, -1), nullptr);
+  EXPECT_EQ(
+      object_create_explosion_sub(nullptr, 1, &r->pos, F1_0, 2, 50 * F1_0, 50 * F1_0, F1_0, -1),
+      -1);
   EXPECT_EQ(taken(r), 0);
   EXPECT_EQ(scenario::PLAYER_SHIELDS - Player_records[0].shields, 0);
 }
@@ -244,7 +248,7 @@ TEST_F(ObjectExplosions, DebrisFliesOffAndLivesOneAndAHalfToTwoAndAHalfSeconds) 
   object* hulk = robot(scenario::ROBOT_HULK, 1, centre(1));
   hulk->mtype.phys_info.velocity = {F1_0, 0, 0};
   for (int i = 0; i < 40; i++) {
-    object* d = object_create_debris(hulk, 1 + i % 2);
+    object* d = obj(object_create_debris(hulk, 1 + i % 2));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->type, OBJECT_TYPE_DEBRIS);
     EXPECT_EQ(d->control_type, CONTROL_TYPE_DEBRIS);
@@ -257,12 +261,13 @@ TEST_F(ObjectExplosions, DebrisFliesOffAndLivesOneAndAHalfToTwoAndAHalfSeconds) 
     // 10 to 40 times a quickly normalised direction.
     EXPECT_GE(speed, 9 * F1_0);
     EXPECT_LE(speed, 45 * F1_0);
-    EXPECT_EQ(d->mtype.phys_info.mass, fix_mul_div(hulk->mtype.phys_info.mass, d->size, hulk->size));
+    EXPECT_EQ(d->mtype.phys_info.mass,
+              fix_mul_div(hulk->mtype.phys_info.mass, d->size, hulk->size));
     EXPECT_EQ(d->mtype.phys_info.drag, 0);
     object_delete(object_number(d));
   }
   // A debris object explodes once its life is over.
-  object* d = object_create_debris(hulk, 1);
+  object* d = obj(object_create_debris(hulk, 1));
   object_explode_if_expired(d);
   EXPECT_FALSE(d->flags & OBJECT_FLAG_EXPLODING);
   d->lifeleft = -1;
@@ -295,7 +300,8 @@ TEST_F(ObjectExplosions, TheTimerMakesTheSecondBlastAndTheWreckComesHalfwayThrou
   // Its vulcan dropped with the ammunition a robot's gun carries.
   ASSERT_EQ(count(OBJECT_TYPE_POWERUP), 1);
   EXPECT_EQ(Object_table[all(OBJECT_TYPE_POWERUP)[0]].ctype.powerup_info.count, 196);
-  EXPECT_EQ(count(OBJECT_TYPE_DEBRIS), Polygon_model_table[gunner->rtype.pobj_info.model_num].n_models - 1);
+  EXPECT_EQ(count(OBJECT_TYPE_DEBRIS),
+            Polygon_model_table[gunner->rtype.pobj_info.model_num].n_models - 1);
   EXPECT_FALSE(gunner->flags & OBJECT_FLAG_DESTROYED);
   // The timer goes off once.
   delayed_explosion_step(timer);
@@ -320,7 +326,8 @@ TEST_F(ObjectExplosions, ATimerWhoseObjectIsGoneOrChangedJustExpires) {
   } cases[] = {
       {"left the mine", [](object* o, object*) { o->segnum = -1; }},
       {"became a weapon", [](object* o, object*) { o->type = OBJECT_TYPE_WEAPON; }},
-      {"a number past the table", [](object*, object* t) { t->ctype.expl_info.delete_objnum = MAX_OBJECTS; }},
+      {"a number past the table",
+       [](object*, object* t) { t->ctype.expl_info.delete_objnum = MAX_OBJECTS; }},
       {"a negative number", [](object*, object* t) { t->ctype.expl_info.delete_objnum = -3; }},
   };
   for (const Case& c : cases) {
@@ -339,8 +346,9 @@ TEST_F(ObjectExplosions, ATimerWhoseObjectIsGoneOrChangedJustExpires) {
 TEST_F(ObjectExplosions, AReactorsSecondBlastLooksUpNoRobotType) {
   // An id far past the robot types: only a robot's id names one.
   const vector p = centre(3);
-  object* reactor = &Object_table[object_create(OBJECT_TYPE_REACTOR, 200, 3, &p, nullptr, 5 * F1_0,
-                                                CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL)];
+  object* reactor =
+      &Object_table[object_create(OBJECT_TYPE_REACTOR, 200, 3, &p, nullptr, 5 * F1_0,
+                                  CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL)];
   reactor->rtype.pobj_info.model_num = Reactor_info[0].model_num;
   object_explode(reactor, F1_0 / 2);
   object* timer = &Object_table[all(OBJECT_TYPE_FIREBALL)[0]];
@@ -422,7 +430,8 @@ class WallExplosions : public Explosions {
       GameTime += frame_time;
       wall_explosions_step();
       for (int i = seen + 1; i <= Highest_object_index; i++)
-        if (Object_table[i].type == OBJECT_TYPE_FIREBALL) made.push_back({Object_table[i].size, Object_table[i].pos});
+        if (Object_table[i].type == OBJECT_TYPE_FIREBALL)
+          made.push_back({Object_table[i].size, Object_table[i].pos});
       seen = Highest_object_index;
     }
     return made;
@@ -435,7 +444,8 @@ TEST_F(WallExplosions, ABurstMakesTheSameFireballsAtAnyFrameRate) {
   EXPECT_EQ(Wall_explosions[0].segnum, -1);
   EXPECT_TRUE(Wall_table[0].flags & WALL_FLAG_BLASTED);
   EXPECT_TRUE(Wall_table[1].flags & WALL_FLAG_BLASTED);
-  const int last = Wall_animations[grate_anim()].frames[Wall_animations[grate_anim()].num_frames - 1];
+  const int last =
+      Wall_animations[grate_anim()].frames[Wall_animations[grate_anim()].num_frames - 1];
   EXPECT_EQ(side_overlay_texture(&Segment_table[1].sides[5]), last);
   EXPECT_EQ(side_overlay_texture(&Segment_table[2].sides[4]), last);
   // The corridor again, for the second run.

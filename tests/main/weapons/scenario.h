@@ -22,15 +22,15 @@
 #include "main/game/startup.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/level.h"
+#include "main/mine/mine_builder.h"
 #include "main/mine/object.h"
+#include "main/mine/object_fixture.h"
 #include "main/mine/objpass.h"
 #include "main/mine/segment.h"
 #include "main/mine/wall.h"
 #include "main/render/endlevel.h"
 #include "main/weapons/fireball.h"
 #include "main/weapons/reactor.h"
-#include "main/mine/mine_builder.h"
-#include "main/mine/object_fixture.h"
 #include "support/args.h"
 #include "support/cfile.h"
 #include "support/error.h"
@@ -142,6 +142,8 @@ class Scenario : public ::testing::Test {
     return -1;
   }
 
+  // The object of a number the game returned, null for -1.
+  static object* obj(int objnum) { return objnum == -1 ? nullptr : &Object_table[objnum]; }
   static vector centre(int segnum) {
     vector c;
     segment_center_point(&c, &Segment_table[segnum]);
@@ -157,9 +159,9 @@ class Scenario : public ::testing::Test {
   // A robot of a kit type at pos, set up as a level places one.
   static object* robot(int type, int segnum, const vector& pos) {
     const robot_info& r = Robot_info[type];
-    const int n = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(type), segnum, &pos, nullptr,
-                                Polygon_model_table[r.model_num].rad, CONTROL_TYPE_AI, MOVEMENT_TYPE_PHYSICS,
-                                RENDER_TYPE_MODEL);
+    const int n = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(type), segnum, &pos,
+                                nullptr, Polygon_model_table[r.model_num].rad, CONTROL_TYPE_AI,
+                                MOVEMENT_TYPE_PHYSICS, RENDER_TYPE_MODEL);
     if (n == -1) return nullptr;
     object* o = &Object_table[n];
     o->rtype.pobj_info.model_num = r.model_num;
@@ -172,8 +174,8 @@ class Scenario : public ::testing::Test {
   // A weapon object of that id lying still at pos, fired by parent.
   static object* weapon(int id, int segnum, const vector& pos, int parent = 0) {
     const int n = object_create(OBJECT_TYPE_WEAPON, static_cast<uint8_t>(id), segnum, &pos, nullptr,
-                                Weapon_info[id].bitmap_size, CONTROL_TYPE_WEAPON, MOVEMENT_TYPE_PHYSICS,
-                                RENDER_TYPE_NONE);
+                                Weapon_info[id].bitmap_size, CONTROL_TYPE_WEAPON,
+                                MOVEMENT_TYPE_PHYSICS, RENDER_TYPE_NONE);
     if (n == -1) return nullptr;
     object* w = &Object_table[n];
     w->mtype.phys_info.mass = Weapon_info[id].mass;
