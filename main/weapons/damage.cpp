@@ -225,7 +225,7 @@ void boss_killed() {
 }
 
 void boss_killed_delay_frame() {
-  if (!Boss_killed || !Reactor_is_destroyed) return;
+  if (!Boss_killed || !Reactor_destroyed) return;
   if (Boss_killed_delay == 0) Boss_killed_delay = BOSS_LEVEL_END_DELAY;
   const fix before = Boss_killed_delay;
   Boss_killed_delay -= Last_frame_time;

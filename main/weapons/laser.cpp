@@ -37,10 +37,10 @@ int objects_in_line_of_sight(const object* a, const object* b, int fvi_flags) {
   fvi_request q{};
   q.p0 = &a->pos;
   q.p1 = &b->pos;
-  q.startseg = a->segnum;
-  q.rad = 0x10;
-  q.thisobjnum = static_cast<int16_t>(object_number(a));
-  q.ignore_obj_list = nullptr;
+  q.start_segment = a->segnum;
+  q.radius = 0x10;
+  q.own_object = static_cast<int16_t>(object_number(a));
+  q.ignore_list = nullptr;
   q.flags = fvi_flags;
   fvi_result hit;
   return fvi_find_intersection(&q, &hit) == FVI_HIT_NONE;

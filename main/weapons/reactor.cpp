@@ -10,7 +10,7 @@ void reactor_frame(object*) {}
 int Reactor_player_seen;
 
 // Marks the reactor destroyed; no countdown runs.
-void reactor_destroyed(object*) { Reactor_is_destroyed = 1; }
+void reactor_destroyed(object*) { Reactor_destroyed = 1; }
 
 // Lengthens nothing: the countdown is not built.
 void reactor_countdown_extend() {}

@@ -13,6 +13,7 @@ void reactor_level_setup();
 
 // The REACTOR control step: the reactor's guns. Fires nothing now.
 void reactor_frame(object* reactor);
+
 // The local player touched or shot the reactor: it fires back.
 extern int Reactor_player_seen;
 

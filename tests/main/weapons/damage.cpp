@@ -163,9 +163,9 @@ TEST_F(Damage, OnlyAShipDamagesTheReactor) {
   damage_reactor(reactor, 4 * F1_0, 0);
   EXPECT_EQ(reactor->shields, 6 * F1_0);
   EXPECT_EQ(Reactor_player_seen, 1);
-  EXPECT_EQ(Reactor_is_destroyed, 0);
+  EXPECT_EQ(Reactor_destroyed, 0);
   damage_reactor(reactor, 7 * F1_0, 0);
-  EXPECT_EQ(Reactor_is_destroyed, 1);
+  EXPECT_EQ(Reactor_destroyed, 1);
   EXPECT_EQ(Player_records[0].score, 5000);
   EXPECT_TRUE(reactor->flags & OBJECT_FLAG_EXPLODING);
   // The destroyed reactor stays as its wreck.
@@ -324,7 +324,7 @@ TEST_F(Damage, TheBossDelayAsksForTheLevelsEndOnce) {
   Boss_killed = 1;
   for (int i = 0; i < 30; i++) boss_killed_delay_frame();
   EXPECT_EQ(Boss_killed_delay, 0);  // waits for the reactor
-  Reactor_is_destroyed = 1;
+  Reactor_destroyed = 1;
   int asked_at = -1;
   for (int i = 1; i <= 150; i++) {
     boss_killed_delay_frame();

@@ -113,7 +113,7 @@ class Scenario : public ::testing::Test {
     Local_player_object->shields = p.shields;
     Player_dying = 0;
     Endlevel_state = 0;
-    Reactor_is_destroyed = 0;
+    Reactor_destroyed = 0;
     Palette_flash_time = 0;
     Palette_effect_red = Palette_effect_green = Palette_effect_blue = 0;
     wall_explosions_reset();
