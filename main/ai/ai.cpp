@@ -1,7 +1,9 @@
 // Robot AI state.
 #include "main/ai/ai.h"
 
+#include "main/ai/boss.h"
 #include "main/assets/gamedata.h"
+#include "main/weapons/damage.h"
 
 robot_ai_state Robot_ai_state[MAX_OBJECTS];
 fix Boss_cloak_began;
@@ -20,11 +22,16 @@ void ai_reset_cloak_guesses() {}
 
 int Robots_may_fire = 1;
 
-void ai_reset_level_state() {}
+// Clears the boss's death and its delay only: the AI's own state comes with
+// its module.
+void ai_reset_level_state() {
+  Boss_killed = 0;
+  Boss_killed_delay = 0;
+}
 
 void ai_prepare_level() {}
 
-void boss_reset_hit_time() {}
+void boss_reset_hit_time() { Boss_last_hit_time = -10 * F1_0; }
 
 void path_reset_all() {}
 

@@ -51,8 +51,8 @@ object* escort_find_object();
 void ai_reset_cloak_guesses();
 // 1 while robots may fire (a cheat clears it); every ship start sets it.
 extern int Robots_may_fire;
-// The AI's per-level state cleared, and every robot's AI set up for a new
-// level. Set up none: the AI comes with its module.
+// The AI's per-level state cleared (of it only the boss's death and its
+// delay now), and every robot's AI set up for a new level (none now).
 void ai_reset_level_state();
 void ai_prepare_level();
 // The boss's last hit forgotten.

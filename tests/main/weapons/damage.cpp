@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "main/ai/ai.h"
 #include "main/ai/boss.h"
 #include "main/game/cheats.h"
 #include "main/menus/demo.h"
@@ -345,6 +346,10 @@ TEST_F(Damage, TheBossDelayAsksForTheLevelsEndOnce) {
   EXPECT_EQ(Demo_state, DEMO_STATE_RECORDING);
   Demo_state = DEMO_STATE_NONE;
   Palette_no_fade = 0;
+  // A new level forgets the boss.
+  ai_reset_level_state();
+  EXPECT_EQ(Boss_killed, 0);
+  EXPECT_EQ(Boss_killed_delay, 0);
 }
 
 }  // namespace
