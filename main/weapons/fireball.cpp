@@ -431,7 +431,11 @@ void delayed_explosion_step(object* fireball) {
   }
 }
 
-wall_explosion Wall_explosions[MAX_WALL_EXPLOSIONS];
+// Free from the start: a zeroed slot would burst segment 0's side 0.
+wall_explosion Wall_explosions[MAX_WALL_EXPLOSIONS] = {
+    {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0},
+    {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
+static_assert(MAX_WALL_EXPLOSIONS == 10);
 
 void wall_explosions_reset() {
   for (wall_explosion& e : Wall_explosions) e = {-1, 0, 0};
