@@ -2,7 +2,29 @@
 // Powerups.
 #include "main/mine/object.h"
 
+// Powerup ids.
 inline constexpr int POWERUP_EXTRA_LIFE = 0;
+inline constexpr int POWERUP_ENERGY = 1;
+inline constexpr int POWERUP_SHIELD_BOOST = 2;
+inline constexpr int POWERUP_LASER = 3;
+inline constexpr int POWERUP_KEY_BLUE = 4;
+inline constexpr int POWERUP_KEY_GOLD = 6;
+inline constexpr int POWERUP_MISSILE_1 = 10;
+inline constexpr int POWERUP_MISSILE_4 = 11;
+inline constexpr int POWERUP_QUAD_LASER = 12;
+inline constexpr int POWERUP_VULCAN = 13;
+inline constexpr int POWERUP_VULCAN_AMMO = 22;
+inline constexpr int POWERUP_CLOAK = 23;
+inline constexpr int POWERUP_INVULNERABILITY = 25;
+inline constexpr int POWERUP_GAUSS = 28;
+inline constexpr int POWERUP_OMEGA = 31;
+inline constexpr int POWERUP_SUPER_LASER = 32;
+inline constexpr int POWERUP_FULL_MAP = 33;
+inline constexpr int POWERUP_CONVERTER = 34;
+inline constexpr int POWERUP_AMMO_RACK = 35;
+inline constexpr int POWERUP_AFTERBURNER = 36;
+inline constexpr int POWERUP_HEADLIGHT = 37;
+
 // The longest pick-up notice; a longer text is cut.
 inline constexpr int PICKUP_NOTICE_LENGTH = 120;
 
