@@ -88,8 +88,8 @@ scene& kit_scene() {
   rand_seed(1);
   s.path = kitscene::camera_path(PATH_FRAMES);
   // The two cockpit windows' views: a third of the width, half the height.
-  s.extra[0] = canvas_create_sub(Render_buffer_canvas, 0, H / 2, W / 3, H / 2);
-  s.extra[1] = canvas_create_sub(Render_buffer_canvas, W - W / 3, H / 2, W / 3, H / 2);
+  s.extra[0] = canvas_create_sub(Render_canvas, 0, H / 2, W / 3, H / 2);
+  s.extra[1] = canvas_create_sub(Render_canvas, W - W / 3, H / 2, W / 3, H / 2);
   s.ok = true;
   return s;
 }

@@ -59,3 +59,4 @@ void input_init() {
 int platform_pre_input_stub(int value) { return value; }
 int palette_loaded_hook_stub(int value) { return value; }
 int palette_set_hook_stub(int value) { return value; }
+void input_grab(int on) { SDL_WM_GrabInput(on ? SDL_GRAB_ON : SDL_GRAB_OFF); }

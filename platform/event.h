@@ -24,3 +24,7 @@ void platform_quit();
 int platform_pre_input_stub(int value);
 int palette_loaded_hook_stub(int value);
 int palette_set_hook_stub(int value);
+
+// "-grabmouse": keeps the mouse inside the window while on (SDL's input
+// grab).
+void input_grab(int on);

@@ -15,7 +15,10 @@ uint32_t timer_fix_to_ms(fix seconds) {
 
 namespace {
 uint32_t (*Clock)() = nullptr;
+void (*Clock_sleep)(uint32_t) = nullptr;
 }
+
+void timer_set_clock_sleep(void (*sleep_ms)(uint32_t)) { Clock_sleep = sleep_ms; }
 
 void timer_set_clock(uint32_t (*milliseconds)()) { Clock = milliseconds; }
 
@@ -26,5 +29,8 @@ fix timer_get_fix_seconds() { return timer_ms_to_fix(timer_milliseconds()); }
 fix timer_coarse_seconds() { return static_cast<fix>(timer_milliseconds() << 6); }
 
 void timer_sleep(fix seconds) {
-  if (!Clock) SDL_Delay(timer_fix_to_ms(seconds));
+  if (!Clock)
+    SDL_Delay(timer_fix_to_ms(seconds));
+  else if (Clock_sleep)
+    Clock_sleep(timer_fix_to_ms(seconds));
 }

@@ -19,6 +19,10 @@ void timer_sleep(fix seconds);
 // (null puts SDL's back). Tests drive the game's time with it; while it is
 // set, timer_sleep advances nothing and returns at once.
 void timer_set_clock(uint32_t (*milliseconds)());
+// While the clock above is set, timer_sleep passes the milliseconds to this
+// function instead (a test's clock can advance by them); null: it returns at
+// once.
+void timer_set_clock_sleep(void (*sleep_ms)(uint32_t));
 uint32_t timer_milliseconds();
 
 // The conversions behind the clocks, for a given millisecond count.

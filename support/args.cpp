@@ -78,8 +78,9 @@ int args_find(const char* option) {
 }
 
 const char* args_value(const char* option) {
-  int i = args_find(option);
-  return i ? Args[i + 1] : nullptr;
+  // An option that is the last argument has no value.
+  const int i = args_find(option);
+  return i && i + 1 < Num_args ? Args[i + 1] : nullptr;
 }
 
 namespace {

@@ -65,3 +65,9 @@ void random_unit_vector(vector* out) {
   out->z = rand_next() - 0x4000;
   vec_normalize_quick(out);
 }
+
+void ai_track_player_position() {}
+void ai_frame_bookkeeping() {}
+void ai_noop_hook() {}
+void robot_firing_override_on() {}
+void robot_firing_override_off() {}

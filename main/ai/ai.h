@@ -68,3 +68,14 @@ void ai_raise_awareness(object* obj, int level);
 // A random direction: three components of rand_next() - 0x4000, normalised
 // (quick).
 void random_unit_vector(vector* out);
+
+// Once a frame: where the robots believe the player is. Tracks nothing yet.
+void ai_track_player_position();
+// Once a frame after the object pass. Keeps nothing yet.
+void ai_frame_bookkeeping();
+// The AI's start-up hook of the game module; empty.
+void ai_noop_hook();
+// The robots' firing override on and off; off leaves the values from
+// before any override. Overrides nothing yet.
+void robot_firing_override_on();
+void robot_firing_override_off();

@@ -2,8 +2,13 @@
 
 int Cheats_used;
 uint8_t Cheat_monster_mode;
+int Cheat_status_picture = 0;
 
-void cheats_reset() {}
+// Clears the cheat effects built so far: monster mode and the status picture.
+void cheats_reset() {
+  Cheat_monster_mode = 0;
+  Cheat_status_picture = 0;
+}
 
 void cheats_reset_all() {
   cheats_reset();

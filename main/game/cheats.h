@@ -7,7 +7,9 @@
 extern int Cheats_used;
 // Every bump by the local ship is deadly.
 extern uint8_t Cheat_monster_mode;
-// Undoes the effects of the cheats (none are built: nothing to undo).
+// The status-bar background shows the cheat picture.
+extern int Cheat_status_picture;
+// Undoes the effects of the cheats (monster mode, the status picture).
 void cheats_reset();
 // cheats_reset and Cheats_used := 0.
 void cheats_reset_all();

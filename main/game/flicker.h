@@ -25,7 +25,14 @@ extern int Num_flickering_lights;
 // One 16-byte record (segment, side, mask, timer, delay); a short read sets
 // the reader's failure flag.
 void light_flicker_read(flickering_light* fl, byte_reader* r);
-// The light listed for that side flickers again from the start of its
-// pattern (timer 0), or stops for good; nothing for a side not listed.
-void light_flicker_enable(int segnum, int sidenum);
-void light_flicker_disable(int segnum, int sidenum);
+
+// Stops the light listed for that side (its timer FLICKER_DISABLED; it
+// keeps its current state); nothing when none is listed. Returns segnum.
+int light_flicker_disable(int segnum, int sidenum);
+// Restarts it (timer 0: it steps in the next frame). Returns segnum.
+int light_flicker_enable(int segnum, int sidenum);
+// Once a frame: each enabled light on a drawn side whose textures give
+// light counts its timer down by the frame time and, when it runs out,
+// rotates its mask and switches the side's light by the new bit 0. A light
+// outside the mine or with a delay of 0 or less is disabled (logged).
+void flicker_lights_frame();

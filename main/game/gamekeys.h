@@ -9,3 +9,12 @@ extern int Cockpit_window_views[2];
 // The energy-to-shield converter held for that long this frame. Converts
 // nothing yet.
 void energy_to_shield_transfer(fix time);
+
+// Once per frame from the frame step: the controls of the frame
+// (controls_poll), the rear view, then every key waiting in the key buffer
+// through game_keys.
+void game_controls_frame();
+// One key of normal play: Escape asks to leave (Main_loop_mode becomes
+// MAIN_MODE_MENU and the play loop asks), F3 the cockpit mode, '-' and '='
+// the window's size. Returns 1 after a key that changed the screen layout.
+int game_keys(int key);

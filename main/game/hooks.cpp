@@ -31,7 +31,7 @@ void game_hooks_register() {
                           // The text is shown as it stands, never used as a format.
                           [] { return message_box(nullptr, 1, Game_text[TXT_OK], "%s", Game_text[TXT_NO_JOYSTICK]); });
   palette_set_game_hooks([] { return Main_loop_mode == MAIN_MODE_GAME ? 1 : 0; }, menu_background_remap);
-  piggy_set_clock_hooks(game_time_pause, game_time_resume);
+  piggy_set_clock_hooks(game_time_pause, [] { game_time_resume(); });
   piggy_set_level_page_in_hook(page_in_level);
   polymodel_set_joint_angles_hook(robot_set_joint_angles);
   texture_cache_set_frame_counter(&Frames_rendered);

@@ -1,5 +1,6 @@
 #include "main/game/startup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,21 @@
 #include "main/assets/gamefont.h"
 #include "main/assets/texmerge.h"
 #include "main/assets/text.h"
+#include "main/game/gametime.h"
+#include "main/ai/ai.h"
+#include "main/game/controls.h"
+#include "main/game/mission.h"
+#include "main/mine/effects.h"
+#include "main/mine/object.h"
+#include "main/menus/demo.h"
+#include "main/menus/detail.h"
+#include "main/menus/movie.h"
+#include "main/menus/options.h"
+#include "main/menus/subtitles.h"
+#include "main/render/gauges.h"
+#include "main/render/render.h"
+#include "main/weapons/fireball.h"
+#include "platform/mouse.h"
 #include "main/game/config.h"
 #include "main/game/hooks.h"
 #include "main/game/pilot.h"
@@ -58,7 +74,20 @@ console_var r_framerate = {"r_framerate", "0", 0, 0.0f, nullptr};
 
 void program_exit() { error_exit(0); }
 
-void game_warning_box(const char* text) { console_print(LOG_WARNING, "%s\n", text); }
+void game_warning_box(const char* text) {
+  const bool pause = !(Game_mode_flags & GAME_MODE_MULTI) && Main_loop_mode == MAIN_MODE_GAME;
+  if (pause) game_time_pause();
+  // The warning is outside text: it is shown, never used as a format.
+  message_box(Game_text[TXT_WARNING], 1, Game_text[TXT_OK], "%s", text);
+  if (pause) game_time_resume();
+}
+
+void game_exit() {
+  screen_buffers_free();
+  gauge_canvases_free();
+  effect_clips_show_first_frame();
+  clear_warning_hook();
+}
 
 int startup_data_directory() {
   // The executable's folder: its full path cut at the last separator.
@@ -134,32 +163,61 @@ constexpr option_help Option_help[] = {
     {"  -rearviewtime t %s\n", "time holding rearview key to use toggle mode (default 0.0625 seconds)"},
 };
 
-// "-rearviewtime": seconds as fix, kept within the range of a fix.
-fix rear_view_time_option(fix current) {
-  const char* value = args_value("-rearviewtime");
-  if (!value) return current;
-  const double t = std::strtod(value, nullptr) * 65536.0;
-  if (!(t > -2147483648.0)) return INT32_MIN;  // also NaN
-  if (t >= 2147483647.0) return INT32_MAX;
-  return static_cast<fix>(t);
+
+
+// The screen flags of a "-<X>x<Y>" size, before double-buffering is
+// cleared.
+int screen_size_flags(int w, int h) {
+  if ((w == 320 && h == 200) || (w == 640 && h == 480))
+    return SCREEN_FLAG_MENUS_IN_GAME_MODE | SCREEN_FLAG_COCKPIT;
+  if ((w == 640 && h == 400) || (w == 800 && h == 600) || (w == 1024 && h == 768) || (w == 1280 && h == 1024))
+    return SCREEN_FLAG_MENUS_IN_GAME_MODE;
+  return SCREEN_FLAG_DOUBLE_BUFFER;
 }
 
-// "-maxfps n": taken when n is a number from 1 to 80.
-int max_framerate_option(int current) {
-  const char* value = args_value("-maxfps");
-  if (!value) return current;
-  char* end;
-  const long n = std::strtol(value, &end, 10);
-  return end != value && n >= 1 && n <= 80 ? static_cast<int>(n) : current;
-}
-
-// The game screen's size option: the mode word is kept for the screen
-// options; the render buffers are made from it by the screen-mode module.
+// The game screen's size option and the render buffers made for it.
 void screen_size_option() {
-  int w = 640, h = 480;
-  if (args_find_resolution("", &w, &h)) console_print(LOG_INFO, "Using %ix%i ...\n", w, h);
+  int w = 640, h = 480, flags = SCREEN_FLAG_DOUBLE_BUFFER;
+  if (args_find_resolution("", &w, &h)) {
+    flags = screen_size_flags(w, h);
+    console_print(LOG_INFO, "Using %ix%i ...\n", w, h);
+  }
   console_print(LOG_INFO, "Double-buffering disabled...\n");
+  flags &= ~SCREEN_FLAG_DOUBLE_BUFFER;
   Requested_screen_mode = screen_mode_make(w, h);
+  render_buffers_create(Requested_screen_mode, w, h, 0, flags);
+}
+
+// "-xcontrol a b": both read as C integers (a base prefix allowed).
+void external_controller_option() {
+  const int i = args_find("-xcontrol");
+  if (!i || i + 2 >= Num_args) return;
+  external_controller_init(static_cast<int>(std::strtol(Args[i + 1], nullptr, 0)),
+                           static_cast<int>(std::strtol(Args[i + 2], nullptr, 0)));
+}
+
+// The display's failure text of the game texts takes the error code where
+// it has its one %d; any other text is shown as it stands.
+[[noreturn]] void display_failure(int rc) {
+  const char* text = Game_text[TXT_DISPLAY_SETUP_FAILED] ? Game_text[TXT_DISPLAY_SETUP_FAILED] : "";
+  const char* code = std::strstr(text, "%d");
+  int conversions = 0;
+  for (const char* c = std::strchr(text, '%'); c; c = std::strchr(c + 1, '%')) conversions++;
+  if (code && conversions == 1) {
+    const int head = static_cast<int>(code - text);
+    error_fatal("%.*s%d%s", head, text, rc, code + 2);
+  }
+  error_fatal("%s (%d)", text, rc);
+}
+
+// The closing picture's name: the first of the candidates that exists, or
+// null.
+const char* order_picture_name() {
+  const char* candidates[] = {Art_hires ? "ordrk2ob.pcx" : "ordrk2o.pcx", Art_hires ? "orderk2b.pcx" : "orderk2.pcx",
+                              Art_hires ? "orderk2.pcx" : "orderk2b.pcx", Art_hires ? "warningb.pcx" : "warning.pcx"};
+  for (const char* name : candidates)
+    if (cfile_exist(name)) return name;
+  return nullptr;
 }
 
 void automap_size_option() {
@@ -189,6 +247,25 @@ const char* title_picture_name() {
 }
 
 }  // namespace
+
+// "-rearviewtime": seconds as fix, kept within the range of a fix.
+fix rear_view_time_option(fix current) {
+  const char* value = args_value("-rearviewtime");
+  if (!value) return current;
+  const double seconds = std::strtod(value, nullptr);
+  if (std::isnan(seconds)) return current;
+  // Seconds a fix can hold, clamped before the scaling.
+  return static_cast<fix>(std::clamp(seconds, -32768.0, 2147483647.0 / 65536.0) * 65536.0);
+}
+
+// "-maxfps n": taken when n is a number from 1 to 80.
+int max_framerate_option(int current) {
+  const char* value = args_value("-maxfps");
+  if (!value) return current;
+  char* end;
+  const long n = std::strtol(value, &end, 10);
+  return end != value && n >= 1 && n <= 80 ? static_cast<int>(n) : current;
+}
 
 void help_show() {
   cfile* f = cfile_open("help.tex", "rb");
@@ -245,16 +322,29 @@ void joystick_options() {
 }
 
 void game_init() {
+  static bool exit_registered = false;
+  if (!exit_registered) std::atexit(game_exit);
+  exit_registered = true;
   objects_init();
   init_effect_clip_timers();
-  // The gauges, wall explosions, background picture, render mode, detail
-  // level and mission list start here with their modules.
+  ai_noop_hook();
+  gauge_canvases_create();
+  wall_explosions_reset();
+  background_bitmap_load();
+  Mine_render_mode = 2;
+  detail_level_apply_preset(Config_detail_level);
+  mission_build_list(0);
   console_var_register(&r_framerate);
 }
 
 void pilot_select_at_start(const uint8_t* palette) {
-  Player_records[Player_num].callsign[0] = 0;
-  if (Autodemo) return;
+  char* callsign = Player_records[Player_num].callsign;
+  callsign[0] = 0;
+  if (Autodemo) {
+    // No pilot is chosen; the configuration keeps naming the last one.
+    std::snprintf(callsign, CALLSIGN_LEN + 1, "%s", Config_last_player);
+    return;
+  }
   key_clear_all();
   std::memcpy(Game_palette, palette, PALETTE_SIZE);
   palette_update_derived(1);
@@ -272,27 +362,63 @@ void joystick_drift_check() {
   const bool off_centre =
       std::abs(x0) > 30 || std::abs(x1) > 30 || std::abs(y0) > 30 || std::abs(y1) > 30;
   if (resting && off_centre &&
-      message_box(nullptr, 2, Game_text[TXT_CALIBRATE], Game_text[TXT_SKIP], "%s",
-                  Game_text[TXT_JOYSTICK_OFF_CENTRE]) == 0)
+      message_box(nullptr, 2, Game_text[TXT_CALIBRATE], Game_text[TXT_SKIP], "%s", Game_text[TXT_JOYSTICK_OFF_CENTRE]) == 0)
     joystick_calibrate_prompt();
 }
 
-void order_screen_show() {}
+void order_screen_show() {
+  canvas_select(nullptr);
+  screen_palette_clear();
+  key_clear_all();
+  if (const char* name = order_picture_name()) {
+    uint8_t palette[PALETTE_SIZE];
+    if (pcx_show_fullscreen(name, palette) == 0) {
+      screen_palette_fade_in(palette, 32);
+      screen_update();
+      while (!key_get_buffered() && !mouse_button_state_stub(0)) timer_sleep(F1_0 / 100);
+      screen_palette_fade_out(palette, 32);
+    }
+  }
+  key_clear_all();
+}
 
-void main_loop() {
-  while (Main_loop_mode != MAIN_MODE_QUIT) {
-    switch (Main_loop_mode) {
-      case MAIN_MODE_MENU:
-        screen_mode_set(SCREEN_MODE_MENU);
+namespace {
+
+void main_loop_pass() {
+  switch (Main_loop_mode) {
+    case MAIN_MODE_MENU:
+      screen_mode_set(SCREEN_MODE_MENU);
+      if (Autodemo) {
+        demo_start_playback(nullptr);
+        if (Demo_state != DEMO_STATE_PLAYBACK) error_fatal("No demo files were found for autodemo mode!");
+      } else {
         joystick_drift_check();
         screen_palette_clear();
         main_menu_loop();
-        break;
-      case MAIN_MODE_GAME:
-        game_play();
-        if (Main_loop_mode == MAIN_MODE_MENU) songs_play(0, 1);
-        break;
-      default: error_fatal("Invalid function mode %d", Main_loop_mode);
+      }
+      break;
+    case MAIN_MODE_GAME: {
+      const bool grab = args_find("-grabmouse");
+      if (grab) input_grab(1);
+      game_play();
+      if (grab) input_grab(0);
+      if (Main_loop_mode == MAIN_MODE_MENU) songs_play(0, 1);
+      break;
+    }
+    default:
+      error_fatal("Invalid function mode %d", Main_loop_mode);
+  }
+}
+
+}  // namespace
+
+void main_loop() {
+  // The restart point outside a game: a jump from the menus (a demo that
+  // ends as it starts) lands here and the loop goes on.
+  while (Main_loop_mode != MAIN_MODE_QUIT) {
+    try {
+      main_loop_pass();
+    } catch (const restart_point&) {
     }
   }
 }
@@ -316,6 +442,9 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     set_exit_message("%s", "");
     return 0;
   }
+  if (std::all_of(std::begin(Game_text), std::end(Game_text), [](const char* t) { return !t || !*t; }))
+    error_fatal("The game texts could not be read (karvane.tex or karvane.txb): the data directory is %s",
+                Cfile_hog_dir);
   console_print(LOG_BANNER, "\n");
   console_print(LOG_BANNER, "\n");
   if (args_find("-sound22k")) Sound_sample_rate = 22050;
@@ -333,11 +462,10 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   console_print(LOG_INFO, "%s", Game_text[TXT_STARTING]);
   config_read();
   joystick_options();
-  // The screen-mode module sets the first screen mode here.
+  if (!Render_canvas) screen_mode_set_index(0);
   screen_size_option();
   automap_size_option();
-  // "-xcontrol" starts the external controller here with the control
-  // reading module.
+  external_controller_option();
   console_print(LOG_INFO, "\n%s\n\n", Game_text[TXT_GAME_BANNER]);
   if (args_find("-nofade")) Palette_no_fade = 1;
   if (args_find("-nohires") || args_find("-nohighres") ||
@@ -347,14 +475,19 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     Menu_hires = Art_hires = 1;
   }
   if (args_find("-lowresmovies")) Movie_hires = 0;
-  if (const int rc = video_init()) error_fatal(Game_text[TXT_DISPLAY_SETUP_FAILED], rc);
+  if (const int rc = video_init()) display_failure(rc);
   console_print(LOG_DEBUG, "Initializing palette system...\n");
   palette_load_file("default.256");
   console_print(LOG_DEBUG, "Initializing font system...\n");
   game_fonts_load();
-  // The movie libraries are opened, the intro movie shown (unless
-  // "-notitles") and the title song started here with the movie layer and
-  // the songs module.
+  console_print(LOG_DEBUG, "Initializing movie libraries...\n");
+  movie_libraries_init();
+  if (!args_find("-notitles")) {
+    subtitles_load("intro.tex");
+    play_movie("intro.mve", 1);
+    subtitles_free();
+  }
+  songs_play(0, 1);
   console_print(LOG_DEBUG, "\nShowing loading screen...");
   const char* title = title_picture_name();
   video_set_mode(Art_hires ? screen_mode_make(640, 480) : SCREEN_MODE_320x200);
@@ -380,6 +513,13 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   pilot_select_at_start(title_palette);
   screen_palette_fade_out(title_palette, 32);
   Game_mode_flags = GAME_MODE_OVER;
+  if (Autodemo) {
+    try {
+      demo_start_playback("karvane.dem");
+    } catch (const restart_point&) {
+    }
+    if (Demo_state == DEMO_STATE_PLAYBACK) Main_loop_mode = MAIN_MODE_GAME;
+  }
   main_loop();
   config_write();
   if (!args_find("-notitles")) order_screen_show();

@@ -9,6 +9,9 @@
 inline constexpr int MAIN_MODE_QUIT = 0;
 inline constexpr int MAIN_MODE_MENU = 1;
 inline constexpr int MAIN_MODE_GAME = 2;
+// The editor's mode: the play loop and the screen code test it; nothing
+// here sets it.
+inline constexpr int MAIN_MODE_EDITOR = 3;
 
 inline constexpr int GAME_MODE_OVER = 0x80;
 // The bits of the multiplayer kinds of game.
@@ -58,9 +61,15 @@ extern "C" int SDL_main(int argc, char* argv[]);
 // saved.
 [[noreturn]] void program_exit();
 
-// The warning hook of play: shows the warning to the player (until the menus
-// exist, it is printed like the default hook).
+// The warning hook of play: a message box with the warning (game time
+// paused around it in a single-player game).
 void game_warning_box(const char* text);
+
+// The values of "-rearviewtime" (seconds, clamped to what a fix holds) and
+// "-maxfps" (taken from 1 to 80); current when the option is absent, has
+// no value or, for the frame rate, no number in range.
+fix rear_view_time_option(fix current);
+int max_framerate_option(int current);
 
 // Prints the help file ("help.tex", else the scrambled "help.txb") and the
 // option list to standard output.
@@ -68,8 +77,12 @@ void help_show();
 // The joystick options of start-up: "-nojoystick", "-joyslow", "-joypolled",
 // "-joybios".
 void joystick_options();
-// The game module's start-up.
+// The game module's start-up; registers game_exit at exit.
 void game_init();
+// At exit: frees the render canvas, the gauge canvases and the background's
+// pixels, shows every effect clip's first frame and puts the default
+// warning hook back. Safe to run more than once.
+void game_exit();
 // The pilot selection that ends start-up, over the title picture whose
 // palette is given (nothing in autodemo mode).
 void pilot_select_at_start(const uint8_t* palette);

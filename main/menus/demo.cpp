@@ -1,5 +1,8 @@
 #include "main/menus/demo.h"
 
+#include "main/game/play.h"
+#include "main/game/startup.h"
+
 // Demo files are not written yet: nothing sets Demo_state to recording, and
 // the recording operations keep no event.
 int Demo_state = DEMO_STATE_NONE;
@@ -26,6 +29,22 @@ void demo_record_sound(int) {}
 void demo_record_letterbox() {}
 void demo_record_restore_cockpit() {}
 void demo_record_sound_3d(int, fix, fix) {}
+void demo_record_palette_effect(int16_t, int16_t, int16_t) {}
+void demo_record_cockpit_change(int) {}
+void demo_record_rear_view() {}
+void demo_record_restore_rear_view() {}
+void demo_record_reactor_countdown() {}
+void demo_stop_recording() { Demo_state = DEMO_STATE_NONE; }
+
+// No demo is read: playback ends at its first frame.
+void demo_playback_frame() { demo_stop_playback(); }
+
+void demo_stop_playback() {
+  Demo_state = DEMO_STATE_NONE;
+  Game_mode_flags = GAME_MODE_OVER;
+  Main_loop_mode = MAIN_MODE_MENU;
+  restart_point_jump();
+}
 
 int demo_count_files() { return 0; }
 

@@ -48,6 +48,10 @@ void demo_record_new_level(int level);
 // Points went to the score.
 void demo_record_score_add(int32_t points);
 
+// VCR states of playback, set by the demo keys.
+inline constexpr int DEMO_VCR_PLAY = 0;
+inline constexpr int DEMO_VCR_PAUSE = 1;
+
 // A centred one-shot sound was started (game sound number).
 void demo_record_sound(int game_sound);
 // The death sequence's letterbox view starts, and the cockpit comes back.
@@ -55,6 +59,24 @@ void demo_record_letterbox();
 void demo_record_restore_cockpit();
 // A panned one-shot sound was started.
 void demo_record_sound_3d(int game_sound, fix pan, fix volume);
+
+// The palette effect of this frame.
+void demo_record_palette_effect(int16_t red, int16_t green, int16_t blue);
+// The cockpit was laid out for this mode.
+void demo_record_cockpit_change(int mode);
+// The rear view went on / off.
+void demo_record_rear_view();
+void demo_record_restore_rear_view();
+// The reactor countdown of this frame.
+void demo_record_reactor_countdown();
+// Finishes the recording (the play loop's landing).
+void demo_stop_recording();
+
+// One frame of playback in place of the object pass.
+void demo_playback_frame();
+// Ends playback: Demo_state none, no game, the main menu next; jumps to the
+// restart point.
+[[noreturn]] void demo_stop_playback();
 
 // Demo files ("demos/*.dem" in the data directory and the device root).
 // Counts none: returns 0.

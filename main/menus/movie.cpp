@@ -11,3 +11,5 @@ void movie_library_init_mission(const char* filename) {
 int play_movie(const char*, int) { return 0; }
 
 int Robot_movies_resolution = 0;
+
+void movie_libraries_init() {}

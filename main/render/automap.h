@@ -8,3 +8,7 @@
 extern uint8_t Automap_visited[MAX_SEGMENTS];
 // The automap for a new level: no segment visited, no marker.
 void automap_reset_level();
+
+// The modal automap screen, until Escape or the automap key. Shows nothing
+// yet and returns.
+void automap_show();

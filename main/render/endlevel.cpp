@@ -17,3 +17,4 @@ void endlevel_start() {
   if (Demo_state == DEMO_STATE_PLAYBACK) return;
   level_finish(0);
 }
+void endlevel_frame() {}

@@ -23,3 +23,5 @@ extern int Endlevel_state;
 // The player reached the exit: a recorded demo pauses and the level ends at
 // once through level_finish (the flythrough is not shown).
 void endlevel_start();
+// One step of the exit sequence. Nothing starts it yet.
+void endlevel_frame();

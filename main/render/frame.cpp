@@ -13,7 +13,8 @@
 #include "main/assets/gamefont.h"
 #include "main/game/gametime.h"
 #include "main/game/player.h"
-#include "main/game/renderbuf.h"
+#include "main/game/pause.h"
+#include "main/game/rearview.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
@@ -35,7 +36,6 @@
 int Frames_rendered = 0;
 vector View_position;
 fix Render_zoom = RENDER_ZOOM_DEFAULT;
-int Cockpit_refresh_pending;
 int Guided_forced_status_bar;
 int Cockpit_view_choice[2];
 int32_t Missile_viewer_signature = -1;
@@ -84,7 +84,7 @@ void render_scene(fix eye_offset, int window) {
   int start = find_point_segment(&View_position, Viewer_object->segnum);
   if (start == -1) start = Viewer_object->segnum;
   matrix orient = Viewer_object->orient;
-  if (Viewer_object == Local_player_object && Rear_view_on) {
+  if (Viewer_object == Local_player_object && Rear_view_active) {
     const angles turn = {0, 0, REAR_VIEW_HEADING};
     matrix m;
     angles_to_matrix(&m, &turn);
@@ -176,7 +176,7 @@ void cockpit_side_windows_draw() {
         break;
       case 2:
         Demo_render_kind = w * 16 + 3;
-        if (!Rear_view_on)
+        if (!Rear_view_active)
           cockpit_view_window_render(w, Local_player_object, 1, 3, "REAR");
         else
           cockpit_view_window_render(w, Local_player_object, 0, 3, "FRONT");
@@ -190,12 +190,12 @@ void cockpit_side_windows_draw() {
 }
 
 void frame_render_and_show() {
-  canvas_select(Game_window_canvas);
+  canvas_select(&Game_window_canvases[0]);
   object* guided = Guided_in_main_view ? live_guided_missile() : nullptr;
   if (guided) {
     if (Cockpit_mode == COCKPIT_FULL) {
       Guided_forced_status_bar = 1;
-      Cockpit_refresh_pending = 1;
+      Cockpit_relayout_pending = 1;
       Cockpit_mode = COCKPIT_STATUS_BAR;
       return;
     }
@@ -217,35 +217,35 @@ void frame_render_and_show() {
     if (Guided_forced_status_bar) {
       Guided_forced_status_bar = 0;
       Cockpit_mode = COCKPIT_FULL;
-      Cockpit_refresh_pending = 1;
+      Cockpit_relayout_pending = 1;
       return;
     }
-    rendered_window_begin(0, Viewer_object, Rear_view_on, 0);
+    rendered_window_begin(0, Viewer_object, Rear_view_active, 0);
     render_scene(0, 0);
   }
-  canvas_select(Game_window_canvas);
+  canvas_select(&Game_window_canvases[0]);
   if (!guided) hud_draw_texts();
   cockpit_side_windows_draw();
   canvas* page = current_page_canvas();
-  if (Pause_box_up && Boxed_message.text[0] && page && Render_buffer_canvas) {
+  if (Pause_box_up && Boxed_message.text[0] && page && Render_canvas) {
     // The box goes into the render buffer, so that it is part of what is
     // copied to the page below.
     const bitmap saved = page->bm;
-    page->bm.data = Render_buffer_canvas->bm.data;
-    page->bm.row_size = Render_buffer_canvas->bm.row_size;
-    page->bm.w = std::min(page->bm.w, Render_buffer_canvas->bm.w);
-    page->bm.h = std::min(page->bm.h, Render_buffer_canvas->bm.h);
+    page->bm.data = Render_canvas->bm.data;
+    page->bm.row_size = Render_canvas->bm.row_size;
+    page->bm.w = std::min(page->bm.w, Render_canvas->bm.w);
+    page->bm.h = std::min(page->bm.h, Render_canvas->bm.h);
     boxed_message_show(Boxed_message.text);
     page->bm = saved;
   }
   if (Screen_flags & SCREEN_FLAG_DOUBLE_BUFFER)
-    Render_page ^= 1;
+    Current_page ^= 1;
   else
-    Render_page = 0;
+    Current_page = 0;
   page = current_page_canvas();
   if (page) {
-    bitmap_blit_rect_clipped(Game_window_w, Game_window_h, Game_window_x, Game_window_y, 0, 0,
-                             &Game_window_canvas->bm, &page->bm);
+    bitmap_blit_rect_clipped(Game_window_width, Game_window_height, Game_window_left, Game_window_top, 0, 0,
+                             &Game_window_canvases[0].bm, &page->bm);
     if (Screen_flags & SCREEN_FLAG_DOUBLE_BUFFER) canvas_show_page(page);
   }
   if (Cockpit_mode == COCKPIT_FULL || Cockpit_mode == COCKPIT_STATUS_BAR) {

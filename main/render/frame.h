@@ -27,8 +27,6 @@ extern int Frames_rendered;
 // The eye of the view being rendered.
 extern vector View_position;
 extern fix Render_zoom;
-// The frame step lays the cockpit window out again before the next frame.
-extern int Cockpit_refresh_pending;
 // The full cockpit was switched to the status bar for the guided missile.
 extern int Guided_forced_status_bar;
 // Per cockpit window: 0 nothing, 1 the guide robot, 2 the rear view

@@ -10,3 +10,6 @@ void gauges_draw_cockpit() {}
 void hud_gauges_draw() { hud_messages_draw(); }
 
 void gauges_reset_cache() {}
+
+void gauge_canvases_create() {}
+void gauge_canvases_free() {}

@@ -9,3 +9,6 @@ void hud_gauges_draw();
 // Forgets every gauge's remembered value so the next draw repaints all.
 // Keeps none: the cockpit's gauges come with their module.
 void gauges_reset_cache();
+// The off-screen gauge canvases. Makes none: no gauge draws into one yet.
+void gauge_canvases_create();
+void gauge_canvases_free();

@@ -16,7 +16,9 @@
 #include "main/game/gametime.h"
 #include "main/game/mission.h"
 #include "main/game/player.h"
-#include "main/game/renderbuf.h"
+#include "main/game/pause.h"
+#include "main/game/rearview.h"
+#include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
 #include "main/menus/options.h"
@@ -144,14 +146,15 @@ int hud_message_add_class(int, const char* format, ...) {
 
 void hud_message_area_clear() {
   if ((Cockpit_mode == COCKPIT_STATUS_BAR || Cockpit_mode == COCKPIT_FULL_SCREEN) &&
-      Hud_last_message_y != -1 && Game_window_y > 5) {
+      Hud_last_message_y != -1 && Game_window_top > 5) {
     canvas* saved = Current_canvas;
     canvas* page = canvas_select(current_page_canvas());
-    if (page) game_window_tile_rect(0, Hud_last_message_y, page->bm.w, Hud_last_message_h);
+    if (page)
+      game_window_tile_rect(0, Hud_last_message_y, page->bm.w - 1, Hud_last_message_y + Hud_last_message_h - 1);
     canvas_select(saved);
     Hud_last_message_y = -1;
   }
-  Hud_message_ring.page_text[Render_page & 1][0] = 0;
+  Hud_message_ring.page_text[Current_page & 1][0] = 0;
 }
 
 void hud_messages_clear() {
@@ -177,12 +180,12 @@ void hud_messages_draw() {
   const int colour = message_colour();
   const bool margin = Render_method == 0 &&
                       (Cockpit_mode == COCKPIT_STATUS_BAR || Cockpit_mode == COCKPIT_FULL_SCREEN) &&
-                      Game_window_y >= Game_window_max_h / 8;
+                      Game_window_top >= Game_window_max_height / 8;
   if (margin) {
     const char* text = r.slots[ring_slot(r.first + r.count - 1)];
-    char* shown = r.page_text[Render_page & 1];
+    char* shown = r.page_text[Current_page & 1];
     if (std::strcmp(text, shown) != 0) {
-      int y = Game_window_y - fh - 2;
+      int y = Game_window_top - fh - 2;
       if (y < 0) y = 0;
       canvas* saved = Current_canvas;
       canvas* page = canvas_select(current_page_canvas());
@@ -204,7 +207,7 @@ void hud_messages_draw() {
     const int w = Current_canvas->bm.w;
     int y = fh / 2;
     if ((Cockpit_mode == COCKPIT_FULL_SCREEN || Cockpit_mode == COCKPIT_LETTERBOX) &&
-        Game_window_w < Game_window_max_w)
+        Game_window_width < Game_window_max_width)
       y = 2 * fh;
     object* guided = Guided_missile_objects[Player_num];
     if (guided && Guided_in_main_view && guided->type == OBJECT_TYPE_WEAPON &&
@@ -291,8 +294,8 @@ void hud_format_fps(char* out, int size, fix rate) {
 }
 
 void hud_draw_fps() {
-  Fps_frame_sum += Frame_time_unclamped - Fps_frame_times[Fps_frame_index];
-  Fps_frame_times[Fps_frame_index] = Frame_time_unclamped;
+  Fps_frame_sum += Real_frame_time - Fps_frame_times[Fps_frame_index];
+  Fps_frame_times[Fps_frame_index] = Real_frame_time;
   Fps_frame_index = (Fps_frame_index + 1) % HUD_FPS_FRAMES;
   // Before the first timed frame there is no rate to show.
   if (Fps_frame_sum <= 0) return;

@@ -434,3 +434,5 @@ void mine_flash_light_step() {
     Flash_light = (s + 3 * F1_0) / 4;
   }
 }
+
+int Mine_render_mode = 0;

@@ -100,3 +100,6 @@ void rendered_window_begin(int window, object* viewer, int rear_view, int view_k
 void mine_flash_light_step();
 // The colour closest to black (Clear_window_colour, looked up once).
 int render_black_colour();
+
+// How the mine is drawn; the game's start-up sets 2.
+extern int Mine_render_mode;

@@ -1,4 +1,4 @@
-// Weapon objects.
+// Weapon objects and the player's firing.
 #include "main/weapons/laser.h"
 
 #include "main/assets/weaponinfo.h"
@@ -45,3 +45,6 @@ int objects_in_line_of_sight(const object* a, const object* b, int fvi_flags) {
   fvi_result hit;
   return fvi_find_intersection(&q, &hit) == FVI_HIT_NONE;
 }
+int player_primary_fire_frame() { return 0; }
+void omega_charge_update() {}
+void guided_missile_detach(int) {}

@@ -45,3 +45,10 @@ int weapon_create(const vector* direction, const vector* pos, int segnum, int pa
 // 1 when nothing blocks the straight line from a's centre to b's (a line
 // of radius 1/4096 from a's segment, FVI_FLAG_* flags).
 int objects_in_line_of_sight(const object* a, const object* b, int fvi_flags);
+// Fires the current primary weapon's guns; returns the shots fired. Fires
+// none yet.
+int player_primary_fire_frame();
+// Once a frame: the omega cannon's charge. Charges nothing yet.
+void omega_charge_update();
+// The player's guided missile is no longer steered. None flies yet.
+void guided_missile_detach(int player_num);

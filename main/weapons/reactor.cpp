@@ -14,3 +14,4 @@ void reactor_destroyed(object*) { Reactor_destroyed = 1; }
 
 // Lengthens nothing: the countdown is not built.
 void reactor_countdown_extend() {}
+void reactor_destroyed_frame() {}

@@ -21,3 +21,6 @@ extern int Reactor_player_seen;
 void reactor_destroyed(object* reactor);
 // A robot whose death lengthens the countdown died.
 void reactor_countdown_extend();
+// Once a frame while play runs: the countdown after the destruction. Counts
+// nothing yet: no reactor is destroyed.
+void reactor_destroyed_frame();

@@ -5,6 +5,9 @@
 
 #include "main/game/player.h"
 
+const uint8_t Primary_slot_weapon_id[10] = {0, 11, 12, 13, 14, 30, 32, 33, 34, 35};
+const uint8_t Secondary_slot_weapon_id[10] = {8, 15, 16, 17, 18, 36, 37, 38, 39, 40};
+
 namespace {
 constexpr uint8_t Default_primary_order[AUTOSELECT_ORDER_SIZE] = {9, 8, 7, 6, 5,  4,
                                                                   3, 2, 1, 0, 255};

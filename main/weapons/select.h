@@ -9,6 +9,7 @@ inline constexpr uint8_t AUTOSELECT_DIVIDER = 255;
 extern uint8_t Primary_autoselect_order[AUTOSELECT_ORDER_SIZE];
 extern uint8_t Secondary_autoselect_order[AUTOSELECT_ORDER_SIZE];
 
+inline constexpr int PRIMARY_SLOT_CHARGE_CANNON = 4;
 // The current primary and secondary slot, 0..9.
 extern uint8_t Primary_weapon_selected;
 extern uint8_t Secondary_weapon_selected;
@@ -17,6 +18,9 @@ extern uint8_t Secondary_weapon_selected;
 // mine the bomb key drops).
 extern uint8_t Primary_key_prefers_super[10];
 extern uint8_t Secondary_key_prefers_super[10];
+// Weapon id of each slot.
+extern const uint8_t Primary_slot_weapon_id[10];
+extern const uint8_t Secondary_slot_weapon_id[10];
 
 // Both orders back to their defaults.
 void weapon_order_reset();

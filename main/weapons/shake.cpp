@@ -9,3 +9,5 @@ void mega_blast_times_clear() {}
 
 // Shakes nothing: the shakes are not built.
 void mega_blast_record() {}
+void smart_mine_proximity_check() {}
+void mine_shake_per_frame() {}

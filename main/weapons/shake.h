@@ -10,3 +10,8 @@ void tremor_reset();
 void mega_blast_times_clear();
 // A big blast happened now: the mine shakes for a while.
 void mega_blast_record();
+
+// Once a frame: smart mines near their targets go off. Finds none yet.
+void smart_mine_proximity_check();
+// Once a frame: the mine's tremor shakes the ship. Shakes nothing yet.
+void mine_shake_per_frame();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "cockpits.h"
 #include "kit.h"
 
 namespace kit {
@@ -365,34 +366,32 @@ Canvas reticle_part(int size, int kind, bool ready) {
   return c;
 }
 
-Canvas cockpit(int w, int h, int kind, bool hires) {
+Canvas cockpit(int kind, bool hires) {
   // kind 0 full cockpit, 1 rear view, 2 status bar
-  Canvas c(w, h);
-  int k = hires ? 2 : 1;
+  const Cockpit_set& set = Cockpit_sets[hires ? 1 : 0];
+  const int k = hires ? 2 : 1, w = set.width;
   if (kind == 2) {
+    const int h = set.status_bar_height;
+    Canvas c(w, h);
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) c.put(x, y, scale({26, 26, 30}, 0.75 + 0.25 * hash01(x / 4, y / 4, 8)));
     c.frame(0, 0, w - 1, h - 1, {40, 40, 44}, {10, 10, 12});
-    // weapon boxes are cut out transparent (drawn by the weapon gauges)
-    c.clear_rect(34 * k, 3 * k, 89 * k, 46 * k, TRANSPARENT);
-    c.clear_rect(169 * k, 3 * k, 224 * k, 46 * k, TRANSPARENT);
+    // The weapon boxes are dark panels the gauges draw over.
+    for (const Cockpit_window& b : Status_bar_boxes)
+      c.frame(b.x0 * k, b.y0 * k, b.x1 * k, b.y1 * k, {10, 10, 12}, {40, 40, 44});
     return c;
   }
-  int panel_top = kind == 0 ? 140 * k : 160 * k;
-  for (int y = panel_top; y < h; y++)
+  // The panel everywhere, then the window cut out of it, framed.
+  const Cockpit_window& win = kind == 0 ? set.full : set.rear;
+  Canvas c(w, set.height);
+  for (int y = 0; y < set.height; y++)
     for (int x = 0; x < w; x++) c.put(x, y, scale({24, 24, 28}, 0.7 + 0.3 * hash01(x / 4, y / 4, 9 + kind)));
-  // window frame struts
-  for (int y = 0; y < panel_top; y++)
-    for (int s = 0; s < 6 * k; s++) {
-      c.put(s, y, {30, 30, 34});
-      c.put(w - 1 - s, y, {30, 30, 34});
-    }
-  for (int x = 0; x < w; x++)
-    for (int s = 0; s < 4 * k; s++) c.put(x, panel_top - 1 - s, {34, 34, 38});
-  if (kind == 0) {
-    c.clear_rect(63 * k, 151 * k, 121 * k, 193 * k, TRANSPARENT);
-    c.clear_rect(202 * k, 151 * k, 263 * k, 193 * k, TRANSPARENT);
-  }
+  c.frame(win.x0 - 1, win.y0 - 1, win.x1 + 1, win.y1 + 1, {34, 34, 38}, {12, 12, 14});
+  c.clear_rect(win.x0, win.y0, win.x1, win.y1, TRANSPARENT);
+  // The gauge panels below the window.
+  const int top = win.y1 + 6 * k;
+  c.frame(63 * k, top, 121 * k, set.height - 8 * k, {12, 12, 14}, {36, 36, 40});
+  c.frame(202 * k, top, 263 * k, set.height - 8 * k, {12, 12, 14}, {36, 36, 40});
   return c;
 }
 
@@ -555,12 +554,12 @@ void build() {
   }
 
   // Cockpits: full, rear view, status bar; low then high resolution.
-  add("cockpit", -1, cockpit(320, 200, 0, false), F_RLE);
-  add("rearview", -1, cockpit(320, 200, 1, false), F_RLE);
-  add("status", -1, cockpit(320, 50, 2, false), F_RLE);
-  add("cockpith", -1, cockpit(640, 480, 0, true), F_RLE);
-  add("rearvieh", -1, cockpit(640, 480, 1, true), F_RLE);
-  add("statush", -1, cockpit(640, 104, 2, true), F_RLE);
+  add("cockpit", -1, cockpit(0, false), F_RLE);
+  add("rearview", -1, cockpit(1, false), F_RLE);
+  add("status", -1, cockpit(2, false), F_RLE);
+  add("cockpith", -1, cockpit(0, true), F_RLE);
+  add("rearvieh", -1, cockpit(1, true), F_RLE);
+  add("statush", -1, cockpit(2, true), F_RLE);
 }
 
 }  // namespace

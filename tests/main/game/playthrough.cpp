@@ -25,10 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 using frame = std::vector<uint8_t>;
 
 // The pixels of a binary PPM.
@@ -95,20 +91,13 @@ wait $pid
 )";
 
 TEST(Playthrough, TitlePilotMenuAndQuitInARealWindow) {
-  if (!have("xvfb-run") || !have("xdotool") || !have("import"))
+  using kvx_test::have_tool;
+  if (!have_tool("xvfb-run") || !have_tool("xdotool") || !have_tool("import"))
     GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
   kvx_test::scratch_dir dir, reference;
   kvx_test::copy_kit_data(dir.path / "data");
   kvx_test::copy_kit_data(reference.path / "data");
-  kvx_test::write_file(dir.file("run.sh"), Script);
-  int status = -1;
-  for (int attempt = 0; attempt < 3 && status != 0; attempt++) {
-    const int display = 300 + static_cast<int>((getpid() * 11 + attempt * 173) % 20000);
-    const std::string run = "DIR='" + dir.str() + "' KVX='" KVX_BINARY_DIR "/kvx' xvfb-run -a -n " +
-                            std::to_string(display) + " -s '-screen 0 640x480x24' bash '" +
-                            dir.file("run.sh") + "' >'" + dir.file("run.log") + "' 2>&1";
-    status = std::system(run.c_str());
-  }
+  const int status = kvx_test::run_script_under_xvfb(dir, Script, 11);
   ASSERT_EQ(status, 0) << kvx_test::read_file(dir.file("run.log"))
                        << kvx_test::read_file(dir.file("kvx.log"));
 

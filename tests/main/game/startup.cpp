@@ -12,6 +12,10 @@
 #include "graphics/pcx.h"
 #include "kvx_test.h"
 #include "main/assets/text.h"
+#include "main/game/config.h"
+#include "main/game/player.h"
+#include "main/game/startup.h"
+#include "support/args.h"
 #include "platform/display.h"
 #include "support/cfile.h"
 
@@ -42,17 +46,36 @@ const std::string No_hog_warning =
     "Warning: Could not find a valid hog file (karvane2.hog or v2udid.hog)\nPossible locations "
     "are:\n\tCurrent directory\nOr use the -hogdir option to specify an alternate location.\n";
 const std::string No_text_warning = "Warning: Cannot open file KARVANE.TEX or KARVANE.TXB\n";
-// Without a data set start-up ends at the palette, after the devices.
+// With game texts but no other data start-up ends at the palette, after
+// the devices.
 const std::string No_palette_error =
     "\nError: Can open neither palette file <default.256> nor default palette file <durozi.256>.\n\n";
 
-TEST(Startup, WithoutDataWarnsAndEndsAtThePalette) {
+// Without game texts start-up ends right after them, naming the folder.
+std::string no_texts_error(const std::string& folder) {
+  return "\nError: The game texts could not be read (karvane.tex or karvane.txb): the data "
+         "directory is " +
+         folder + "\n";
+}
+
+// A text file of 649 texts "t0" .. "t648".
+void write_texts(const scratch_dir& dir) {
+  std::string texts;
+  for (int i = 0; i < GAME_TEXT_COUNT; i++) {
+    char line[16];
+    std::snprintf(line, sizeof line, "t%d\n", i);
+    texts += line;
+  }
+  write_file(dir.file("karvane.tex"), texts);
+}
+
+TEST(Startup, WithoutDataWarnsAndEndsAtTheTexts) {
   scratch_dir root;
   run_result r = run_kvx(root, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(read_file(root.file("stdout.txt")),
-            No_hog_warning + No_text_warning + "\n\n" + No_palette_error);
+            No_hog_warning + No_text_warning + no_texts_error(fs::canonical(KVX_BINARY_DIR).string()));
   EXPECT_FALSE(fs::exists(root.path / "stderr.txt"));  // empty: deleted
 }
 
@@ -108,12 +131,13 @@ TEST(Startup, OpensTheDisplayAndPassesTheScanlineChoice) {
   // Without gx.dll the display says so, which shows that start-up opened it.
   scratch_dir root;
   write_file(root.file("karvane2.hog"), "KHF" + hog_entry_bytes("a.txt", "abc"));
+  write_texts(root);
   run_result r = run_kvx(root, "-hogdir . -tmap xyz -nosound", "KVX_NO_GAPI=1");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(read_file(root.file("stdout.txt")), No_text_warning + "\n\n" +
-                                                   "unknown tmap requested, using c tmap\n"
-                                                   "gx.dll is missing: presenting through SDL\n" +
-                                                   No_palette_error);
+  EXPECT_EQ(read_file(root.file("stdout.txt")), std::string("\n\n") +
+                                                    "unknown tmap requested, using c tmap\n"
+                                                    "gx.dll is missing: presenting through SDL\n" +
+                                                    No_palette_error);
   EXPECT_EQ(read_file(root.file("stderr.txt")),
             "MessageBox: tqmBrakkmoorzy: GAPI (GX.DLL) wasn't found.Using GDI driver.\n");
 }
@@ -122,7 +146,8 @@ TEST(Startup, StreamsCanStayOnTheTerminal) {
   scratch_dir root;
   run_result r = run_kvx(root, "", "KVX_NO_REDIRECT=1");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, No_hog_warning + No_text_warning + "\n\n" + No_palette_error);
+  EXPECT_EQ(r.out,
+            No_hog_warning + No_text_warning + no_texts_error(fs::canonical(KVX_BINARY_DIR).string()));
   EXPECT_FALSE(fs::exists(root.path / "stdout.txt"));
 }
 
@@ -138,6 +163,12 @@ TEST(Startup, OptionsOfTheStartUpAreLogged) {
        {"Using "}},
       {"-rearviewtime 0.5", {"Rear_view_leave_time=0x8000 (0.500000 sec)\n"}, {}},
       {"-rearviewtime 1e30", {"Rear_view_leave_time=0x7fffffff"}, {}},
+      {"-rearviewtime -1e30", {"Rear_view_leave_time=0x80000000"}, {}},
+      {"-rearviewtime nan", {"Rear_view_leave_time=0x1000"}, {}},
+      // A value option given last has no value.
+      {"-rearviewtime", {"Rear_view_leave_time=0x1000"}, {}},
+      {"-xcontrol 5", {"automap using 640x480"}, {}},
+      {"-tmap", {"automap using 640x480"}, {"unknown tmap"}},
       {"-320x200", {"Using 320x200 ...\nDouble-buffering disabled...\n"}, {}},
       {"-automap800x600", {"automap using 800x600 ...\n"}, {}},
       {"-automap800x600 -automap_gameres", {"automap using 800x600 ...\n"}, {"game resolution"}},
@@ -163,6 +194,42 @@ TEST(Startup, OptionsOfTheStartUpAreLogged) {
     for (const std::string& text : c.logged) EXPECT_NE(out.find(text), std::string::npos) << c.args << "\n" << out;
     for (const std::string& text : c.not_logged) EXPECT_EQ(out.find(text), std::string::npos) << c.args << "\n" << out;
   }
+}
+
+TEST(StartupOptions, FrameRateAndRearViewTime) {
+  struct option_case {
+    std::vector<const char*> args;
+    int framerate;
+    fix rear_view_time;
+  } cases[] = {{{}, 80, 0x1000},
+               {{"-maxfps", "1"}, 1, 0x1000},
+               {{"-maxfps", "80"}, 80, 0x1000},
+               {{"-maxfps", "0"}, 80, 0x1000},
+               {{"-maxfps", "81"}, 80, 0x1000},
+               {{"-maxfps", "fast"}, 80, 0x1000},
+               {{"-maxfps"}, 80, 0x1000},
+               {{"-rearviewtime", "0.25"}, 80, 0x4000},
+               {{"-rearviewtime", "40000"}, 80, 0x7fffffff},
+               {{"-rearviewtime", "-0.5", "-maxfps", "30"}, 30, -0x8000}};
+  for (const option_case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("kvx")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    args_init(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(max_framerate_option(80), c.framerate) << (c.args.empty() ? "" : c.args[0]);
+    EXPECT_EQ(rear_view_time_option(0x1000), c.rear_view_time) << (c.args.empty() ? "" : c.args[1]);
+  }
+}
+
+TEST(StartupOptions, AutodemoKeepsTheLastPilotInTheConfiguration) {
+  // No pilot is chosen in autodemo mode; the callsign the configuration
+  // writes back is still the last pilot's.
+  Autodemo = 1;
+  std::snprintf(Config_last_player, sizeof Config_last_player, "%s", "ace");
+  std::snprintf(Player_records[Player_num].callsign, CALLSIGN_LEN + 1, "%s", "other");
+  uint8_t palette[768] = {};
+  pilot_select_at_start(palette);
+  EXPECT_STREQ(Player_records[Player_num].callsign, "ace");
+  Autodemo = 0;
 }
 
 TEST(Startup, HelpPrintsTheHelpFileAndTheOptionsAndStartsNothing) {
@@ -251,8 +318,11 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
   for (const setting_case& c : cases) {
     scratch_dir root;
     const std::string env = with_root(c.env, root.str());
-    if (c.on_kit) kvx_test::copy_kit_data(root.path / "data");
-    run_result r = run_kvx(root, c.on_kit ? "-hogdir '" + root.file("data") + "'" : "",
+    if (c.on_kit)
+      kvx_test::copy_kit_data(root.path / "data");
+    else
+      write_texts(root);  // start-up then goes on to the display and sound
+    run_result r = run_kvx(root, "-hogdir '" + (c.on_kit ? root.file("data") : root.str()) + "'",
                            env + (c.on_kit ? " KVX_KEYS='" + First_run_keys + "'" : ""));
     EXPECT_EQ(r.status, c.on_kit ? 0 : 1) << env;
     EXPECT_EQ(fs::exists(root.path / "stdout.txt"), c.redirected) << env;
@@ -421,6 +491,43 @@ TEST(Startup, KitDataSetStartsAndShowsTheTitlePicture) {
   // The first run made a pilot and wrote the configuration.
   EXPECT_TRUE(fs::exists(root.path / "data" / "kvx.plr"));
   EXPECT_NE(read_file(root.file("data/karvane.cfg")).find("LastPlayer=kvx\n"), std::string::npos);
+}
+
+TEST(Startup, TheClosingPictureUnlessNoTitles) {
+  // The closing picture waits for a key; "-notitles" leaves it out. Both
+  // runs make the pilot and quit from the main menu.
+  // The closing picture as the device shows it at full brightness.
+  bitmap pic;
+  bitmap_clear_data_ptr(&pic);
+  uint8_t palette[768];
+  cfile_set_hog_dir(KVX_DATA_DIR);
+  ASSERT_EQ(pcx_load("stars.pcx", &pic, BITMAP_LINEAR, palette), PCX_ERROR_NONE);
+  std::vector<uint16_t> stars;
+  int rows[DEVICE_HEIGHT], cols[DEVICE_WIDTH];
+  display_pattern(320, 200, rows, cols);
+  for (int y = 0; y < DEVICE_HEIGHT; y++)
+    for (int x = 0; x < DEVICE_WIDTH; x++) {
+      const uint8_t* c = &palette[pic.data[rows[y] * pic.row_size + cols[x]] * 3];
+      stars.push_back(
+          color_pack_rgb565(uint32_t(c[0] * 4) | uint32_t(c[1] * 4) << 8 | uint32_t(c[2] * 4) << 16));
+    }
+  bitmap_free_data(&pic);
+  for (const char* args : {"", "-notitles"}) {
+    scratch_dir root;
+    fs::copy(KVX_DATA_DIR, root.path / "data", fs::copy_options::recursive);
+    fs::copy_file(root.path / "data" / "stars.pcx", root.path / "data" / "orderk2.pcx");
+    const bool titles = !*args;
+    const std::string env = "KVX_KEYS='" + First_run_keys + (titles ? "<ENTER>" : "") +
+                            "' KVX_FRAME_DUMP='" + root.file("frame") + "'";
+    run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "' " + args, env);
+    EXPECT_EQ(r.status, 0) << args;
+    const auto frames = read_frames(root);
+    bool shown = false;
+    for (const auto& f : frames) shown |= f == stars;
+    EXPECT_EQ(shown, titles) << args;
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(all_black(frames.back())) << args;
+  }
 }
 
 TEST(Startup, NorunEndsOnceTheGameDataIsLoaded) {

@@ -30,7 +30,7 @@ class Frame : public hudfix::KitScreen {
     segment_center_point(&c, &Segment_table[0]);
     rfix::place_viewer(0, c, matrix{{-F1_0, 0, 0}, {0, F1_0, 0}, {0, 0, -F1_0}});
     Cockpit_mode = COCKPIT_FULL_SCREEN;
-    Rear_view_on = 0;
+    Rear_view_active = 0;
     Player_num = 0;
     Guided_missile_objects[0] = nullptr;
     Missile_viewer = nullptr;
@@ -86,7 +86,7 @@ TEST_F(Frame, TheGuidedMissileSwitchesTheFullCockpitForOneFrameEachWay) {
   frame_render_and_show();
   EXPECT_EQ(Cockpit_mode, COCKPIT_STATUS_BAR);
   EXPECT_EQ(Guided_forced_status_bar, 1);
-  EXPECT_EQ(Cockpit_refresh_pending, 1);
+  EXPECT_EQ(Cockpit_relayout_pending, 1);
   EXPECT_EQ(hudfix::KitScreen::painted(&Screen->cv), 0);  // nothing drawn that frame
   frame_render_and_show();
   EXPECT_EQ(Rendered_windows[0].viewer, &m);
@@ -97,13 +97,13 @@ TEST_F(Frame, TheGuidedMissileSwitchesTheFullCockpitForOneFrameEachWay) {
   EXPECT_EQ(Cockpit_mode, COCKPIT_FULL);
   EXPECT_EQ(Guided_forced_status_bar, 0);
   EXPECT_EQ(Frames_rendered, frames);
-  Cockpit_refresh_pending = 0;
+  Cockpit_relayout_pending = 0;
 }
 
 TEST_F(Frame, TheRearViewTurnsByJustUnderHalfATurn) {
   rfix::target t;
   canvas_select(&t.cv);
-  Rear_view_on = 1;
+  Rear_view_active = 1;
   render_scene(0, 0);
   matrix turn, want;
   const angles a = {0, 0, 0x7fff};
@@ -113,7 +113,7 @@ TEST_F(Frame, TheRearViewTurnsByJustUnderHalfATurn) {
   EXPECT_EQ(Render3d_view_matrix.forward.x, want.forward.x);
   EXPECT_EQ(Render3d_view_matrix.forward.z, want.forward.z);
   EXPECT_NE(Render3d_view_matrix.forward.x, 0);  // not a half turn exactly
-  Rear_view_on = 0;
+  Rear_view_active = 0;
 }
 
 TEST_F(Frame, AMissileViewerWhoseSlotWasReusedIsDropped) {

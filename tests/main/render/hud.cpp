@@ -12,6 +12,7 @@
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/mission.h"
+#include "main/game/screenmode.h"
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
@@ -95,25 +96,32 @@ TEST_F(Hud, TheListIsDrawnInTheWindowAndTheMarginHoldsTheNewest) {
   hud_message_add("second");
   hud_messages_draw();
   const int fh = Game_fonts[8]->height;
-  EXPECT_GT(painted(Game_window_canvas, 0, fh + fh / 2), 0);
-  EXPECT_GT(painted(Game_window_canvas, fh + fh / 2 + 1, 3 * fh), 0);
+  EXPECT_GT(painted(&Game_window_canvases[0], 0, fh + fh / 2), 0);
+  EXPECT_GT(painted(&Game_window_canvases[0], fh + fh / 2 + 1, 3 * fh), 0);
   // Status bar with the window shrunk: only the newest, above the window.
   Cockpit_mode = COCKPIT_STATUS_BAR;
   game_window_set(0, 60, 320, 100);
-  std::memset(Game_window_canvas->bm.data, 0, 1);
+  std::memset(Game_window_canvases[0].bm.data, 0, 1);
   std::fill(screen_.pixels.begin(), screen_.pixels.end(), uint8_t{0});
-  canvas_select(Game_window_canvas);
+  canvas_select(&Game_window_canvases[0]);
   hud_messages_draw();
-  EXPECT_EQ(painted(Game_window_canvas, 0, 99), 0);
+  EXPECT_EQ(painted(&Game_window_canvases[0], 0, 99), 0);
   EXPECT_GT(painted(&Screen->cv, 60 - fh - 2, 59), 0);
   EXPECT_EQ(Hud_last_message_y, 60 - fh - 2);
   EXPECT_STREQ(Hud_message_ring.page_text[0], "second");
-  // Cleared again once the messages are gone.
+  // Covered with the border picture again once the messages are gone.
+  background_bitmap_load();
+  const int margin_y = Hud_last_message_y, margin_h = Hud_last_message_h;
   Last_frame_time = i2f(4);
   hud_messages_draw();
   hud_messages_draw();
   EXPECT_EQ(Hud_last_message_y, -1);
-  EXPECT_EQ(painted(&Screen->cv, 60 - fh - 2, 59), 0);
+  const bitmap& tile = Background_bitmap;
+  const bitmap& screen = Screen->cv.bm;
+  for (int y = margin_y; y < margin_y + margin_h; y++)
+    for (int x = 0; x < 320; x += 7)
+      ASSERT_EQ(screen.data[y * screen.row_size + x], tile.data[(y % tile.h) * tile.row_size + x % tile.w])
+          << x << "," << y;
   game_window_set(0, 0, 320, 200);
 }
 
@@ -124,7 +132,7 @@ TEST_F(Hud, OutsideTextsAreNeverFormats) {
   Game_text[TXT_DEMO_PLAYBACK] = "%s%s%n%s";
   Demo_state = DEMO_STATE_PLAYBACK;
   hud_draw_texts();
-  EXPECT_GT(painted(Game_window_canvas, 180, 199), 0);
+  EXPECT_GT(painted(&Game_window_canvases[0], 180, 199), 0);
   Game_text[TXT_DEMO_PLAYBACK] = saved;
   EXPECT_EQ(hud_message_add("%s", "100%s %n done"), 1);
   EXPECT_EQ(held().back(), "100%s %n done");
@@ -133,12 +141,12 @@ TEST_F(Hud, OutsideTextsAreNeverFormats) {
 TEST_F(Hud, TheFrameRateSkipsAnEmptyTimeSum) {
   for (fix& t : Fps_frame_times) t = 0;
   Fps_frame_sum = 0;
-  Frame_time_unclamped = 0;
+  Real_frame_time = 0;
   hud_draw_fps();
-  EXPECT_EQ(painted(Game_window_canvas), 0);
-  Frame_time_unclamped = F1_0 / 4;
+  EXPECT_EQ(painted(&Game_window_canvases[0]), 0);
+  Real_frame_time = F1_0 / 4;
   hud_draw_fps();
-  EXPECT_GT(painted(Game_window_canvas), 0);
+  EXPECT_GT(painted(&Game_window_canvases[0]), 0);
   char out[16];
   hud_format_fps(out, sizeof out, fix_div(i2f(8), F1_0 / 4));
   EXPECT_STREQ(out, "32.00");
@@ -150,12 +158,12 @@ TEST_F(Hud, TheCountdownShowsZeroAndDisappearsBelow) {
   Reactor_destroyed = 1;
   Countdown_seconds_left = 0;
   hud_draw_countdown();
-  EXPECT_GT(painted(Game_window_canvas), 0);
-  std::memset(Render_buffer_canvas->bm.data, 0,
-              static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
+  EXPECT_GT(painted(&Game_window_canvases[0]), 0);
+  std::memset(Render_canvas->bm.data, 0,
+              static_cast<size_t>(Render_canvas->bm.row_size) * 200);
   Countdown_seconds_left = -1;
   hud_draw_countdown();
-  EXPECT_EQ(painted(Game_window_canvas), 0);
+  EXPECT_EQ(painted(&Game_window_canvases[0]), 0);
 }
 
 TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
@@ -176,13 +184,13 @@ TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
                {7107354, 4, GAME_MODE_MULTI, true},
                {7107354, 4, GAME_MODE_MULTI | GAME_MODE_MULTI_ROBOTS, false}};
   for (const auto& c : cases) {
-    std::memset(Render_buffer_canvas->bm.data, 0,
-                static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
+    std::memset(Render_canvas->bm.data, 0,
+                static_cast<size_t>(Render_canvas->bm.row_size) * 200);
     Main_hog_size = c.hog;
     Current_level = c.level;
     Game_mode_flags = c.mode;
     hud_draw_countdown();
-    EXPECT_EQ(painted(Game_window_canvas) > 0, c.shown) << c.hog << " " << c.level << " " << c.mode;
+    EXPECT_EQ(painted(&Game_window_canvases[0]) > 0, c.shown) << c.hog << " " << c.level << " " << c.mode;
   }
   Game_mode_flags = 0;
   Main_hog_size = hog;
@@ -193,7 +201,7 @@ TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
 }
 
 TEST_F(Hud, AWideCentredTextIsSplitOntoTwoLines) {
-  canvas* narrow = canvas_create_sub(Game_window_canvas, 0, 0, 80, 60);
+  canvas* narrow = canvas_create_sub(&Game_window_canvases[0], 0, 0, 80, 60);
   canvas_select(narrow);
   canvas_set_font(Game_fonts[8]);
   canvas_set_font_colors(50, -1);
@@ -209,11 +217,11 @@ TEST_F(Hud, ADeadPlayerSeesThePromptAndGameOverOnTheLastShip) {
   Player_records[Player_num].lives = 3;
   hud_draw_player_dead();
   const int fh = Game_fonts[8]->height;
-  EXPECT_GT(painted(Game_window_canvas, 200 - fh - 3, 199), 0);
-  EXPECT_EQ(painted(Game_window_canvas, 60, 140), 0);
+  EXPECT_GT(painted(&Game_window_canvases[0], 200 - fh - 3, 199), 0);
+  EXPECT_EQ(painted(&Game_window_canvases[0], 60, 140), 0);
   Player_records[Player_num].lives = 1;
   hud_draw_player_dead();
-  EXPECT_GT(painted(Game_window_canvas, 60, 140), 0);
+  EXPECT_GT(painted(&Game_window_canvases[0], 60, 140), 0);
 }
 
 }  // namespace

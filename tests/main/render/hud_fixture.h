@@ -11,7 +11,9 @@
 #include "graphics/palette.h"
 #include "main/assets/gamefont.h"
 #include "main/assets/text.h"
-#include "main/game/renderbuf.h"
+#include "main/game/pause.h"
+#include "main/game/rearview.h"
+#include "main/game/screenmode.h"
 #include "support/args.h"
 #include "support/cfile.h"
 #include "tools/frameview/kit_scene.h"
@@ -31,9 +33,9 @@ class KitScreen : public ::testing::Test {
   void SetUp() override {
     Screen = &screen_.scr;
     render_buffers_create(Screen->mode, 320, 200, 0, 0);
-    std::memset(Render_buffer_canvas->bm.data, 0,
-                static_cast<size_t>(Render_buffer_canvas->bm.row_size) * 200);
-    canvas_select(Game_window_canvas);
+    std::memset(Render_canvas->bm.data, 0,
+                static_cast<size_t>(Render_canvas->bm.row_size) * 200);
+    canvas_select(&Game_window_canvases[0]);
   }
   void TearDown() override { Screen = nullptr; }
   // Pixels of a canvas that are not 0 in the rows y0..y1.
