@@ -1,8 +1,8 @@
 // The frame step on a kit level: the step with its services and no
 // rendering (a clock that has always reached the cap), and a real run of
-// the play loop at a cap of 30 frames a second with the frame composed and
-// presented headless, reporting the CPU time it took per second of real
-// time.
+// the play loop at a cap of 30 frames a second with the mine rendered, the
+// frame composed and presented headless, reporting the CPU time it took
+// per second of real time.
 #include "main/game/framestep.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,8 @@
 #include <ctime>
 
 #include "graphics/palette.h"
+#include "graphics/render3d.h"
+#include "main/assets/texmerge.h"
 #include "kit_data.h"
 #include "main/game/gametime.h"
 #include "main/game/play.h"
@@ -32,6 +34,8 @@ void use_kit_level() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   bench_use_kit_data();
   cfile_init_main_hog("karvane2.hog");
+  render3d_init();
+  texture_cache_init(10);
   read_level_file("k2kit-1.rl2");
   Player_records[0].energy = Player_records[0].shields = 100 * F1_0;
 }
