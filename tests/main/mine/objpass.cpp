@@ -81,7 +81,9 @@ class ObjectPass : public objfix::ObjectTableTest {
     Game_mode_flags = 0;
     Player_dying = 0;
     Death_camera = nullptr;
-    Cockpit_mode = COCKPIT_FULL;
+    // The test screen has no cockpit pictures: the full screen is the mode
+    // a layout keeps.
+    Cockpit_mode = COCKPIT_FULL_SCREEN;
     Cockpit_mode_saved = -1;
     Last_frame_time = FRAME;
     GameTime = 50 * F1_0;
@@ -368,7 +370,7 @@ TEST_F(Death, TheSequenceFrameByFrame) {
   EXPECT_EQ(Viewer_object, Death_camera);
   EXPECT_EQ(Death_saved_viewer, Local_player_object);
   EXPECT_EQ(Cockpit_mode, COCKPIT_LETTERBOX);
-  EXPECT_EQ(Cockpit_mode_saved, COCKPIT_FULL);
+  EXPECT_EQ(Cockpit_mode_saved, COCKPIT_FULL_SCREEN);
   const object* cam = Death_camera;
 
   // The frames: the tumble slows to a stop at 2.0 s, the camera draws back
@@ -409,7 +411,7 @@ TEST_F(Death, TheSequenceFrameByFrame) {
   EXPECT_EQ(ship->render_type, RENDER_TYPE_MODEL);
   EXPECT_EQ(ship->control_type, CONTROL_TYPE_FLYING);
   EXPECT_FALSE(ship->flags & OBJECT_FLAG_SHOULD_DIE);
-  EXPECT_EQ(Cockpit_mode, COCKPIT_FULL);
+  EXPECT_EQ(Cockpit_mode, COCKPIT_FULL_SCREEN);
   EXPECT_EQ(Cockpit_mode_saved, -1);
 }
 
