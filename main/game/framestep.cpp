@@ -25,6 +25,7 @@
 #include "main/mine/station.h"
 #include "main/mine/trigger.h"
 #include "main/mine/wall.h"
+#include "main/mine/wallfx.h"
 #include "main/render/endlevel.h"
 #include "main/render/frame.h"
 #include "main/render/render.h"

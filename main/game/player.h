@@ -16,10 +16,6 @@
 #include "support/fix.h"
 #include "support/vecmat.h"
 
-#include <cstdint>
-
-#include "support/fix.h"
-
 inline constexpr int MAX_PLAYERS = 8;
 inline constexpr int MAX_PRIMARY_WEAPONS = 10;
 inline constexpr int MAX_SECONDARY_WEAPONS = 10;

@@ -105,4 +105,3 @@ void robot_maker_save(byte_writer* w, const robot_maker* rm);
 void robot_maker_restore(byte_reader* r, robot_maker* rm);
 // The module's debug line (level 2).
 void station_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-

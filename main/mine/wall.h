@@ -149,8 +149,3 @@ void moving_door_save(byte_writer* w, const moving_door* d);
 void moving_door_restore(byte_reader* r, moving_door* d);
 // The module's debug line (level 2); the level argument is ignored.
 void wall_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// Once a frame: every moving door and fading wall steps. Moves none yet.
-void walls_per_frame();
-// Once a frame: one stuck-object slot is examined. None is kept yet.
-void stuck_objects_expire_one();
