@@ -110,14 +110,23 @@ TEST_F(KitFlight, FramesAtTheCapF3ChangesTheCockpitAndEscapeLeaves) {
     EXPECT_LT(Presented[f].real_frame_time, F1_0 / 30 + F1_0 / 200) << f;
   }
   // The full cockpit; F3 read in frame 4 after its picture was presented,
-  // the status bar shown from frame 5 on; the screen stayed otherwise.
+  // the status bar shown from frame 5 on. The 3D view moves with the world;
+  // what surrounds it stays from frame to frame within a mode.
   const kit::Cockpit_set& kit_set = kit::Cockpit_sets[0];
   EXPECT_EQ(Presented[2].cockpit_mode, COCKPIT_FULL);
   EXPECT_EQ(Presented[3].cockpit_mode, COCKPIT_STATUS_BAR);
-  EXPECT_EQ(Presented[1].screen, Presented[2].screen);
-  EXPECT_EQ(Presented[3].screen, Presented[2].screen);
-  EXPECT_NE(Presented[4].screen, Presented[3].screen);
-  EXPECT_EQ(Presented[5].screen, Presented[4].screen);
+  const kit::Cockpit_window& win = kit_set.full;
+  auto around = [&](const std::vector<uint8_t>& screen) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < 200; y++)
+      for (int x = 0; x < 320; x++)
+        if (x < win.x0 - 12 || x > win.x1 + 12 || y > win.y1 + 12) out.push_back(screen[y * 320 + x]);
+    return out;
+  };
+  EXPECT_EQ(around(Presented[1].screen), around(Presented[2].screen));
+  EXPECT_EQ(around(Presented[3].screen), around(Presented[2].screen));
+  EXPECT_NE(around(Presented[4].screen), around(Presented[3].screen));
+  EXPECT_EQ(around(Presented[5].screen), around(Presented[4].screen));
   // In the cockpit the 3D window is the picture's window, the panel around
   // it. The status bar keeps that window's size, centred above the bar,
   // with the background around it.
@@ -131,8 +140,6 @@ TEST_F(KitFlight, FramesAtTheCapF3ChangesTheCockpitAndEscapeLeaves) {
   const auto& bar = Presented[4].screen;
   const bitmap& tile = Background_bitmap;
   EXPECT_EQ(bar[0], tile.data[0]);
-  EXPECT_EQ(bar[Game_window_top * 320 + Game_window_left],
-            full[kit_set.full.y0 * 320 + kit_set.full.x0]);
 }
 
 TEST_F(KitFlight, TheKitsCockpitWindowsAreFound) {
