@@ -3,6 +3,7 @@
 int Cheats_used;
 uint8_t Cheat_monster_mode;
 int Cheat_status_picture = 0;
+uint8_t Cheat_robots_fight_robots;
 
 // Clears the cheat effects built so far: monster mode and the status picture.
 void cheats_reset() {

@@ -7,6 +7,8 @@
 extern int Cheats_used;
 // Every bump by the local ship is deadly.
 extern uint8_t Cheat_monster_mode;
+// Robots' weapons also home on robots, and robots fight each other.
+extern uint8_t Cheat_robots_fight_robots;
 // The status-bar background shows the cheat picture.
 extern int Cheat_status_picture;
 // Undoes the effects of the cheats (monster mode, the status picture).

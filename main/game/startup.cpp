@@ -327,7 +327,7 @@ void game_init() {
   exit_registered = true;
   objects_init();
   init_effect_clip_timers();
-  ai_noop_hook();
+  ai_noop_hook(0);
   gauge_canvases_create();
   wall_explosions_reset();
   background_bitmap_load();

@@ -31,7 +31,6 @@ int Player_shot_this_frame = -1;
 fix Cloak_flicker_delay;
 int Cloak_flicker_offset;
 int Cloak_flicker_step = 1;
-int Robot_wake_viewer = -1;
 fix Object_glow[2];
 
 namespace {
@@ -247,7 +246,7 @@ void wake_up_rendered_objects(object* viewer, int window) {
     render_log("Warning: Called wake_up_rendered_objects with a bogus window.\n");
     return;
   }
-  Robot_wake_viewer = object_number(viewer);
+  Ai_remote_viewer = object_number(viewer);
   for (int i = 0; i < w.count; i++) {
     const int n = w.objects[i];
     if (n < 0 || n >= MAX_OBJECTS || ((n ^ Frames_rendered) & 3) != 0) continue;
@@ -256,7 +255,7 @@ void wake_up_rendered_objects(object* viewer, int window) {
       continue;
     robot_ai_state& ai = Robot_ai_state[n];
     if (ai.alert_level != 0) continue;
-    o.ctype.ai_info.flags[AI_FLAG_AWARENESS] |= 4;
+    o.ctype.ai_info.flags[AI_FLAG_SUB] |= AI_SUB_REMOTE_WOKEN;
     ai.alert_level = 4;
     ai.alert_timer = 3 * F1_0;
     ai.previous_visibility = 2;

@@ -22,8 +22,6 @@ extern int Player_shot_this_frame;
 extern fix Cloak_flicker_delay;
 extern int Cloak_flicker_offset;
 extern int Cloak_flicker_step;
-// The viewer whose window last woke robots (an object number, -1 none).
-extern int Robot_wake_viewer;
 // The glow pair of the last model drawn (engine glow, headlight state).
 extern fix Object_glow[2];
 

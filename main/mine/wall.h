@@ -36,6 +36,7 @@ inline constexpr uint8_t WALL_FLAG_DOOR_OPENED = 0x02;
 inline constexpr uint8_t WALL_FLAG_DOOR_LOCKED = 0x08;
 inline constexpr uint8_t WALL_FLAG_DOOR_AUTO = 0x10;
 inline constexpr uint8_t WALL_FLAG_ILLUSION_OFF = 0x20;
+inline constexpr uint8_t WALL_FLAG_GUIDEBOT_BLOCKED = 0x80;  // the guide-bot may not pass
 
 inline constexpr uint8_t WALL_STATE_CLOSED = 0;
 inline constexpr uint8_t WALL_STATE_OPENING = 1;

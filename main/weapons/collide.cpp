@@ -140,10 +140,6 @@ constexpr int SOUND_FORCE_FIELD_BOUNCE = 40;
 constexpr int SOUND_CRASH = 70;
 constexpr int SOUND_SCRAPE_LAVA = 151;
 constexpr int SOUND_SCRAPE_WATER = 152;
-// The robot type that opens every unlocked door without a key.
-constexpr uint8_t ROBOT_ID_DOOR_OPENER = 7;
-// The guide robot's ordered goal of keeping away.
-constexpr int ESCORT_GOAL_KEEP_AWAY = 13;
 // The damage a ship's contact does to a door or a blastable wall.
 constexpr fix SHIP_WALL_DAMAGE = 20 * F1_0;
 // Crashes are quieter below this speed (42.67) and hurt only above 1/3.
@@ -300,7 +296,7 @@ void robot_wall_collision(object* robot, fix, int segnum, int sidenum) {
     door_start_opening(seg, sidenum);
   } else if (companion) {
     if (Robot_ai_state[object_number(robot)].mode != AI_MODE_GUIDE_RETURN &&
-        Escort_ordered_goal != ESCORT_GOAL_KEEP_AWAY)
+        Escort_ordered_goal != ESCORT_GOAL_SCRAM)
       return;
     if (keyless ? !locked : local_player_has_key(w->keys)) door_start_opening(seg, sidenum);
   } else if (thief && !keyless && local_player_has_key(w->keys)) {
@@ -384,6 +380,7 @@ void object_wall_scrape(object* obj, int segnum, int sidenum, const vector* poin
 // The handlers of object pairs and of weapons at walls belong to damage,
 // contacts and weapon hits; they do nothing now.
 void robot_player_collision(object*, object*, const vector*) {}
+void robot_claw_hit_player(object*, object*, const vector*) {}
 void robot_weapon_collision(object*, object*, const vector*) {}
 void robot_reactor_collision(object*, object*) {}
 void player_hostage_collision(object*, object*) {}

@@ -60,6 +60,8 @@ extern fix Last_scrape_sound_time;
 
 // The handlers of the pairs.
 void robot_player_collision(object* robot, object* ship, const vector* point);
+// A claw robot strikes the ship at point.
+void robot_claw_hit_player(object* ship, object* robot, const vector* point);
 void robot_weapon_collision(object* robot, object* weapon, const vector* point);
 void robot_reactor_collision(object* robot, object* reactor);
 void player_hostage_collision(object* hostage, object* ship);

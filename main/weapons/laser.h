@@ -42,6 +42,11 @@ void weapon_object_frame(object* weapon);
 // its number, or -1.
 int weapon_create(const vector* direction, const vector* pos, int segnum, int parent, int weapon_id,
                   int make_sound);
+// A weapon fired from gun_pos along direction (unit) by parent, when the
+// line from the parent to its gun is clear: its object number, or -1. Makes
+// the weapon object moving at its speed now.
+int weapon_create_checked(const vector* direction, const vector* gun_pos, int parent, int weapon_id,
+                          int make_sound);
 // 1 when nothing blocks the straight line from a's centre to b's (a line
 // of radius 1/4096 from a's segment, FVI_FLAG_* flags).
 int objects_in_line_of_sight(const object* a, const object* b, int fvi_flags);

@@ -2,6 +2,7 @@
 #include "main/weapons/shake.h"
 
 int Mine_shake_strength;
+fix Shake_pitch_sum;
 
 void tremor_reset() {}
 

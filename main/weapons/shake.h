@@ -1,5 +1,6 @@
 #pragma once
 // Mine shakes: the view shake of big blasts and level tremors.
+#include "support/fix.h"
 
 // Recomputed every frame by the shake code; 0 without shaking.
 extern int Mine_shake_strength;
@@ -10,6 +11,8 @@ void tremor_reset();
 void mega_blast_times_clear();
 // A big blast happened now: the mine shakes for a while.
 void mega_blast_record();
+// This frame's pitch kicks of the view shake; 0 without shaking.
+extern fix Shake_pitch_sum;
 
 // Once a frame: smart mines near their targets go off. Finds none yet.
 void smart_mine_proximity_check();

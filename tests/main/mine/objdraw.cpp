@@ -259,16 +259,16 @@ TEST_F(ObjDraw, ARobotSeenInAWindowWakesInItsQuarterOfFrames) {
   Rendered_windows[0].count = 4;
   for (int i = 0; i < 4; i++) Rendered_windows[0].objects[i] = static_cast<int16_t>(4 + i);
   wake_up_rendered_objects(&viewer, 0);
-  EXPECT_EQ(Robot_wake_viewer, 0);
+  EXPECT_EQ(Ai_remote_viewer, 0);
   for (int n = 4; n <= 7; n++)
     EXPECT_EQ(Robot_ai_state[n].alert_level, ((n ^ 5) & 3) == 0 ? 4 : 0) << n;
   EXPECT_EQ(Robot_ai_state[5].alert_timer, 3 * F1_0);
   EXPECT_EQ(Robot_ai_state[5].previous_visibility, 2);
   // A window from another frame wakes nothing.
   Frames_rendered = 6;
-  Robot_wake_viewer = -1;
+  Ai_remote_viewer = -1;
   wake_up_rendered_objects(&viewer, 0);
-  EXPECT_EQ(Robot_wake_viewer, -1);
+  EXPECT_EQ(Ai_remote_viewer, -1);
   EXPECT_EQ(Robot_ai_state[6].alert_level, 0);
 }
 
