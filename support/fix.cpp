@@ -126,6 +126,8 @@ const std::array<uint16_t, 257> Acos_table = {{
 const std::array<uint8_t, 256> Sqrt_guess_table = make_sqrt_guess_table();
 
 uint32_t Random_seed = 0;
+const int* Random_script;
+int Random_script_left;
 
 fix fix_div(fix a, fix b)
 {
@@ -316,6 +318,10 @@ fixang fix_atan2(fix cos, fix sin)
 
 int rand_next()
 {
+    if (Random_script_left > 0) {
+        Random_script_left--;
+        return *Random_script++ & 0x7fff;
+    }
     Random_seed = Random_seed * 1103515245u + 12345u;
     return static_cast<int>((Random_seed >> 16) & 0x7fff);
 }
@@ -323,4 +329,10 @@ int rand_next()
 void rand_seed(int seed)
 {
     Random_seed = static_cast<uint32_t>(seed);
+}
+
+void rand_script(const int* values, int count)
+{
+    Random_script = values;
+    Random_script_left = values ? count : 0;
 }

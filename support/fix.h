@@ -83,3 +83,7 @@ fixang fix_atan2(fix cos, fix sin);
 // Next random number, 0..32767.
 int rand_next();
 void rand_seed(int seed);
+// For tests: the next `count` results are values[0..count-1] (each taken
+// AND 0x7fff; the caller keeps the array alive), then the generator goes on
+// from where it was. A count of 0 ends a script early.
+void rand_script(const int* values, int count);

@@ -168,7 +168,7 @@ int path_build(object* obj, int start, int end, path_point* out, int16_t* count,
   depth[start] = 0;
   // The goal asked for; `end` follows the depth limit until it is found.
   const int goal = end;
-  const bool goal_valid = goal >= 0 && goal <= Highest_segment_index;
+  bool goal_found = false;
   int head = 0, tail = 0;
   int segnum = start;
   while (segnum != end) {
@@ -190,9 +190,15 @@ int path_build(object* obj, int start, int end, path_point* out, int16_t* count,
       depth[child] = static_cast<int16_t>(depth[segnum] + 1);
       queue[tail++] = static_cast<int16_t>(child);
       // At the depth limit the search ends there, unless the goal is
-      // already queued nearer.
-      if (child == goal || (depth[child] == max_depth && !(goal_valid && visited[goal] && goal != avoid_seg)))
+      // already queued within it.
+      if (child == goal) {
+        if (depth[child] <= max_depth) {
+          goal_found = true;
+          end = child;
+        }
+      } else if (depth[child] == max_depth && !goal_found) {
         end = child;
+      }
     }
     if (head >= tail) {
       end = tail > 0 ? queue[tail - 1] : start;

@@ -1,0 +1,233 @@
+// The AI's deterministic harness: the kit's game data, a mine built in code
+// (corridors, bends, junctions, door rooms) or a kit level, skill 2, a fixed
+// frame time and a seeded generator that a test may script, frames stepped
+// through the game's own per-frame services (player tracking, the object
+// pass with the AI and physics, the AI's bookkeeping) with a scripted
+// player and no display. Robot types are kit types that a test may change;
+// the table comes back as it was after every test, and every test ends with
+// the object table's consistency check.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "main/ai/ai.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/polymodel.h"
+#include "main/assets/weaponinfo.h"
+#include "main/game/cheats.h"
+#include "main/game/gameseq.h"
+#include "main/game/gametime.h"
+#include "main/game/player.h"
+#include "main/game/startup.h"
+#include "main/mine/gameseg.h"
+#include "main/mine/level.h"
+#include "main/mine/mine_builder.h"
+#include "main/mine/kit_fixture.h"
+#include "main/mine/object.h"
+#include "main/mine/object_fixture.h"
+#include "main/mine/objpass.h"
+#include "main/mine/segment.h"
+#include "main/mine/wall.h"
+#include "main/render/frame.h"
+#include "main/weapons/shake.h"
+#include "support/fix.h"
+
+namespace aifix {
+
+inline constexpr fix FRAME_TIME = F1_0 / 30;
+inline constexpr int SEED = 7;
+inline constexpr int SKILL = 2;
+inline constexpr fix START_TIME = 100 * F1_0;
+
+// The kit's robot types.
+inline constexpr int KIT_DRONE = 0;
+inline constexpr int KIT_HULK = 1;
+inline constexpr int KIT_CLAW = 2;
+inline constexpr int KIT_SNIPER = 3;
+inline constexpr int KIT_GUIDE = 4;
+inline constexpr int KIT_THIEF = 5;
+inline constexpr int KIT_BOSS = 6;
+
+// A corridor of n cubes with a bend: the first `straight` along -z, the rest
+// along +x from the last of them.
+inline minebuild::Mine l_bend(int straight, int across, fix edge = minebuild::EDGE) {
+  minebuild::Mine m = minebuild::corridor(straight, edge);
+  for (int i = 1; i <= across; i++) m.box(i * edge, 0, -straight * edge, (i + 1) * edge, edge, -(straight - 1) * edge);
+  m.connect();
+  return m;
+}
+
+// Two rooms of 2 x 2 cubes side by side along -z, joined by a doorway cube:
+// room A is segments 0..3 (x cells 0, 0, 1, 1; z 0..-1, -1..-2), room B
+// segments 4..7 (z -3..-4, -4..-5), the doorway segment 8 (x cell 0, z
+// -2..-3) between segment 1 (its -z side 5) and segment 4. A door goes on
+// DOOR_SEG's side DOOR_SIDE.
+inline constexpr int DOOR_SEG = 1;
+inline constexpr int DOOR_SIDE = 5;
+inline constexpr int DOORWAY_SEG = 8;
+inline minebuild::Mine door_rooms(fix edge = minebuild::EDGE) {
+  minebuild::Mine m;
+  for (int room = 0; room < 2; room++)
+    for (int i = 0; i < 2; i++)
+      for (int k = 0; k < 2; k++) {
+        const fix z0 = -(room * 3 + k + 1) * edge;
+        m.box(i * edge, 0, z0, (i + 1) * edge, edge, z0 + edge);
+      }
+  // The doorway cube between the rooms.
+  m.box(0, 0, -3 * edge, edge, edge, -2 * edge);
+  m.connect();
+  return m;
+}
+
+class Harness : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    kitfix::start_asset_store();
+    started = true;
+  }
+
+  void SetUp() override {
+    saved_types_.assign(Robot_info, Robot_info + MAX_ROBOT_TYPES);
+    saved_num_types_ = Num_robot_types;
+    Cheat_robots_fight_robots = 0;
+    Robots_may_fire = 1;
+    Shake_pitch_sum = 0;
+    Ai_agitation = 0;
+    Ai_remote_viewer = -1;
+    Alert_queue_count = 0;
+  }
+  void TearDown() override {
+    rand_script(nullptr, 0);
+    std::copy(saved_types_.begin(), saved_types_.end(), Robot_info);
+    Num_robot_types = saved_num_types_;
+    EXPECT_EQ(objfix::table_problem(), "");
+  }
+
+  // The mine in the tables, every object slot free but the ship's, which
+  // sits still at the centre of `ship_seg` looking along -z.
+  void mine(const minebuild::Mine& m, int ship_seg = 0) {
+    m.install();
+    objects_init();
+    player_object_init();
+    Local_player_object->control_type = CONTROL_TYPE_NONE;
+    object_relink(0, ship_seg);
+    Local_player_object->pos = centre(ship_seg);
+    Local_player_object->orient = {{F1_0, 0, 0}, {0, F1_0, 0}, {0, 0, -F1_0}};
+    play();
+  }
+  // A kit level as the level reader and level start leave it.
+  void kit_level(const char* name) {
+    ASSERT_EQ(read_level_file(name), LEVEL_READ_OK);
+    Local_player_object->control_type = CONTROL_TYPE_NONE;
+    play();
+    ai_reset_level_state();
+    ai_prepare_level();
+  }
+  // Single player at the harness's skill, frame time and seed.
+  void play(fix frame_time = FRAME_TIME, int seed = SEED) {
+    Skill_level = SKILL;
+    Game_mode_flags = 0;
+    Last_frame_time = frame_time;
+    GameTime = START_TIME;
+    Frames_rendered = 0;
+    rand_seed(seed);
+    Player_num = 0;
+    player& p = Player_records[0];
+    p = player{};
+    p.objnum = 0;
+    p.shields = p.energy = 100 * F1_0;
+    Local_player_object->shields = p.shields;
+    Player_dying = 0;
+    Player_ship_exploded = 0;
+    Point_segs_next_free = 0;
+    Path_last_collection_frame = 0;
+    ai_refresh_player_position();
+  }
+
+  // One frame as the frame step runs it for the AI.
+  void frame() {
+    if (player_script_) player_script_();
+    GameTime += Last_frame_time;
+    Frames_rendered++;
+    ai_track_player_position();
+    objects_do_frame();
+    ai_frame_bookkeeping();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; i++) frame();
+  }
+  // Frames until done() holds, at most max_frames: the frames taken, or -1.
+  int run_until(const std::function<bool()>& done, int max_frames) {
+    for (int n = 1; n <= max_frames; n++) {
+      frame();
+      if (done()) return n;
+    }
+    return -1;
+  }
+  // Run before every frame: moves the ship.
+  void script_player(std::function<void()> f) { player_script_ = std::move(f); }
+
+  static vector centre(int segnum) { return objfix::centre_of(segnum); }
+  static vector at(int segnum, fix dx, fix dy, fix dz) {
+    vector c = centre(segnum);
+    c.x += dx;
+    c.y += dy;
+    c.z += dz;
+    return c;
+  }
+  static void place_ship(int segnum, const vector& pos) {
+    object_relink(0, segnum);
+    Local_player_object->pos = pos;
+    ai_refresh_player_position();
+  }
+
+  // A robot of that type at pos facing `forward` (unit), set up as a level
+  // places one with behaviour b (the type's own when -1).
+  static object* robot(int type, int segnum, const vector& pos, int behavior = -1,
+                       const vector& forward = {0, 0, F1_0}) {
+    const robot_info& r = Robot_info[type];
+    const int n = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(type), segnum, &pos, nullptr,
+                                Polygon_model_table[r.model_num].rad, CONTROL_TYPE_AI, MOVEMENT_TYPE_PHYSICS,
+                                RENDER_TYPE_MODEL);
+    if (n == -1) return nullptr;
+    object* o = &Object_table[n];
+    vector f = forward;
+    vector_to_matrix(&o->orient, &f, nullptr, nullptr);
+    o->rtype.pobj_info.model_num = r.model_num;
+    o->mtype.phys_info.mass = r.mass;
+    o->mtype.phys_info.drag = r.drag;
+    o->shields = r.strength;
+    Robot_ai_state[n] = robot_ai_state{};
+    ai_setup_object(n, behavior == -1 ? r.behavior : behavior, segnum);
+    return o;
+  }
+  static robot_ai_state& ai(const object* o) { return Robot_ai_state[object_number(o)]; }
+
+  // Weapon objects fired by that object (-1: by any robot).
+  static int shots_by(int parent = -1) {
+    int n = 0;
+    for (int i = 0; i <= Highest_object_index; i++) {
+      const object& o = Object_table[i];
+      if (o.type != OBJECT_TYPE_WEAPON) continue;
+      if (parent == -1 ? o.ctype.laser_info.parent_type == OBJECT_TYPE_ROBOT : o.ctype.laser_info.parent_num == parent)
+        n++;
+    }
+    return n;
+  }
+  static void clear_shots() {
+    for (int i = 0; i <= Highest_object_index; i++)
+      if (Object_table[i].type == OBJECT_TYPE_WEAPON) object_delete(i);
+  }
+
+ private:
+  std::vector<robot_info> saved_types_;
+  int saved_num_types_ = 0;
+  std::function<void()> player_script_;
+};
+
+}  // namespace aifix
