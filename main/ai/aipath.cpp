@@ -136,7 +136,8 @@ int ai_door_passable(const object* obj, int segnum, int sidenum) {
   if (w.keys & (WALL_KEY_BLUE | WALL_KEY_RED | WALL_KEY_GOLD)) return (player_flags & w.keys) != 0;
   if (w.keys == WALL_KEY_NONE && w.type != WALL_TYPE_DOOR && w.type != WALL_TYPE_CLOSED) return 1;
   const object* guide = obj;
-  if (!guide && object_in_use(Guidebot_object)) guide = &Object_table[Guidebot_object];
+  if (!guide && object_in_use(Guidebot_object) && is_companion(&Object_table[Guidebot_object]))
+    guide = &Object_table[Guidebot_object];
   if (guide && Robot_ai_state[object_number(guide)].mode == AI_MODE_GUIDE_RETURN) {
     if (w.type == WALL_TYPE_CLOSED) return 0;
     if (w.type == WALL_TYPE_DOOR) return !((w.flags & WALL_FLAG_DOOR_LOCKED) && w.state == WALL_STATE_CLOSED);

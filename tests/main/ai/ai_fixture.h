@@ -33,6 +33,7 @@
 #include "main/mine/wall.h"
 #include "main/render/frame.h"
 #include "main/weapons/shake.h"
+#include "support/console.h"
 #include "support/fix.h"
 
 namespace aifix {
@@ -105,12 +106,15 @@ class Harness : public ::testing::Test {
     rand_script(nullptr, 0);
     std::copy(saved_types_.begin(), saved_types_.end(), Robot_info);
     Num_robot_types = saved_num_types_;
-    EXPECT_EQ(objfix::table_problem(), "");
+    if (has_mine_) {
+      EXPECT_EQ(objfix::table_problem(), "");
+    }
   }
 
   // The mine in the tables, every object slot free but the ship's, which
   // sits still at the centre of `ship_seg` looking along -z.
   void mine(const minebuild::Mine& m, int ship_seg = 0) {
+    has_mine_ = true;
     m.install();
     objects_init();
     player_object_init();
@@ -122,6 +126,7 @@ class Harness : public ::testing::Test {
   }
   // A kit level as the level reader and level start leave it.
   void kit_level(const char* name) {
+    has_mine_ = true;
     ASSERT_EQ(read_level_file(name), LEVEL_READ_OK);
     Local_player_object->control_type = CONTROL_TYPE_NONE;
     play();
@@ -207,6 +212,23 @@ class Harness : public ::testing::Test {
     return o;
   }
   static robot_ai_state& ai(const object* o) { return Robot_ai_state[object_number(o)]; }
+  static int8_t& flag(object* o, int index) { return o->ctype.ai_info.flags[index]; }
+
+  // What f logs at the debug level.
+  static std::string logged(const std::function<void()>& f) {
+    const float threshold = con_threshold.value;
+    con_threshold.value = 2;
+    ::testing::internal::CaptureStdout();
+    f();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    con_threshold.value = threshold;
+    return out;
+  }
+  static int count_of(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+  }
 
   // Weapon objects fired by that object (-1: by any robot).
   static int shots_by(int parent = -1) {
@@ -227,6 +249,7 @@ class Harness : public ::testing::Test {
  private:
   std::vector<robot_info> saved_types_;
   int saved_num_types_ = 0;
+  bool has_mine_ = false;
   std::function<void()> player_script_;
 };
 

@@ -144,7 +144,9 @@ TEST_F(Paths, ARandomPathFromAClosedEndRunsToTheOtherEndWithoutSideCentres) {
   path_random(r, 5, -1);
   const object_ai_control& a = r->ctype.ai_info;
   ASSERT_EQ(a.path_length, 3);
-  for (int i = 0; i < 3; i++) EXPECT_EQ(Point_segs[a.path_start + i].segnum, i);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(Point_segs[a.path_start + i].segnum, i);
+  }
   EXPECT_EQ(ai(r).mode, AI_MODE_PATH);
   EXPECT_EQ(Point_segs_next_free, 3);
 }
@@ -241,7 +243,9 @@ TEST_F(Paths, AFleeingRobotNeverEntersThePlayersSegment) {
     path_point pts[32];
     int16_t count;
     path_build(r, 0, -2, pts, &count, 10, 0, 0, -1, 32);
-    for (int k = 1; k < count; k++) EXPECT_NE(pts[k].segnum, 2);
+    for (int k = 1; k < count; k++) {
+      EXPECT_NE(pts[k].segnum, 2);
+    }
   }
 }
 
@@ -363,7 +367,9 @@ TEST_F(Paths, APathLeftFromAnEmptiedPoolIsNoPath) {
   path_follow_frame(r, 0, 0, nullptr);
   EXPECT_EQ(r->ctype.ai_info.path_start, 0);
   EXPECT_GE(r->ctype.ai_info.path_length, 1);
-  for (int i = 0; i < r->ctype.ai_info.path_length; i++) EXPECT_LE(Point_segs[i].segnum, 4);
+  for (int i = 0; i < r->ctype.ai_info.path_length; i++) {
+    EXPECT_LE(Point_segs[i].segnum, 4);
+  }
 }
 
 TEST_F(Paths, ARobotFliesItsPathRoundABend) {
@@ -436,7 +442,9 @@ TEST_F(Paths, AFleeingRobotReplansWhenThePlayerIsAhead) {
   path_follow_frame(r, 1, 1, nullptr);
   EXPECT_NE(r->ctype.ai_info.path_start, old_start);
   EXPECT_EQ(ai(r).mode, AI_MODE_FLEE);
-  for (int i = 0; i < r->ctype.ai_info.path_length; i++) EXPECT_NE(Point_segs[r->ctype.ai_info.path_start + i].segnum, 4);
+  for (int i = 0; i < r->ctype.ai_info.path_length; i++) {
+    EXPECT_NE(Point_segs[r->ctype.ai_info.path_start + i].segnum, 4);
+  }
 }
 
 }  // namespace
