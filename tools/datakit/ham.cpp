@@ -132,14 +132,14 @@ bool write_game_data(const std::string& dir) {
     o.fix(r.strength);
     o.fix(r.mass);
     o.fix(r.drag);
-    five(o, r.fov, 0.0);
+    for (int s = 0; s < 5; s++) o.fix(r.fov - 0.1 * (s - 2));  // a cosine: wider at higher skill
     five(o, r.fire_wait, -0.15);
     five(o, r.fire_wait * 2, -0.15);
     five(o, r.turn_time, -0.1);
     five(o, r.max_speed, 0.1);
-    five(o, r.circle, 0.0);
+    five(o, r.circle, -0.1);
     for (int s = 0; s < 5; s++) o.u8(r.rapidfire + (s >= 3 ? 1 : 0));
-    for (int s = 0; s < 5; s++) o.u8(r.evade);
+    for (int s = 0; s < 5; s++) o.u8(r.evade + (s >= 3 && r.evade > 0 ? 1 : 0));
     o.i8(r.cloak);
     o.i8(r.attack);
     o.u8(r.see_sound);

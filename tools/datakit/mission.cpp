@@ -28,7 +28,10 @@ namespace {
 // Powerup ids, robot types and wall animations used here.
 enum { P_ENERGY = 1, P_SHIELD = 2, P_LASER = 3, P_KEY_BLUE = 4, P_KEY_RED = 5, P_KEY_GOLD = 6, P_MISSILE_1 = 10,
        P_MISSILE_4 = 11, P_QUAD = 12, P_VULCAN = 13, P_HOMING_1 = 18, P_VULCAN_AMMO = 22 };
-enum { R_DRONE = 0, R_HULK = 1, R_CLAW = 2, R_SNIPER = 3, R_GUNNER = 7 };
+// Type 7 is the game's door opener.
+enum { R_DRONE = 0, R_HULK = 1, R_CLAW = 2, R_SNIPER = 3, R_GUNNER = 7, R_BOMBER = 8, R_GRABBER = 9 };
+// Behaviours of placed robots.
+enum { B_STILL = 128, B_NORMAL = 129, B_HIDE = 130, B_RUN_FROM = 131, B_SNIPE = 132, B_STATION = 133, B_PATROL = 134 };
 enum { A_PLAIN = 0, A_WIDE = 1, A_BLUE = 2, A_RED = 3, A_GOLD = 4, A_GRATE = 5 };
 
 struct Plan {
@@ -90,6 +93,11 @@ Level build(const Plan& p) {
   l.reactor_time = p.reactor_time;
   MineBuilder b(l);
   b.theme(p.wall, p.floor, p.ceiling);
+  // A robot placed with a behaviour of its own (its home is its segment).
+  auto robot = [&](int seg, int type, int behaviour, V3 offset = {0, 0, 0}) {
+    b.robot(seg, type, offset);
+    l.objects.back().ai_behaviour = behaviour;
+  };
   const int side_a = p.lateral, side_b = Opposite_side[p.lateral];
   const int glass = texture_number("glass"), ffield = texture_number("ffield#0");
   const int lava = texture_number("lava#0"), water = texture_number("water#0"), screen = texture_number("screen#0");
@@ -132,6 +140,7 @@ Level build(const Plan& p) {
   int junction = r.step();
   crossing(behind_door, r.dir, b.trigger(TRIG_CLOSE_DOOR, {first_door_side}, TRIG_ONE_SHOT));
   b.light(junction, TOP, 10);
+  robot(junction, R_BOMBER, B_NORMAL, {0, 5, 0});
   int alcove = b.grow(junction, side_b, 10, Far{10, 4, {0, 2, 0}});
   int fuel = b.grow(alcove, side_b, 30);
   b.door(alcove, side_b, A_PLAIN, KEY_NONE, WALL_DOOR_LOCKED);
@@ -170,6 +179,7 @@ Level build(const Plan& p) {
   b.powerup(k0, P_KEY_BLUE);
   b.hostage(k1);
   b.robot(k1, R_CLAW, {0, -4, 0});
+  robot(k0, R_GRABBER, B_STILL, {0, -4, 0});
   b.light(c0, TOP, 11);
 
   // The blue door; above the corridor behind it an illusion wall hides a
@@ -209,7 +219,7 @@ Level build(const Plan& p) {
     b.light(r.seg, TOP, 11);
     if (i % 2 == 0) b.flicker(r.seg, TOP, i == 0 ? 0xfff0ff0fu : 0xaaaaffffu, 0.1);
   }
-  b.robot(r.seg, R_DRONE);
+  robot(r.seg, R_DRONE, B_HIDE);
   r.turn(BACK);
   b.light(r.seg, TOP, 10);
   r.corridor(1);
@@ -227,7 +237,8 @@ Level build(const Plan& p) {
       b.powerup(red_room, P_KEY_RED, {0, p.big_h / 4, 0});
       b.hostage(red_room, {p.big_w / 3, p.big_h / 4, p.big_d / 3});
       b.robot(red_room, p.guard, {-p.big_w / 4, 0, 0}, P_SHIELD);
-      b.robot(red_room, R_DRONE, {p.big_w / 4, 0, -p.big_d / 4});
+      l.objects.back().ai_behaviour = B_STATION;
+      robot(red_room, R_DRONE, B_STILL, {p.big_w / 4, 0, -p.big_d / 4});
       b.powerup(red_room, P_LASER, {-p.big_w / 3, p.big_h / 4, p.big_d / 3});
     } else {
       r.door(A_PLAIN, KEY_NONE, WALL_DOOR_AUTO);
@@ -237,7 +248,7 @@ Level build(const Plan& p) {
       b.light(gold_room, TOP, 10);
       b.light(gold_room, side_b, 10);
       b.powerup(gold_room, P_KEY_GOLD, {0, 0, p.big_d / 4});
-      b.robot(gold_room, R_SNIPER, {p.big_w / 4, p.big_h / 4, 0});
+      robot(gold_room, R_SNIPER, B_SNIPE, {p.big_w / 4, p.big_h / 4, 0});
       b.powerup(gold_room, P_HOMING_1, {-p.big_w / 4, -p.big_h / 4, -p.big_d / 4});
       // Lights off when one comes in, on again when one leaves.
       std::vector<std::pair<int, int>> lamps{{gold_room, TOP}, {gold_room, side_b}};
@@ -248,7 +259,7 @@ Level build(const Plan& p) {
       int maker = b.grow(bay, side_a, 24);
       b.paint_segment(maker, p.accent);
       b.light(maker, TOP, 11);
-      b.robot_maker(maker, {R_DRONE, R_CLAW});
+      b.robot_maker(maker, {R_DRONE, R_CLAW, R_BOMBER});
       b.trigger_on(b.wall_pair(flare_in, r.dir, WALL_OPEN), b.trigger(TRIG_ROBOT_MAKER, {{maker, 0}}));
     }
     r.corridor(1);
@@ -259,7 +270,7 @@ Level build(const Plan& p) {
   r.door(A_GOLD, KEY_GOLD);
   r.turn(BOTTOM);
   r.corridor(p.bend_run - 1, 1);
-  b.robot(r.seg, R_DRONE);
+  robot(r.seg, R_DRONE, B_RUN_FROM);
   r.turn(BACK);
   b.light(r.seg, TOP, 10);
   r.corridor(1, 1);
@@ -276,6 +287,7 @@ Level build(const Plan& p) {
   b.light(a1, TOP, 11);
   b.light(b1, TOP, 11);
   b.powerup(b1, P_SHIELD);
+  robot(a1, R_DRONE, B_PATROL);
   wall_switch(before_leaves, side_a, b.trigger(TRIG_OPEN_DOOR, {{a0, r.dir}, {a1, r.dir}}));
 
   // A wall across the way that fades out as one comes near and fades back
