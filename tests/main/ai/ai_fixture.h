@@ -16,6 +16,7 @@
 #include "main/ai/ai.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/polymodel.h"
+#include "main/assets/texmerge.h"
 #include "main/assets/weaponinfo.h"
 #include "main/game/cheats.h"
 #include "main/game/gameseq.h"
@@ -89,6 +90,8 @@ class Harness : public ::testing::Test {
     static bool started = false;
     if (started) return;
     kitfix::start_asset_store();
+    // Shots test the pixels of overlays they meet.
+    texture_cache_init(10);
     started = true;
   }
 
@@ -154,12 +157,14 @@ class Harness : public ::testing::Test {
     ai_refresh_player_position();
   }
 
-  // One frame as the frame step runs it for the AI.
+  // One frame as the frame step runs it for the AI: the player's tracking,
+  // doors, the object pass, the AI's bookkeeping.
   void frame() {
     if (player_script_) player_script_();
     GameTime += Last_frame_time;
     Frames_rendered++;
     ai_track_player_position();
+    walls_per_frame();
     objects_do_frame();
     ai_frame_bookkeeping();
   }
