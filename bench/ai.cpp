@@ -52,8 +52,8 @@ std::vector<object*> awake_robots() {
     segment_center_point(&c, &Segment_table[s]);
     const robot_info& r = Robot_info[type];
     const int n = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(type), s, &c, nullptr,
-                                Polygon_model_table[r.model_num].rad, CONTROL_TYPE_AI, MOVEMENT_TYPE_PHYSICS,
-                                RENDER_TYPE_MODEL);
+                                Polygon_model_table[r.model_num].rad, CONTROL_TYPE_AI,
+                                MOVEMENT_TYPE_PHYSICS, RENDER_TYPE_MODEL);
     if (n == -1) break;
     object& o = Object_table[n];
     o.rtype.pobj_info.model_num = r.model_num;

@@ -39,7 +39,8 @@ bool player_cloaked() { return (Player_records[Player_num].flags & PLAYER_FLAG_C
 
 // The goal state becomes AIM unless the robot has just begun to flinch.
 void aim_unless_flinching(object_ai_control* ai) {
-  if (!(ai->flags[AI_FLAG_GOAL_STATE] == AI_STATE_FLINCH && ai->flags[AI_FLAG_CURRENT_STATE] != AI_STATE_FLINCH))
+  if (!(ai->flags[AI_FLAG_GOAL_STATE] == AI_STATE_FLINCH &&
+        ai->flags[AI_FLAG_CURRENT_STATE] != AI_STATE_FLINCH))
     ai->flags[AI_FLAG_GOAL_STATE] = AI_STATE_AIM;
 }
 
@@ -108,7 +109,8 @@ void handle_collisions(ai_pass* p) {
     case AI_MODE_STILL:
       if (p->ri->attack_type != 0)
         ai_move_towards_segment_center(obj);
-      else if (behavior != AI_BEHAVIOR_STILL && behavior != AI_BEHAVIOR_STATION && behavior != AI_BEHAVIOR_PATROL)
+      else if (behavior != AI_BEHAVIOR_STILL && behavior != AI_BEHAVIOR_STATION &&
+               behavior != AI_BEHAVIOR_PATROL)
         ai_path_resume(obj);
       break;
     case AI_MODE_PATH: ai_path_resume(obj); break;
@@ -176,10 +178,11 @@ bool sleeping(const ai_pass* p) {
   const object* obj = p->obj;
   const robot_ai_state* s = p->ais;
   const object_ai_control& ai = obj->ctype.ai_info;
-  if ((ai.behavior == AI_BEHAVIOR_SNIPE && s->mode != AI_MODE_SNIPE_WAIT) || p->ri->companion || p->ri->thief ||
-      s->alert_level >= 3)
+  if ((ai.behavior == AI_BEHAVIOR_SNIPE && s->mode != AI_MODE_SNIPE_WAIT) || p->ri->companion ||
+      p->ri->thief || s->alert_level >= 3)
     return false;
-  if (ai.behavior == AI_BEHAVIOR_STATION && s->mode == AI_MODE_PATH && ai.hide_segment != obj->segnum)
+  if (ai.behavior == AI_BEHAVIOR_STATION && s->mode == AI_MODE_PATH &&
+      ai.hide_segment != obj->segnum)
     return p->dist > 250 * F1_0;
   return p->prev_vis == 0 && (p->dist >> 7) > s->time_since_update;
 }
@@ -218,8 +221,10 @@ bool sniper(ai_pass* p) {
   }
   if ((p->stagger & 3) == 0 || p->prev_vis != 0) {
     const int v = ai_pass_visibility(p);
-    if (s->mode == AI_MODE_STILL && (v != 0 || s->alert_level == 4)) s->mode = AI_MODE_SNIPE_APPROACH;
-    if (!p->ri->thief && s->mode != AI_MODE_STILL) ai_snipe_frame(obj, p->dist, v, &p->vec_to_target);
+    if (s->mode == AI_MODE_STILL && (v != 0 || s->alert_level == 4))
+      s->mode = AI_MODE_SNIPE_APPROACH;
+    if (!p->ri->thief && s->mode != AI_MODE_STILL)
+      ai_snipe_frame(obj, p->dist, v, &p->vec_to_target);
     return false;
   }
   return !p->ri->companion && !p->ri->thief;
@@ -232,10 +237,12 @@ void guidebot(ai_pass* p) {
   escort_frame(obj, p->dist, v);
   if (live_threat(&obj->ctype.ai_info))
     ai_move_relative_to_player(obj, s, p->dist, &p->vec_to_target,
-                               p->ri->circle_distance[Skill_level] + Local_player_object->size, 1, v);
+                               p->ri->circle_distance[Skill_level] + Local_player_object->size, 1,
+                               v);
   if (!robot_ready_to_fire(p->ri, s)) return;
-  const bool returning = s->mode == AI_MODE_GUIDE_RETURN && p->dist < 60 * F1_0 &&
-                         vec_dot(&Local_player_object->orient.forward, &p->vec_to_target) > -F1_0 / 4;
+  const bool returning =
+      s->mode == AI_MODE_GUIDE_RETURN && p->dist < 60 * F1_0 &&
+      vec_dot(&Local_player_object->orient.forward, &p->vec_to_target) > -F1_0 / 4;
   if (door_ahead(obj) || returning) fire_flare(obj, s, !Escort_may_talk);
 }
 
@@ -243,7 +250,8 @@ void thief(ai_pass* p) {
   object* obj = p->obj;
   const int v = ai_pass_visibility(p);
   thief_frame(obj, p->dist, v, &p->vec_to_target);
-  if (robot_ready_to_fire(p->ri, p->ais) && door_ahead(obj)) fire_flare(obj, p->ais, Thief_loot_index == 0);
+  if (robot_ready_to_fire(p->ri, p->ais) && door_ahead(obj))
+    fire_flare(obj, p->ais, Thief_loot_index == 0);
 }
 
 void mode_still(ai_pass* p) {
@@ -252,7 +260,8 @@ void mode_still(ai_pass* p) {
   const robot_info* r = p->ri;
   if (p->dist >= (Skill_level + 6) * 20 * F1_0 && s->alert_level < 3) return;
   const int v = ai_pass_visibility(p);
-  if (v == 2 || p->prev_vis == 2) ai_turn_towards_vector(&p->vec_to_target, obj, r->turn_time[Skill_level]);
+  if (v == 2 || p->prev_vis == 2)
+    ai_turn_towards_vector(&p->vec_to_target, obj, r->turn_time[Skill_level]);
   ai_react_to_player_in_view(obj, v, &p->vec_to_target);
   if (v == 2) {
     if (r->attack_type == 1) {
@@ -261,8 +270,9 @@ void mode_still(ai_pass* p) {
     } else {
       ai_move_relative_to_player(obj, s, p->dist, &p->vec_to_target, 0, 1, v);
     }
-  } else if (obj->ctype.ai_info.behavior == AI_BEHAVIOR_STATION && obj->segnum != obj->ctype.ai_info.hide_segment &&
-             p->dist > 80 * F1_0 && ai_single_player()) {
+  } else if (obj->ctype.ai_info.behavior == AI_BEHAVIOR_STATION &&
+             obj->segnum != obj->ctype.ai_info.hide_segment && p->dist > 80 * F1_0 &&
+             ai_single_player()) {
     s->goal_segment = obj->ctype.ai_info.hide_segment;
     path_to_hide_segment(obj, 15);
   }
@@ -283,7 +293,8 @@ bool mode_path(ai_pass* p) {
   aim_unless_flinching(ai);
   if (ai->behavior != AI_BEHAVIOR_FLEE) ai_react_to_player_in_view(obj, v, &p->vec_to_target);
   if (v == 2 && ai->behavior != AI_BEHAVIOR_SNIPE && ai->behavior != AI_BEHAVIOR_PATROL &&
-      ai->behavior != AI_BEHAVIOR_FLEE && obj->id != ROBOT_ID_DOOR_OPENER && !r->companion && !r->thief) {
+      ai->behavior != AI_BEHAVIOR_FLEE && obj->id != ROBOT_ID_DOOR_OPENER && !r->companion &&
+      !r->thief) {
     if (r->attack_type == 0) s->mode = AI_MODE_CHASE;
   } else if (p->dist > (r->pursuit + 2 * Skill_level) * 20 * F1_0 &&
              GameTime - s->player_seen_time > (r->pursuit + Skill_level) * F1_0 / 2 && v == 0 &&
@@ -315,8 +326,8 @@ bool mode_chase(ai_pass* p) {
   }
   int8_t& cur = ai->flags[AI_FLAG_CURRENT_STATE];
   int8_t& goal = ai->flags[AI_FLAG_GOAL_STATE];
-  if (cur == AI_STATE_REST && goal == AI_STATE_REST && v != 0 && rand_next() < Last_frame_time * v &&
-      (p->dist >> 8) < rand_next() * v)
+  if (cur == AI_STATE_REST && goal == AI_STATE_REST && v != 0 &&
+      rand_next() < Last_frame_time * v && (p->dist >> 8) < rand_next() * v)
     cur = goal = AI_STATE_ALERT;
   if (GameTime - s->player_seen_time <= 8 * F1_0) {
     if (cur != AI_STATE_REST && goal != AI_STATE_REST) {
@@ -345,8 +356,9 @@ void mode_flee(ai_pass* p) {
     vec_scale(&back, -F1_0);
     vector pos;
     vec_sub(&pos, &obj->pos, &obj->orient.forward);
-    weapon_create_checked(&back, &pos, p->objnum,
-                          (ai->flags[AI_FLAG_SUB] & AI_SUB_SMART_MINES) ? WEAPON_SMART_MINE : WEAPON_MINE, 1);
+    weapon_create_checked(
+        &back, &pos, p->objnum,
+        (ai->flags[AI_FLAG_SUB] & AI_SUB_SMART_MINES) ? WEAPON_SMART_MINE : WEAPON_MINE, 1);
     s->next_fire_time = (10 - Skill_level) * F1_0 / 2;
   }
 }
@@ -363,7 +375,8 @@ void mode_behind(ai_pass* p) {
       offset = pl->orient.forward;
       vec_scale(&offset, -F1_0);
     }
-    vec_scale(&offset, 2 * (pl->size + (((Frames_rendered + 4 * p->objnum) & 63) << 12) + obj->size));
+    vec_scale(&offset,
+              2 * (pl->size + (((Frames_rendered + 4 * p->objnum) & 63) << 12) + obj->size));
     vector goal;
     vec_add(&goal, &pl->pos, &offset);
     vector jitter;
@@ -412,7 +425,8 @@ bool run_mode(ai_pass* p) {
     case AI_MODE_SNIPE_FIRE:
     case AI_MODE_SNIPE_RETREAT_PATH:
       robot_firing_frame(p, obj->ctype.ai_info.flags[AI_FLAG_CURRENT_GUN]);
-      if (p->ri->thief) ai_move_relative_to_player(obj, s, p->dist, &p->vec_to_target, 0, 0, p->vis);
+      if (p->ri->thief)
+        ai_move_relative_to_player(obj, s, p->dist, &p->vec_to_target, 0, 0, p->vis);
       break;
     default:
       ai_log("Unknown mode = %i in robot %i, behavior = %i\n", s->mode, p->objnum,
@@ -443,7 +457,8 @@ int ai_path_point_segment(const object* obj, int index) {
 }
 
 int ai_pass_visibility(ai_pass* p) {
-  update_player_visibility(p->obj, &p->eye, p->ais, &p->vec_to_target, &p->vis, p->ri, &p->vis_computed);
+  update_player_visibility(p->obj, &p->eye, p->ais, &p->vec_to_target, &p->vis, p->ri,
+                           &p->vis_computed);
   return p->vis;
 }
 
@@ -495,8 +510,8 @@ void ai_setup_object(int objnum, int behavior, int hide_segment) {
   ai->flags[AI_FLAG_CURRENT_STATE] = AI_STATE_REST;
   ai->flags[AI_FLAG_GOAL_STATE] = AI_STATE_ALERT;
   s->player_seen_time = s->next_sound_time = s->sound_time = GameTime;
-  if (behavior == AI_BEHAVIOR_FLEE || behavior == AI_BEHAVIOR_SNIPE || behavior == AI_BEHAVIOR_STATION ||
-      behavior == AI_BEHAVIOR_PATROL) {
+  if (behavior == AI_BEHAVIOR_FLEE || behavior == AI_BEHAVIOR_SNIPE ||
+      behavior == AI_BEHAVIOR_STATION || behavior == AI_BEHAVIOR_PATROL) {
     ai->hide_segment = static_cast<int16_t>(hide_segment);
     s->goal_segment = hide_segment;
     ai->path_start = -1;
@@ -578,7 +593,8 @@ int ai_openable_door_in_segment(int segnum) {
     if (wl.type != WALL_TYPE_DOOR || wl.keys != WALL_KEY_NONE || wl.state != WALL_STATE_CLOSED ||
         (wl.flags & WALL_FLAG_DOOR_LOCKED))
       continue;
-    if (wl.clip_num >= 0 && wl.clip_num < Num_wall_anims && (Wall_animations[wl.clip_num].flags & WALL_ANIM_FLAG_HIDDEN))
+    if (wl.clip_num >= 0 && wl.clip_num < Num_wall_anims &&
+        (Wall_animations[wl.clip_num].flags & WALL_ANIM_FLAG_HIDDEN))
       continue;
     return side;
   }
@@ -587,7 +603,8 @@ int ai_openable_door_in_segment(int segnum) {
 
 void ai_make_nearby_robot_snipe() {
   int16_t list[NEARBY_SNIPE_SEGMENTS];
-  const int count = escort_reachable_segments(Local_player_object->segnum, list, NEARBY_SNIPE_SEGMENTS);
+  const int count =
+      escort_reachable_segments(Local_player_object->segnum, list, NEARBY_SNIPE_SEGMENTS);
   for (int i = 0; i < count; i++) {
     for (int n = Segment_table[list[i]].objects; n != -1; n = Object_table[n].next) {
       object& o = Object_table[n];
@@ -609,8 +626,20 @@ void robot_ai_frame(object* obj) {
   object_ai_control* ai = &obj->ctype.ai_info;
   robot_ai_state* s = &Robot_ai_state[n];
   const robot_info* r = ai_robot_info(obj);
-  ai_pass pass{obj, n, s, r, 0, -1, 0, Zero_vector, obj->pos, Zero_vector, 0, Frames_rendered ^ n,
-               s->previous_visibility, 0};
+  ai_pass pass{obj,
+               n,
+               s,
+               r,
+               0,
+               -1,
+               0,
+               Zero_vector,
+               obj->pos,
+               Zero_vector,
+               0,
+               Frames_rendered ^ n,
+               s->previous_visibility,
+               0};
   ai_pass* p = &pass;
 
   s->action_timer -= Last_frame_time;
@@ -651,8 +680,8 @@ void robot_ai_frame(object* obj) {
   }
   p->dist = vec_distance_quick(&Ai_target_position, &obj->pos);
 
-  if ((p->prev_vis == 0 && (p->stagger & 3) != 0) || !robot_ready_to_fire(r, s) || p->dist >= FIRE_RANGE ||
-      r->n_guns == 0 || r->attack_type != 0) {
+  if ((p->prev_vis == 0 && (p->stagger & 3) != 0) || !robot_ready_to_fire(r, s) ||
+      p->dist >= FIRE_RANGE || r->n_guns == 0 || r->attack_type != 0) {
     p->eye = obj->pos;
     p->has_gun_point = 0;
   } else {
@@ -663,9 +692,10 @@ void robot_ai_frame(object* obj) {
     p->has_gun_point = 1;
   }
 
-  if (ai->behavior != AI_BEHAVIOR_SNIPE && ai->behavior != AI_BEHAVIOR_FLEE && ai->behavior != AI_BEHAVIOR_STILL &&
-      ai_single_player() && !r->companion && !r->thief && Ai_agitation > 70 && p->dist < FIRE_RANGE &&
-      rand_next() < Last_frame_time / 4 && rand_next() * (Ai_agitation - 40) > 5 * F1_0) {
+  if (ai->behavior != AI_BEHAVIOR_SNIPE && ai->behavior != AI_BEHAVIOR_FLEE &&
+      ai->behavior != AI_BEHAVIOR_STILL && ai_single_player() && !r->companion && !r->thief &&
+      Ai_agitation > 70 && p->dist < FIRE_RANGE && rand_next() < Last_frame_time / 4 &&
+      rand_next() * (Ai_agitation - 40) > 5 * F1_0) {
     path_to_player(obj, Skill_level + Ai_agitation / 8 + 4, 1);
     return;
   }
@@ -674,7 +704,8 @@ void robot_ai_frame(object* obj) {
 
   if (ai_single_player() && obj->segnum >= 0 && obj->segnum <= Highest_segment_index) {
     const segment_extra& x = Segment_extras[obj->segnum];
-    if (x.special == SEGMENT_SPECIAL_ROBOT_MAKER && x.station < MAX_STATIONS && Station_table[x.station].enabled) {
+    if (x.special == SEGMENT_SPECIAL_ROBOT_MAKER && x.station < MAX_STATIONS &&
+        Station_table[x.station].enabled) {
       path_follow_frame(obj, 1, 1, nullptr);
       return;
     }
@@ -682,8 +713,9 @@ void robot_ai_frame(object* obj) {
 
   decay_alert(s, ai);
 
-  if (Player_dying && s->alert_level == 0 && p->dist < FIRE_RANGE && rand_next() < Last_frame_time / 8 &&
-      ai->behavior != AI_BEHAVIOR_STILL && ai->behavior != AI_BEHAVIOR_FLEE) {
+  if (Player_dying && s->alert_level == 0 && p->dist < FIRE_RANGE &&
+      rand_next() < Last_frame_time / 8 && ai->behavior != AI_BEHAVIOR_STILL &&
+      ai->behavior != AI_BEHAVIOR_FLEE) {
     const bool following = s->mode == AI_MODE_PATH && ai->path_index < ai->path_length - 1;
     if (!following && ai->behavior != AI_BEHAVIOR_SNIPE) {
       if (p->dist < 30 * F1_0)

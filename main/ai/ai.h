@@ -43,7 +43,7 @@ inline constexpr int AI_STATE_ALERT = 2;
 inline constexpr int AI_STATE_AIM = 3;
 inline constexpr int AI_STATE_FLINCH = 4;  // the reaction to a hit
 inline constexpr int AI_STATE_FIRE = 5;
-inline constexpr int AI_STATE_RECOIL = 6;  // after a shot
+inline constexpr int AI_STATE_RECOIL = 6;   // after a shot
 inline constexpr int AI_STATE_INVALID = 7;  // a table value that means REST
 
 // ai_behavior: the behaviour byte of an object's AI control.
@@ -62,8 +62,8 @@ inline constexpr int AI_BEHAVIOR_LAST = AI_BEHAVIOR_PATROL;
 inline constexpr int AI_FLAG_CURRENT_GUN = 0;
 inline constexpr int AI_FLAG_CURRENT_STATE = 1;
 inline constexpr int AI_FLAG_GOAL_STATE = 2;
-inline constexpr int AI_FLAG_PATH_DIR = 3;  // +1 or -1
-inline constexpr int AI_FLAG_SUB = 4;       // AI_SUB_* bits
+inline constexpr int AI_FLAG_PATH_DIR = 3;   // +1 or -1
+inline constexpr int AI_FLAG_SUB = 4;        // AI_SUB_* bits
 inline constexpr int AI_FLAG_GOAL_SIDE = 5;  // the door side of AI_MODE_OPEN_DOOR
 inline constexpr int AI_FLAG_CLOAKED = 6;
 inline constexpr int AI_FLAG_SKIP_COUNT = 7;  // frames the AI does nothing (stuns)
@@ -92,21 +92,21 @@ inline constexpr int ROBOT_ID_PHYSICS_TURNER = 14;
 // The AI's own record of the robot in one object slot: 200 bytes in this
 // order, stored whole by saved games.
 struct robot_ai_state {
-  int32_t alert_level;       // alert_type 0..4
-  int32_t retries;           // blocked moves in the last physics step (physics writes it)
-  int32_t retries_in_a_row;  // accumulated by the AI frame
-  int32_t mode;              // ai_mode
+  int32_t alert_level;          // alert_type 0..4
+  int32_t retries;              // blocked moves in the last physics step (physics writes it)
+  int32_t retries_in_a_row;     // accumulated by the AI frame
+  int32_t mode;                 // ai_mode
   int32_t previous_visibility;  // of the last update: 0, 1 seen, 2 seen in the field of view
-  int32_t burst_count;       // shots of the current rapid-fire burst
-  int32_t goal_segment;      // where the last path was made to
-  fix action_timer;          // counts down every frame
-  fix next_fire_time;        // counts down while above -8.0
-  fix next_fire_time2;       // the secondary weapon's; 8.0 for types without one
-  fix alert_timer;           // alert_level drops by one when it runs out
-  fix player_seen_time;      // game time (also set when a path is made)
-  fix sound_time;            // game time of the last sight or attack sound
+  int32_t burst_count;          // shots of the current rapid-fire burst
+  int32_t goal_segment;         // where the last path was made to
+  fix action_timer;             // counts down every frame
+  fix next_fire_time;           // counts down while above -8.0
+  fix next_fire_time2;          // the secondary weapon's; 8.0 for types without one
+  fix alert_timer;              // alert_level drops by one when it runs out
+  fix player_seen_time;         // game time (also set when a path is made)
+  fix sound_time;               // game time of the last sight or attack sound
   fix next_sound_time;
-  fix time_since_update;     // grows while below 256.0
+  fix time_since_update;              // grows while below 256.0
   angles goal_angles[AI_MAX_JOINTS];  // per joint: the pose it turns to
   angles angle_rates[AI_MAX_JOINTS];  // per joint: 1/16 of the per-second rate
   int8_t gun_goal_state[AI_MAX_GUNS];
@@ -126,15 +126,15 @@ struct ai_pass {
   int objnum;
   robot_ai_state* ais;
   const robot_info* ri;
-  fix dist;             // quick distance from the robot to Ai_target_position
-  int vis;              // -1 until computed, then 0, 1 or 2
-  int vis_computed;     // the sight ray was cast this pass
+  fix dist;              // quick distance from the robot to Ai_target_position
+  int vis;               // -1 until computed, then 0, 1 or 2
+  int vis_computed;      // the sight ray was cast this pass
   vector vec_to_target;  // unit, from the eye point
   vector eye;
-  vector gun_point;     // the firing point, when has_gun_point is set
+  vector gun_point;  // the firing point, when has_gun_point is set
   int has_gun_point;
-  int stagger;          // Frames_rendered XOR objnum; the robot's turn when AND 3 is 0
-  int prev_vis;         // previous_visibility at the start of the pass
+  int stagger;   // Frames_rendered XOR objnum; the robot's turn when AND 3 is 0
+  int prev_vis;  // previous_visibility at the start of the pass
   int animating;
 };
 

@@ -117,7 +117,8 @@ void ai_gun_state_stage(ai_pass* p) {
   int8_t& cur = ai.flags[AI_FLAG_CURRENT_STATE];
   int8_t& goal = ai.flags[AI_FLAG_GOAL_STATE];
 
-  if (ai_pass_visibility(p) == 2 && ai.behavior != AI_BEHAVIOR_PATROL && !r->thief && s->alert_level == 0) {
+  if (ai_pass_visibility(p) == 2 && ai.behavior != AI_BEHAVIOR_PATROL && !r->thief &&
+      s->alert_level == 0) {
     if (ai.flags[AI_FLAG_SUB] & AI_SUB_REMOTE_WOKEN)
       ai.flags[AI_FLAG_SUB] &= ~AI_SUB_REMOTE_WOKEN;
     else
@@ -126,8 +127,8 @@ void ai_gun_state_stage(ai_pass* p) {
   if (!p->animating) cur = goal;
   if (s->alert_level != 0) {
     int g = AI_STATE_INVALID;
-    if (s->alert_level >= 1 && s->alert_level <= AI_ALERT_MAX && cur >= 0 && cur < TABLE_STATES && goal >= 0 &&
-        goal < TABLE_STATES)
+    if (s->alert_level >= 1 && s->alert_level <= AI_ALERT_MAX && cur >= 0 && cur < TABLE_STATES &&
+        goal >= 0 && goal < TABLE_STATES)
       g = Ai_goal_state_table[s->alert_level - 1][cur][goal];
     if (s->alert_level == AI_ALERT_MAX) {
       s->alert_level = 3;
@@ -138,7 +139,8 @@ void ai_gun_state_stage(ai_pass* p) {
     goal = static_cast<int8_t>(g);
   }
   if (goal == AI_STATE_FIRE)
-    for (int i = 0; i < std::min<int>(r->n_guns, AI_MAX_GUNS); i++) s->gun_goal_state[i] = AI_STATE_FIRE;
+    for (int i = 0; i < std::min<int>(r->n_guns, AI_MAX_GUNS); i++)
+      s->gun_goal_state[i] = AI_STATE_FIRE;
   if (robot_ready_to_fire(r, s) && goal == AI_STATE_FIRE) cur = AI_STATE_FIRE;
 
   if (goal != AI_STATE_FLINCH && obj->id != ROBOT_ID_DOOR_OPENER) {
@@ -146,7 +148,8 @@ void ai_gun_state_stage(ai_pass* p) {
     switch (cur) {
       case AI_STATE_NONE:
         ai_pass_visibility(p);
-        if (vec_dot(&obj->orient.forward, &p->vec_to_target) > 0x7fff && goal == AI_STATE_REST) goal = AI_STATE_ALERT;
+        if (vec_dot(&obj->orient.forward, &p->vec_to_target) > 0x7fff && goal == AI_STATE_REST)
+          goal = AI_STATE_ALERT;
         break;
       case AI_STATE_REST:
         if (goal == AI_STATE_REST) {
@@ -178,7 +181,8 @@ void ai_gun_state_stage(ai_pass* p) {
         robot_firing_frame(p, ai.flags[AI_FLAG_CURRENT_GUN]);
         break;
       case AI_STATE_RECOIL:
-        if ((p->stagger & 3) == 0 && ai_pass_visibility(p) == 2) ai_turn_towards_vector(&p->vec_to_target, obj, turn);
+        if ((p->stagger & 3) == 0 && ai_pass_visibility(p) == 2)
+          ai_turn_towards_vector(&p->vec_to_target, obj, turn);
         break;
       default:
         ai_log("Unknown mode for AI object #%i\n", p->objnum);

@@ -40,7 +40,9 @@ bool has_secondary(const robot_info* r) { return r->weapon_type2 != 255; }
 
 bool player_cloaked() { return (Player_records[Player_num].flags & PLAYER_FLAG_CLOAKED) != 0; }
 
-int gun_weapon(const robot_info* r, int gun) { return gun == 0 && has_secondary(r) ? r->weapon_type2 : r->weapon_type; }
+int gun_weapon(const robot_info* r, int gun) {
+  return gun == 0 && has_secondary(r) ? r->weapon_type2 : r->weapon_type;
+}
 
 // The gun's own wait: gun 0 of a type with a secondary weapon waits on the
 // secondary's time.
@@ -63,7 +65,12 @@ bool gun_clear_of_walls(object* obj, const vector* gun_point) {
   }
   const int side = find_connecting_side(&Segment_table[gun_seg], &Segment_table[obj->segnum]);
   if (side == -1) {
-    const fvi_request q{&obj->pos, gun_point, obj->segnum, 0, static_cast<int16_t>(object_number(obj)), nullptr,
+    const fvi_request q{&obj->pos,
+                        gun_point,
+                        obj->segnum,
+                        0,
+                        static_cast<int16_t>(object_number(obj)),
+                        nullptr,
                         FVI_FLAG_PASS_TRANSPARENT_WALLS};
     fvi_result hit;
     if (fvi_find_intersection(&q, &hit) != FVI_HIT_NONE) {
@@ -97,7 +104,8 @@ void robot_firing_frame(ai_pass* p, int gun) {
     if (c < FACING_COS && !(c > F1_0 / 4 && r->boss_flag)) return;
     if (gun < n_guns) {
       if (r->attack_type == 1) {
-        if (Player_ship_exploded || p->dist >= Local_player_object->size + obj->size + 2 * F1_0) return;
+        if (Player_ship_exploded || p->dist >= Local_player_object->size + obj->size + 2 * F1_0)
+          return;
         robot_claw_attack(obj, Local_player_object, &obj->pos);
       } else {
         if (p->has_gun_point) {
@@ -113,8 +121,8 @@ void robot_firing_frame(ai_pass* p, int gun) {
           }
         }
         const int b = ai.behavior;
-        if (b != AI_BEHAVIOR_FLEE && b != AI_BEHAVIOR_STILL && b != AI_BEHAVIOR_SNIPE && b != AI_BEHAVIOR_PATROL &&
-            (s->mode == AI_MODE_PATH || s->mode == AI_MODE_STILL))
+        if (b != AI_BEHAVIOR_FLEE && b != AI_BEHAVIOR_STILL && b != AI_BEHAVIOR_SNIPE &&
+            b != AI_BEHAVIOR_PATROL && (s->mode == AI_MODE_PATH || s->mode == AI_MODE_STILL))
           s->mode = AI_MODE_CHASE;
       }
     }
@@ -146,8 +154,9 @@ void robot_fire_at_player(object* obj, const vector* gun_point, int gun, const v
   const object_ai_control& ai = obj->ctype.ai_info;
   const robot_info* r = ai_robot_info(obj);
   robot_ai_state* s = &Robot_ai_state[n];
-  if ((ai.flags[AI_FLAG_SUB] & AI_SUB_REMOTE_WOKEN) || !Robots_may_fire || obj->control_type == CONTROL_TYPE_MORPH ||
-      Player_ship_exploded || ai.dying_start_time != 0 || (r->boss_flag && Boss_death_roll_start != 0))
+  if ((ai.flags[AI_FLAG_SUB] & AI_SUB_REMOTE_WOKEN) || !Robots_may_fire ||
+      obj->control_type == CONTROL_TYPE_MORPH || Player_ship_exploded || ai.dying_start_time != 0 ||
+      (r->boss_flag && Boss_death_roll_start != 0))
     return;
   if (player_cloaked()) {
     const fix age = GameTime - Cloak_guesses[n & 7].time;
@@ -156,10 +165,12 @@ void robot_fire_at_player(object* obj, const vector* gun_point, int gun, const v
       return;
     }
   }
-  if ((ai.flags[AI_FLAG_SUB] & AI_SUB_GUN_OTHER_SEGMENT) && !gun_clear_of_walls(obj, gun_point)) return;
+  if ((ai.flags[AI_FLAG_SUB] & AI_SUB_GUN_OTHER_SEGMENT) && !gun_clear_of_walls(obj, gun_point))
+    return;
 
   fix error = 8 * F1_0 - r->aim * 0x700;
-  if (Shake_pitch_sum != 0) error = fix_mul(error, std::max(F1_0 - std::abs(Shake_pitch_sum), F1_0 / 2));
+  if (Shake_pitch_sum != 0)
+    error = fix_mul(error, std::max(F1_0 - std::abs(Shake_pitch_sum), F1_0 / 2));
   vector dir;
   if (!(rand_next() <= 0x3fff && robot_lead_player(obj, gun_point, aim_point, gun, &dir))) {
     const int spread = (4 - Skill_level) * 4;
@@ -177,7 +188,8 @@ void robot_fire_at_player(object* obj, const vector* gun_point, int gun, const v
   robot_set_next_fire_time(obj, s, r, gun);
 }
 
-int robot_lead_player(object* obj, const vector* gun_point, const vector* aim_point, int gun, vector* out) {
+int robot_lead_player(object* obj, const vector* gun_point, const vector* aim_point, int gun,
+                      vector* out) {
   if (player_cloaked()) return 0;
   const vector& player_vel = Local_player_object->mtype.phys_info.velocity;
   vector pv = player_vel;
@@ -224,8 +236,11 @@ void robot_set_next_fire_time(object* obj, robot_ai_state* ais, const robot_info
 void robot_claw_attack(object* robot, object* player, const vector* point) {
   const robot_info* r = ai_robot_info(robot);
   robot_ai_state* s = &Robot_ai_state[object_number(robot)];
-  if (!Robots_may_fire || player->type == OBJECT_TYPE_GHOST || r->attack_type != 1 || s->next_fire_time > 0) return;
-  if (!player_cloaked() && vec_distance_quick(&player->pos, &robot->pos) < player->size + robot->size + 2 * F1_0) {
+  if (!Robots_may_fire || player->type == OBJECT_TYPE_GHOST || r->attack_type != 1 ||
+      s->next_fire_time > 0)
+    return;
+  if (!player_cloaked() &&
+      vec_distance_quick(&player->pos, &robot->pos) < player->size + robot->size + 2 * F1_0) {
     robot_claw_hit_player(player, robot, point);
     fix& energy = Player_records[Player_num].energy;
     if (r->energy_drain != 0 && energy != 0) energy = std::max(energy - r->energy_drain * F1_0, 0);

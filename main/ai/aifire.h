@@ -36,7 +36,8 @@ void robot_firing_frame(ai_pass* p, int gun);
 // One shot from gun_point at aim_point, unless the robot may not fire.
 void robot_fire_at_player(object* obj, const vector* gun_point, int gun, const vector* aim_point);
 // 1 with *out the direction that leads a player crossing the line of fire.
-int robot_lead_player(object* obj, const vector* gun_point, const vector* aim_point, int gun, vector* out);
+int robot_lead_player(object* obj, const vector* gun_point, const vector* aim_point, int gun,
+                      vector* out);
 // The wait before the gun's next shot, bursts counted.
 void robot_set_next_fire_time(object* obj, robot_ai_state* ais, const robot_info* ri, int gun);
 // A claw robot strikes the ship touching it at point.

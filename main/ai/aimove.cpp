@@ -60,7 +60,8 @@ fix ai_max_speed(const object* obj, int doubled) {
   return m;
 }
 
-int player_visibility_from_point(object* obj, const vector* eye, fix fov, const vector* vec_to_target) {
+int player_visibility_from_point(object* obj, const vector* eye, fix fov,
+                                 const vector* vec_to_target) {
   object_ai_control& ai = obj->ctype.ai_info;
   ai.flags[AI_FLAG_SUB] &= ~AI_SUB_GUN_OTHER_SEGMENT;
   vector from = *eye;
@@ -76,8 +77,13 @@ int player_visibility_from_point(object* obj, const vector* eye, fix fov, const 
       ai.flags[AI_FLAG_SUB] |= AI_SUB_GUN_OTHER_SEGMENT;
     }
   }
-  const fvi_request q{&from, &Ai_target_position, start, SIGHT_RADIUS, static_cast<int16_t>(object_number(obj)),
-                      nullptr, FVI_FLAG_PASS_TRANSPARENT_WALLS};
+  const fvi_request q{&from,
+                      &Ai_target_position,
+                      start,
+                      SIGHT_RADIUS,
+                      static_cast<int16_t>(object_number(obj)),
+                      nullptr,
+                      FVI_FLAG_PASS_TRANSPARENT_WALLS};
   fvi_result hit;
   Ai_sight_hit_kind = fvi_find_intersection(&q, &hit);
   Ai_sight_hit_point = hit.hit_point;
@@ -86,8 +92,9 @@ int player_visibility_from_point(object* obj, const vector* eye, fix fov, const 
   return vec_dot(vec_to_target, &obj->orient.forward) > fov - Ai_agitation * 512 ? 2 : 1;
 }
 
-void update_player_visibility(object* obj, const vector* eye, robot_ai_state* ais, vector* vec_to_target,
-                              int* visibility, const robot_info* ri, int* computed) {
+void update_player_visibility(object* obj, const vector* eye, robot_ai_state* ais,
+                              vector* vec_to_target, int* visibility, const robot_info* ri,
+                              int* computed) {
   if (*computed) return;
   const fix fov = ri->field_of_view[Skill_level];
   object_ai_control& ai = obj->ctype.ai_info;
@@ -102,8 +109,8 @@ void update_player_visibility(object* obj, const vector* eye, robot_ai_state* ai
     }
     const fix dist = vec_normalized_dir_quick(vec_to_target, &g.pos, eye);
     *visibility = player_visibility_from_point(obj, eye, fov, vec_to_target);
-    if (ais->next_sound_time < GameTime && (ais->next_fire_time < F1_0 || ais->next_fire_time2 < F1_0) &&
-        dist < 20 * F1_0) {
+    if (ais->next_sound_time < GameTime &&
+        (ais->next_fire_time < F1_0 || ais->next_fire_time2 < F1_0) && dist < 20 * F1_0) {
       ais->next_sound_time = GameTime + (rand_next() + F1_0) * (7 - Skill_level);
       play_sound_at(ri->see_sound, obj, eye);
     }
@@ -116,7 +123,8 @@ void update_player_visibility(object* obj, const vector* eye, robot_ai_state* ai
     const int last = ais->previous_visibility;
     int8_t& cur = ai.flags[AI_FLAG_CURRENT_STATE];
     int8_t& goal = ai.flags[AI_FLAG_GOAL_STATE];
-    if (v == 2 && last != 2 && (goal == AI_STATE_REST || cur == AI_STATE_REST)) goal = cur = AI_STATE_FIRE;
+    if (v == 2 && last != 2 && (goal == AI_STATE_REST || cur == AI_STATE_REST))
+      goal = cur = AI_STATE_FIRE;
     if (v == 2 && last != 2) {
       if (last == 0) {
         if (ais->player_seen_time + F1_0 / 2 < GameTime) {
@@ -155,7 +163,8 @@ void ai_turn_towards_vector(const vector* goal, object* obj, fix turn_time) {
       heading = *goal;
     }
   }
-  const fix mass = obj->type == OBJECT_TYPE_ROBOT ? ai_robot_info(obj)->mass : obj->mtype.phys_info.mass;
+  const fix mass =
+      obj->type == OBJECT_TYPE_ROBOT ? ai_robot_info(obj)->mass : obj->mtype.phys_info.mass;
   if (Shake_pitch_sum != 0 && mass != 0) {
     vector kick;
     random_unit_vector(&kick);
@@ -186,7 +195,9 @@ void ai_move_towards_vector(object* obj, const vector* dir, int limited) {
   cap_speed(obj, ai_max_speed(obj, 1));
 }
 
-void ai_move_towards_vector_turn_limited(object* obj, const vector* dir) { ai_move_towards_vector(obj, dir, 1); }
+void ai_move_towards_vector_turn_limited(object* obj, const vector* dir) {
+  ai_move_towards_vector(obj, dir, 1);
+}
 
 void move_around_player(object* obj, const vector* vec_to_target, int evade) {
   if (evade == 0) return;
@@ -239,8 +250,9 @@ void ai_move_away_from_player(object* obj, const vector* vec_to_target, int side
   cap_speed(obj, ai_max_speed(obj, 0));
 }
 
-void ai_move_relative_to_player(object* obj, robot_ai_state* ais, fix dist, const vector* vec_to_target,
-                                fix circle, int evade_only, int visibility) {
+void ai_move_relative_to_player(object* obj, robot_ai_state* ais, fix dist,
+                                const vector* vec_to_target, fix circle, int evade_only,
+                                int visibility) {
   object_ai_control& ai = obj->ctype.ai_info;
   const robot_info* r = ai_robot_info(obj);
   const int tw = ai.threat_weapon;
@@ -249,7 +261,8 @@ void ai_move_relative_to_player(object* obj, robot_ai_state* ais, fix dist, cons
     const object& w = Object_table[tw];
     vector to_weapon;
     const fix e = vec_normalized_dir_quick(&to_weapon, &w.pos, &obj->pos);
-    if (vec_dot(&to_weapon, &obj->orient.forward) <= r->field_of_view[Skill_level] && !r->companion) return;
+    if (vec_dot(&to_weapon, &obj->orient.forward) <= r->field_of_view[Skill_level] && !r->companion)
+      return;
     vector heading = w.mtype.phys_info.velocity;
     if (w.render_type == RENDER_TYPE_MODEL)
       heading = w.orient.forward;
@@ -264,7 +277,8 @@ void ai_move_relative_to_player(object* obj, robot_ai_state* ais, fix dist, cons
   if (r->attack_type == 0 && !r->thief && evade_only) return;
   ai.threat_weapon = -1;
   if (r->attack_type == 1) {
-    if ((ais->next_fire_time > r->firing_wait[Skill_level] / 4 && dist < 30 * F1_0) || Player_dying) {
+    if ((ais->next_fire_time > r->firing_wait[Skill_level] / 4 && dist < 30 * F1_0) ||
+        Player_dying) {
       if (rand_next() >= 8192)
         ai_move_away_from_player(obj, vec_to_target, 1);
       else
@@ -322,8 +336,8 @@ void ai_move_towards_segment_center(object* obj) {
   const fix e = vec_normalized_dir_quick(&dir, &centre, &obj->pos);
   if (e < obj->size) {
     obj->pos = centre;
-    ai_log("Object #%i moved to center of segment #%i (%7.3f %7.3f %7.3f)\n", n, obj->segnum, f2fl(centre.x),
-           f2fl(centre.y), f2fl(centre.z));
+    ai_log("Object #%i moved to center of segment #%i (%7.3f %7.3f %7.3f)\n", n, obj->segnum,
+           f2fl(centre.x), f2fl(centre.y), f2fl(centre.z));
     if (!object_intersects_wall(obj)) return;
     ai_log("Object #%i still illegal, trying trickier move.\n", n);
   } else {

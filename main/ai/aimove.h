@@ -28,7 +28,8 @@ void update_player_visibility(object* obj, const vector* eye, robot_ai_state* ai
 // it), else 2 inside the field of view (a cosine, widened by the agitation)
 // and 1 outside. An eye outside the mine sees from the robot's centre, and
 // the robot is pushed toward its segment's centre.
-int player_visibility_from_point(object* obj, const vector* eye, fix fov, const vector* vec_to_target);
+int player_visibility_from_point(object* obj, const vector* eye, fix fov,
+                                 const vector* vec_to_target);
 // Turns the robot toward goal (unit) so that it would face it in about
 // turn_time seconds; a turn time of 0 never turns. Type 14 turns by physics.
 void ai_turn_towards_vector(const vector* goal, object* obj, fix turn_time);
@@ -42,8 +43,9 @@ void move_around_player(object* obj, const vector* vec_to_target, int evade);
 // Backs away from the target, with sideways also up, down, left or right.
 void ai_move_away_from_player(object* obj, const vector* vec_to_target, int sideways);
 // Evades a threatening weapon, keeps the circle distance c, or closes in.
-void ai_move_relative_to_player(object* obj, robot_ai_state* ais, fix dist, const vector* vec_to_target,
-                                fix circle, int evade_only, int visibility);
+void ai_move_relative_to_player(object* obj, robot_ai_state* ais, fix dist,
+                                const vector* vec_to_target, fix circle, int evade_only,
+                                int visibility);
 // The goal state moves toward aiming or firing when the robot faces its
 // target.
 void ai_react_to_player_in_view(object* obj, int visibility, const vector* vec_to_target);

@@ -36,7 +36,9 @@ constexpr fix FAR_FROM_PLAYER = 200 * F1_0;
 // two.
 path_point Build_points[2 * MAX_SEGMENTS];
 
-bool is_companion(const object* obj) { return obj && obj->type == OBJECT_TYPE_ROBOT && ai_robot_info(obj)->companion; }
+bool is_companion(const object* obj) {
+  return obj && obj->type == OBJECT_TYPE_ROBOT && ai_robot_info(obj)->companion;
+}
 
 int player_segment() { return Local_player_object->segnum; }
 
@@ -46,8 +48,10 @@ int avoid_player_segment(const object* obj) {
 }
 
 // A ray through the mine from a to b; its hit kind.
-int cast(const vector* a, int segnum, const vector* b, fix radius, const object* own, int flags = 0) {
-  const fvi_request q{a, b, segnum, radius, static_cast<int16_t>(own ? object_number(own) : -1), nullptr, flags};
+int cast(const vector* a, int segnum, const vector* b, fix radius, const object* own,
+         int flags = 0) {
+  const fvi_request q{
+      a, b, segnum, radius, static_cast<int16_t>(own ? object_number(own) : -1), nullptr, flags};
   fvi_result hit;
   return fvi_find_intersection(&q, &hit);
 }
@@ -55,7 +59,9 @@ int cast(const vector* a, int segnum, const vector* b, fix radius, const object*
 // The robot's path as a range of the used pool, null when it has none.
 path_point* robot_path(const object* obj) {
   const object_ai_control& ai = obj->ctype.ai_info;
-  if (ai.path_start < 0 || ai.path_length <= 0 || ai.path_start + ai.path_length > Point_segs_next_free) return nullptr;
+  if (ai.path_start < 0 || ai.path_length <= 0 ||
+      ai.path_start + ai.path_length > Point_segs_next_free)
+    return nullptr;
   return &Point_segs[ai.path_start];
 }
 
@@ -90,7 +96,8 @@ int side_pass_flags(const segment& seg, int sidenum) {
 }
 
 bool wall_hidden_closed(const wall& w) {
-  return w.clip_num >= 0 && w.clip_num < Num_wall_anims && (Wall_animations[w.clip_num].flags & WALL_ANIM_FLAG_HIDDEN) &&
+  return w.clip_num >= 0 && w.clip_num < Num_wall_anims &&
+         (Wall_animations[w.clip_num].flags & WALL_ANIM_FLAG_HIDDEN) &&
          w.state == WALL_STATE_CLOSED;
 }
 
@@ -124,8 +131,10 @@ int ai_door_passable(const object* obj, int segnum, int sidenum) {
   if (obj && !is_companion(obj)) {
     if (obj->type != OBJECT_TYPE_ROBOT) return 0;
     const int b = obj->ctype.ai_info.behavior;
-    if (!(obj->id == ROBOT_ID_DOOR_OPENER || b == AI_BEHAVIOR_FLEE || b == AI_BEHAVIOR_SNIPE)) return 0;
-    if (w.keys == WALL_KEY_NONE) return w.type == WALL_TYPE_DOOR && !(w.flags & WALL_FLAG_DOOR_LOCKED);
+    if (!(obj->id == ROBOT_ID_DOOR_OPENER || b == AI_BEHAVIOR_FLEE || b == AI_BEHAVIOR_SNIPE))
+      return 0;
+    if (w.keys == WALL_KEY_NONE)
+      return w.type == WALL_TYPE_DOOR && !(w.flags & WALL_FLAG_DOOR_LOCKED);
     return (player_flags & w.keys) != 0;
   }
   if (w.flags & WALL_FLAG_GUIDEBOT_BLOCKED) {
@@ -140,15 +149,16 @@ int ai_door_passable(const object* obj, int segnum, int sidenum) {
     guide = &Object_table[Guidebot_object];
   if (guide && Robot_ai_state[object_number(guide)].mode == AI_MODE_GUIDE_RETURN) {
     if (w.type == WALL_TYPE_CLOSED) return 0;
-    if (w.type == WALL_TYPE_DOOR) return !((w.flags & WALL_FLAG_DOOR_LOCKED) && w.state == WALL_STATE_CLOSED);
+    if (w.type == WALL_TYPE_DOOR)
+      return !((w.flags & WALL_FLAG_DOOR_LOCKED) && w.state == WALL_STATE_CLOSED);
   }
   if (w.controlling_trigger != -1) return !wall_hidden_closed(w);
   if (w.type == WALL_TYPE_CLOSED) return 0;
   return !wall_hidden_closed(w);
 }
 
-int path_build(object* obj, int start, int end, path_point* out, int16_t* count, int max_depth, int random,
-               int safety, int avoid_seg, int max_points) {
+int path_build(object* obj, int start, int end, path_point* out, int16_t* count, int max_depth,
+               int random, int safety, int avoid_seg, int max_points) {
   static uint8_t visited[MAX_SEGMENTS];
   static int16_t parent[MAX_SEGMENTS];
   static int16_t depth[MAX_SEGMENTS];
@@ -160,7 +170,8 @@ int path_build(object* obj, int start, int end, path_point* out, int16_t* count,
     avoid_seg = player_seg;
   }
   std::fill(visited, visited + Highest_segment_index + 1, 0);
-  if (avoid_seg >= 0 && avoid_seg <= Highest_segment_index && avoid_seg != start && avoid_seg != end)
+  if (avoid_seg >= 0 && avoid_seg <= Highest_segment_index && avoid_seg != start &&
+      avoid_seg != end)
     visited[avoid_seg] = 1;
   int8_t order[6] = {0, 1, 2, 3, 4, 5};
   if (random) path_shuffle_sides(order);
@@ -180,7 +191,8 @@ int path_build(object* obj, int start, int end, path_point* out, int16_t* count,
       const int child = seg.children[side];
       if (child < 0) continue;
       bool usable = (side_pass_flags(seg, side) & 1) || ai_door_passable(obj, segnum, side);
-      if (usable && avoid_seg != -1 && avoid_seg == player_seg && obj && (segnum == avoid_seg || child == avoid_seg)) {
+      if (usable && avoid_seg != -1 && avoid_seg == player_seg && obj &&
+          (segnum == avoid_seg || child == avoid_seg)) {
         vector centre;
         side_center_point(&centre, &seg, side);
         usable = cast(&obj->pos, obj->segnum, &centre, obj->size, obj) == FVI_HIT_NONE;
@@ -218,7 +230,9 @@ int path_build(object* obj, int start, int end, path_point* out, int16_t* count,
   }
   int16_t built = static_cast<int16_t>(n);
   if (safety) {
-    const int at = out >= Point_segs && out < Point_segs + MAX_POINT_SEGS ? static_cast<int>(out - Point_segs) : 0;
+    const int at = out >= Point_segs && out < Point_segs + MAX_POINT_SEGS
+                       ? static_cast<int>(out - Point_segs)
+                       : 0;
     if (at + 2 * built + 2 > MAX_POINT_SEGS) {
       path_log("Resetting all paths because of safety_flag.\n");
       *count = 0;
@@ -300,12 +314,14 @@ void path_pull_off_walls(path_point* points, int count, const object* obj, int r
     }
     vec_normalize_quick(&dir);
     const segment& s = Segment_table[seg];
-    const fix reach = std::min(vec_distance(&Mine_vertices[s.verts[0]], &Mine_vertices[s.verts[6]]) / 4, 10 * F1_0);
+    const fix reach = std::min(
+        vec_distance(&Mine_vertices[s.verts[0]], &Mine_vertices[s.verts[6]]) / 4, 10 * F1_0);
     vector target;
     vec_scale_add(&target, &p, &dir, reach);
     bool clear = false;
     for (int tries = 0; tries < 3; tries++) {
-      const fvi_request q{&p, &target, seg, obj->size, static_cast<int16_t>(object_number(obj)), nullptr, 0};
+      const fvi_request q{
+          &p, &target, seg, obj->size, static_cast<int16_t>(object_number(obj)), nullptr, 0};
       fvi_result hit;
       if (fvi_find_intersection(&q, &hit) == FVI_HIT_NONE) {
         clear = true;
@@ -325,8 +341,11 @@ int path_trim_visible_start(const object* obj, path_point* points, int count) {
     Path_last_trim_frame = Frames_rendered;
   }
   int drop = 0;
-  while (drop < 2 && cast(&obj->pos, obj->segnum, &points[drop].point, obj->size, obj) == FVI_HIT_NONE) drop++;
-  if (drop > 0) std::memmove(points, points + drop, static_cast<size_t>(count - drop) * sizeof(path_point));
+  while (drop < 2 &&
+         cast(&obj->pos, obj->segnum, &points[drop].point, obj->size, obj) == FVI_HIT_NONE)
+    drop++;
+  if (drop > 0)
+    std::memmove(points, points + drop, static_cast<size_t>(count - drop) * sizeof(path_point));
   return count - drop;
 }
 
@@ -337,8 +356,9 @@ void path_to_player(object* obj, int max_depth, int safety) {
   if (Ai_target_segment != -1) {
     path_point* out = &Point_segs[Point_segs_next_free];
     int16_t count;
-    if (path_build(obj, obj->segnum, Ai_target_segment, out, &count, max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth,
-                   1, safety, -1, pool_room()) == -1) {
+    if (path_build(obj, obj->segnum, Ai_target_segment, out, &count,
+                   max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth, 1, safety, -1,
+                   pool_room()) == -1) {
       drop_path(obj);
       return;
     }
@@ -357,8 +377,9 @@ void path_to_segment(object* obj, int segnum, int max_depth, int safety) {
   if (segnum != -1) {
     path_point* out = &Point_segs[Point_segs_next_free];
     int16_t count;
-    if (path_build(obj, obj->segnum, segnum, out, &count, max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth, 1,
-                   safety, -1, pool_room()) == -1) {
+    if (path_build(obj, obj->segnum, segnum, out, &count,
+                   max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth, 1, safety, -1,
+                   pool_room()) == -1) {
       drop_path(obj);
       return;
     }
@@ -375,8 +396,9 @@ void path_to_hide_segment(object* obj, int max_depth) {
   if (hide >= 0 && hide <= Highest_segment_index) {
     path_point* out = &Point_segs[Point_segs_next_free];
     int16_t count;
-    if (path_build(obj, obj->segnum, hide, out, &count, max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth, 1, 1,
-                   -1, pool_room()) == -1) {
+    if (path_build(obj, obj->segnum, hide, out, &count,
+                   max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth, 1, 1, -1,
+                   pool_room()) == -1) {
       drop_path(obj);
       return;
     }
@@ -393,14 +415,18 @@ void path_random(object* obj, int length, int avoid_seg) {
   object_ai_control& ai = obj->ctype.ai_info;
   int16_t count;
   // Without the safety check the search cannot fail.
-  path_build(obj, obj->segnum, -2, &Point_segs[Point_segs_next_free], &count, length, 1, 0, avoid_seg, pool_room());
+  path_build(obj, obj->segnum, -2, &Point_segs[Point_segs_next_free], &count, length, 1, 0,
+             avoid_seg, pool_room());
   install(obj, count);
   s.mode = AI_MODE_PATH;
-  if (s.previous_visibility != 0 && robot_path(obj)) path_pull_off_walls(robot_path(obj), ai.path_length, obj, 1);
+  if (s.previous_visibility != 0 && robot_path(obj))
+    path_pull_off_walls(robot_path(obj), ai.path_length, obj, 1);
   path_check_pool();
 }
 
-void path_random_same(object* obj, int length, int avoid_seg) { path_random(obj, length, avoid_seg); }
+void path_random_same(object* obj, int length, int avoid_seg) {
+  path_random(obj, length, avoid_seg);
+}
 
 void path_skip_point(object* obj, const path_point* goal) {
   object_ai_control& ai = obj->ctype.ai_info;
@@ -429,14 +455,16 @@ void path_skip_point(object* obj, const path_point* goal) {
   obj->pos = goal->point;
   const int seg = object_find_segment(obj);
   if (seg != goal->segnum)
-    path_log("Object #%i goal supposed to be in segment #%i, but in segment #%i\n", n, goal->segnum, seg);
+    path_log("Object #%i goal supposed to be in segment #%i, but in segment #%i\n", n, goal->segnum,
+             seg);
   if (seg == -1)
     segment_center_point(&obj->pos, &Segment_table[obj->segnum]);
   else if (seg != obj->segnum)
     object_relink(n, seg);
 }
 
-void path_move_along(object* obj, const path_point* goal, int visibility, const vector* vec_to_target) {
+void path_move_along(object* obj, const path_point* goal, int visibility,
+                     const vector* vec_to_target) {
   const object_ai_control& ai = obj->ctype.ai_info;
   const robot_info* r = ai_robot_info(obj);
   const robot_ai_state& s = Robot_ai_state[object_number(obj)];
@@ -477,7 +505,8 @@ void path_move_along(object* obj, const path_point* goal, int visibility, const 
   }
 }
 
-void path_follow_frame(object* obj, int visibility, int previous_visibility, const vector* vec_to_target) {
+void path_follow_frame(object* obj, int visibility, int previous_visibility,
+                       const vector* vec_to_target) {
   object_ai_control& ai = obj->ctype.ai_info;
   robot_ai_state& s = Robot_ai_state[object_number(obj)];
   const robot_info* r = ai_robot_info(obj);
@@ -508,8 +537,8 @@ void path_follow_frame(object* obj, int visibility, int previous_visibility, con
   fix e = vec_distance_quick(&obj->pos, &g.point);
 
   const object* ref = Player_dying ? Viewer_object : Local_player_object;
-  if (vec_distance_quick(&obj->pos, &ref->pos) > FAR_FROM_PLAYER && visibility == 0 && previous_visibility == 0 &&
-      ai_single_player()) {
+  if (vec_distance_quick(&obj->pos, &ref->pos) > FAR_FROM_PLAYER && visibility == 0 &&
+      previous_visibility == 0 && ai_single_player()) {
     if (e < 2 * F1_0) {
       path_skip_point(obj, &g);
       return;
@@ -558,7 +587,8 @@ void path_follow_frame(object* obj, int visibility, int previous_visibility, con
   e = vec_distance_quick(&obj->pos, &g.point);
   const int first_index = ai.path_index;
   const int first_dir = ai.flags[AI_FLAG_PATH_DIR];
-  const fix near = 2 * (fix_mul(vec_magnitude_quick(&obj->mtype.phys_info.velocity), Last_frame_time) + F1_0);
+  const fix near =
+      2 * (fix_mul(vec_magnitude_quick(&obj->mtype.phys_info.velocity), Last_frame_time) + F1_0);
   bool at_end = false;
   while (e < near) {
     const int next = ai.path_index + ai.flags[AI_FLAG_PATH_DIR];
@@ -612,7 +642,8 @@ void path_follow_frame(object* obj, int visibility, int previous_visibility, con
       }
       s.mode = AI_MODE_FLEE;
     } else {
-      const int end_index = ai.path_index <= std::abs(ai.path_index - ai.path_length) ? ai.path_length - 1 : 0;
+      const int end_index =
+          ai.path_index <= std::abs(ai.path_index - ai.path_length) ? ai.path_length - 1 : 0;
       const vector& end_point = Point_segs[ai.path_start + end_index].point;
       if (cast(&obj->pos, obj->segnum, &end_point, obj->size, obj) == FVI_HIT_WALL) {
         ai.flags[AI_FLAG_PATH_DIR] = static_cast<int8_t>(-ai.flags[AI_FLAG_PATH_DIR]);
@@ -629,10 +660,12 @@ void path_follow_frame(object* obj, int visibility, int previous_visibility, con
 
 void ai_path_resume(object* obj) {
   object_ai_control& ai = obj->ctype.ai_info;
-  if (ai.behavior == AI_BEHAVIOR_STATION && !ai_robot_info(obj)->companion && rand_next() > 0x2000) {
+  if (ai.behavior == AI_BEHAVIOR_STATION && !ai_robot_info(obj)->companion &&
+      rand_next() > 0x2000) {
     ai.hide_segment = obj->segnum;
     Robot_ai_state[object_number(obj)].mode = AI_MODE_STILL;
-    path_log("Note: Bashing hide segment of robot %i to current segment because he's lost.\n", object_number(obj));
+    path_log("Note: Bashing hide segment of robot %i to current segment because he's lost.\n",
+             object_number(obj));
   }
   const int i = ai.path_index - ai.flags[AI_FLAG_PATH_DIR];
   if (i >= 0 && i < ai.path_length) {
@@ -652,23 +685,27 @@ void path_collect_garbage() {
   int count = 0;
   for (int i = 0; i <= Highest_object_index; i++) {
     object& o = Object_table[i];
-    if (o.type != OBJECT_TYPE_ROBOT || (o.control_type != CONTROL_TYPE_AI && o.control_type != CONTROL_TYPE_MORPH))
+    if (o.type != OBJECT_TYPE_ROBOT ||
+        (o.control_type != CONTROL_TYPE_AI && o.control_type != CONTROL_TYPE_MORPH))
       continue;
     object_ai_control& ai = o.ctype.ai_info;
     if (ai.path_length == 0) continue;
     // A range outside the used pool holds no path to keep.
-    if (ai.path_start < 0 || ai.path_length < 0 || ai.path_start + ai.path_length > Point_segs_next_free) {
+    if (ai.path_start < 0 || ai.path_length < 0 ||
+        ai.path_start + ai.path_length > Point_segs_next_free) {
       ai.path_start = -1;
       ai.path_length = 0;
       continue;
     }
     list[count++] = {ai.path_start, i};
   }
-  std::stable_sort(list, list + count, [](const entry& a, const entry& b) { return a.start < b.start; });
+  std::stable_sort(list, list + count,
+                   [](const entry& a, const entry& b) { return a.start < b.start; });
   int free = 0;
   for (int k = 0; k < count; k++) {
     object_ai_control& ai = Object_table[list[k].objnum].ctype.ai_info;
-    std::memmove(&Point_segs[free], &Point_segs[ai.path_start], static_cast<size_t>(ai.path_length) * sizeof(path_point));
+    std::memmove(&Point_segs[free], &Point_segs[ai.path_start],
+                 static_cast<size_t>(ai.path_length) * sizeof(path_point));
     ai.path_start = static_cast<int16_t>(free);
     free += ai.path_length;
   }

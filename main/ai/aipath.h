@@ -49,7 +49,8 @@ void path_to_hide_segment(object* obj, int max_depth);
 void path_random(object* obj, int length, int avoid_seg);
 void path_random_same(object* obj, int length, int avoid_seg);
 // The robot flies along its path; vec_to_target may be null.
-void path_follow_frame(object* obj, int visibility, int previous_visibility, const vector* vec_to_target);
+void path_follow_frame(object* obj, int visibility, int previous_visibility,
+                       const vector* vec_to_target);
 // Every AI object loses its path; the pool keeps the morphing robots'.
 void path_reset_all();
 // Copies the paths of robots down to the front of the pool.
@@ -72,6 +73,7 @@ void path_pull_off_walls(path_point* points, int count, const object* obj, int r
 // Drops the first 0..2 points that the robot sees; the new count.
 int path_trim_visible_start(const object* obj, path_point* points, int count);
 void path_skip_point(object* obj, const path_point* goal);
-void path_move_along(object* obj, const path_point* goal, int visibility, const vector* vec_to_target);
+void path_move_along(object* obj, const path_point* goal, int visibility,
+                     const vector* vec_to_target);
 // The module's debug line (level 2).
 void path_log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -33,8 +33,8 @@ bool robots_listen() { return ai_single_player() || (Game_mode_flags & GAME_MODE
 void ai_track_player_position() {
   Ai_target_error = vec_distance_quick(&Ai_last_aim_point, &Ai_target_position);
   const uint32_t flags = Player_records[Player_num].flags;
-  const bool afterburner =
-      Afterburner_fuel != 0 && Current_controls.afterburner_state && (flags & PLAYER_FLAG_AFTERBURNER);
+  const bool afterburner = Afterburner_fuel != 0 && Current_controls.afterburner_state &&
+                           (flags & PLAYER_FLAG_AFTERBURNER);
   if (!(flags & PLAYER_FLAG_CLOAKED) || (flags & PLAYER_FLAG_HEADLIGHT_ON) || afterburner)
     ai_refresh_player_position();
 }
@@ -63,8 +63,8 @@ void ai_raise_awareness(object* obj, int alert_type) {
 int ai_queue_alert(object* obj, int alert_type) {
   if (alert_type >= AI_ALERT_PLAYER_NOISE) ai_refresh_player_position();
   if (Alert_queue_count < AI_ALERT_QUEUE_SIZE) {
-    if ((alert_type == AI_ALERT_PLAYER_NOISE || alert_type == AI_ALERT_PLAYER_HIT) && obj->id == QUIET_OBJECT_ID &&
-        rand_next() > 0xccc)
+    if ((alert_type == AI_ALERT_PLAYER_NOISE || alert_type == AI_ALERT_PLAYER_HIT) &&
+        obj->id == QUIET_OBJECT_ID && rand_next() > 0xccc)
       return 0;
     alert_event& e = Alert_queue[Alert_queue_count++];
     e.segnum = obj->segnum;
@@ -86,21 +86,22 @@ void ai_spread_alert(int segnum, int level, int depth) {
 void ai_frame_bookkeeping() {
   if (robots_listen()) {
     std::fill(Segment_alert, Segment_alert + Highest_segment_index + 1, 0);
-    for (int i = 0; i < Alert_queue_count; i++) ai_spread_alert(Alert_queue[i].segnum, Alert_queue[i].alert_type, 1);
+    for (int i = 0; i < Alert_queue_count; i++)
+      ai_spread_alert(Alert_queue[i].segnum, Alert_queue[i].alert_type, 1);
   }
   Alert_queue_count = 0;
   for (int i = 0; i <= Highest_object_index; i++) {
     const object& o = Object_table[i];
-    if (o.control_type != CONTROL_TYPE_AI || o.segnum < 0 || o.segnum > Highest_segment_index) continue;
+    if (o.control_type != CONTROL_TYPE_AI || o.segnum < 0 || o.segnum > Highest_segment_index)
+      continue;
     robot_ai_state& s = Robot_ai_state[i];
     if (s.alert_level < Segment_alert[o.segnum]) {
       s.alert_level = Segment_alert[o.segnum];
       s.alert_timer = 3 * F1_0;
     }
   }
-  if (Ai_remote_viewer != -1 &&
-      ((Frames_rendered & 15) == 0 || !object_in_use(Ai_remote_viewer) ||
-       Object_table[Ai_remote_viewer].type != OBJECT_TYPE_WEAPON)) {
+  if (Ai_remote_viewer != -1 && ((Frames_rendered & 15) == 0 || !object_in_use(Ai_remote_viewer) ||
+                                 Object_table[Ai_remote_viewer].type != OBJECT_TYPE_WEAPON)) {
     Ai_remote_viewer = -1;
     for (int i = 0; i <= Highest_object_index; i++)
       if (Object_table[i].type == OBJECT_TYPE_ROBOT)

@@ -16,7 +16,8 @@ int Escort_goal_spare = -1;
 object* escort_find_object() {
   for (int i = 0; i <= Highest_object_index && i < MAX_OBJECTS; i++) {
     object& o = Object_table[i];
-    if (o.type == OBJECT_TYPE_ROBOT && o.id < MAX_ROBOT_TYPES && Robot_info[o.id].companion) return &o;
+    if (o.type == OBJECT_TYPE_ROBOT && o.id < MAX_ROBOT_TYPES && Robot_info[o.id].companion)
+      return &o;
   }
   return nullptr;
 }

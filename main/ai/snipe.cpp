@@ -33,8 +33,10 @@ void ai_snipe_frame(object* obj, fix dist, int visibility, const vector* vec_to_
       if (s.action_timer >= 0) break;
       path_random(obj, 10 + rand_next() / 2048, Local_player_object->segnum);
       if (ai.path_start >= 0 && ai.path_length > 0)
-        ai.path_length = static_cast<int16_t>(path_trim_visible_start(obj, &Point_segs[ai.path_start], ai.path_length));
-      set_mode(s, rand_next() >= 0x2000 ? AI_MODE_SNIPE_RETREAT : AI_MODE_SNIPE_RETREAT_PATH, 5 * F1_0);
+        ai.path_length = static_cast<int16_t>(
+            path_trim_visible_start(obj, &Point_segs[ai.path_start], ai.path_length));
+      set_mode(s, rand_next() >= 0x2000 ? AI_MODE_SNIPE_RETREAT : AI_MODE_SNIPE_RETREAT_PATH,
+               5 * F1_0);
       break;
     case AI_MODE_SNIPE_RETREAT:
     case AI_MODE_SNIPE_RETREAT_PATH:
@@ -50,8 +52,8 @@ void ai_snipe_frame(object* obj, fix dist, int visibility, const vector* vec_to_
     case AI_MODE_SNIPE_WAIT: {
       if (dist > WAIT_RANGE && s.action_timer > 0) break;
       s.action_timer = 5 * F1_0;
-      const fix way = find_connected_distance(&obj->pos, obj->segnum, &Ai_target_position, Ai_target_segment,
-                                              APPROACH_DEPTH, 1);
+      const fix way = find_connected_distance(&obj->pos, obj->segnum, &Ai_target_position,
+                                              Ai_target_segment, APPROACH_DEPTH, 1);
       if (way >= 0 && way < SNIPE_RANGE) {
         path_to_player(obj, APPROACH_DEPTH, 1);
         set_mode(s, AI_MODE_SNIPE_APPROACH, 10 * F1_0);

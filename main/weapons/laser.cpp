@@ -38,15 +38,20 @@ int weapon_create(const vector*, const vector*, int, int, int, int) { return -1;
 int weapon_create_checked(const vector* direction, const vector* gun_pos, int parent, int weapon_id,
                           int make_sound) {
   const object& p = Object_table[parent];
-  fvi_request q{&p.pos, gun_pos, p.segnum, 0, static_cast<int16_t>(parent), nullptr,
+  fvi_request q{&p.pos,
+                gun_pos,
+                p.segnum,
+                0,
+                static_cast<int16_t>(parent),
+                nullptr,
                 FVI_FLAG_CHECK_OBJECTS | FVI_FLAG_PASS_TRANSPARENT_WALLS};
   fvi_result r;
   if (fvi_find_intersection(&q, &r) != FVI_HIT_NONE || r.hit_segment == -1) return -1;
   if (weapon_id < 0 || weapon_id >= MAX_WEAPON_TYPES) weapon_id = 0;
   const weapon_info& w = Weapon_info[weapon_id];
-  const int n = object_create(OBJECT_TYPE_WEAPON, static_cast<uint8_t>(weapon_id), r.hit_segment, gun_pos,
-                              nullptr, w.bitmap_size, CONTROL_TYPE_WEAPON, MOVEMENT_TYPE_PHYSICS,
-                              RENDER_TYPE_WEAPON);
+  const int n = object_create(OBJECT_TYPE_WEAPON, static_cast<uint8_t>(weapon_id), r.hit_segment,
+                              gun_pos, nullptr, w.bitmap_size, CONTROL_TYPE_WEAPON,
+                              MOVEMENT_TYPE_PHYSICS, RENDER_TYPE_WEAPON);
   if (n == -1) return -1;
   object& o = Object_table[n];
   o.ctype.laser_info.parent_type = p.type;

@@ -18,9 +18,9 @@ using aifix::Harness;
 class Setup : public Harness {};
 
 TEST_F(Setup, BehavioursGiveTheirStartModes) {
-  const int modes[][2] = {{128, AI_MODE_STILL}, {129, AI_MODE_CHASE}, {130, AI_MODE_BEHIND}, {131, AI_MODE_FLEE},
-                          {132, AI_MODE_STILL}, {133, AI_MODE_STILL}, {134, AI_MODE_PATH},  {0, AI_MODE_STILL},
-                          {200, AI_MODE_STILL}};
+  const int modes[][2] = {{128, AI_MODE_STILL}, {129, AI_MODE_CHASE}, {130, AI_MODE_BEHIND},
+                          {131, AI_MODE_FLEE},  {132, AI_MODE_STILL}, {133, AI_MODE_STILL},
+                          {134, AI_MODE_PATH},  {0, AI_MODE_STILL},   {200, AI_MODE_STILL}};
   for (const auto& m : modes) {
     EXPECT_EQ(ai_behavior_start_mode(m[0]), m[1]) << m[0];
   }
@@ -217,7 +217,7 @@ TEST_F(Frame, RetriesByMode) {
     int mode, retries_first, retries_second;
     bool acted;
   } cases[] = {
-      {AI_MODE_CHASE, 4, 0, true}, {AI_MODE_CHASE, 3, 3, true},  {AI_MODE_CHASE, 2, 1, false},
+      {AI_MODE_CHASE, 4, 0, true}, {AI_MODE_CHASE, 3, 3, true},     {AI_MODE_CHASE, 2, 1, false},
       {AI_MODE_FLEE, 4, 0, true},  {AI_MODE_OPEN_DOOR, 4, 0, true}, {AI_MODE_BEHIND, 4, 0, true},
   };
   for (const Case& c : cases) {
@@ -339,7 +339,8 @@ TEST_F(Frame, ADoorOpenerHeadsForAnOpenableDoorAndMakesASniper) {
   Wall_table[Segment_table[aifix::DOOR_SEG].sides[aifix::DOOR_SIDE].wall].keys = WALL_KEY_NONE;
   EXPECT_EQ(ai_openable_door_in_segment(aifix::DOOR_SEG), aifix::DOOR_SIDE);
   Robot_info[ROBOT_ID_DOOR_OPENER] = Robot_info[aifix::KIT_DRONE];
-  object* opener = robot(ROBOT_ID_DOOR_OPENER, aifix::DOOR_SEG, centre(aifix::DOOR_SEG), AI_BEHAVIOR_NORMAL);
+  object* opener =
+      robot(ROBOT_ID_DOOR_OPENER, aifix::DOOR_SEG, centre(aifix::DOOR_SEG), AI_BEHAVIOR_NORMAL);
   object* other = robot(aifix::KIT_DRONE, 7, centre(7), AI_BEHAVIOR_NORMAL);
   ai(opener).time_since_update = 100 * F1_0;
   ai(opener).alert_level = 3;
@@ -348,13 +349,16 @@ TEST_F(Frame, ADoorOpenerHeadsForAnOpenableDoorAndMakesASniper) {
   EXPECT_EQ(ai(opener).mode, AI_MODE_OPEN_DOOR);
   EXPECT_EQ(flag(opener, AI_FLAG_GOAL_SIDE), aifix::DOOR_SIDE);
   // A locked or keyed door is not for it.
-  Wall_table[Segment_table[aifix::DOOR_SEG].sides[aifix::DOOR_SIDE].wall].flags |= WALL_FLAG_DOOR_LOCKED;
+  Wall_table[Segment_table[aifix::DOOR_SEG].sides[aifix::DOOR_SIDE].wall].flags |=
+      WALL_FLAG_DOOR_LOCKED;
   EXPECT_EQ(ai_openable_door_in_segment(aifix::DOOR_SEG), -1);
   // The nearest robot to the player that may snipe becomes a sniper.
   const std::string log = logged([] { ai_make_nearby_robot_snipe(); });
   EXPECT_EQ(other->ctype.ai_info.behavior, AI_BEHAVIOR_SNIPE);
   EXPECT_EQ(ai(other).mode, AI_MODE_SNIPE_APPROACH);
-  EXPECT_EQ(count_of(log, "Making robot #" + std::to_string(object_number(other)) + " go into snipe mode!"), 1);
+  EXPECT_EQ(count_of(log, "Making robot #" + std::to_string(object_number(other)) +
+                              " go into snipe mode!"),
+            1);
   const std::string none = logged([] { ai_make_nearby_robot_snipe(); });
   EXPECT_EQ(count_of(none, "Couldn't find a robot to make snipe!"), 1);
 }

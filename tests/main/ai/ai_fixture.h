@@ -24,9 +24,9 @@
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/mine/gameseg.h"
+#include "main/mine/kit_fixture.h"
 #include "main/mine/level.h"
 #include "main/mine/mine_builder.h"
-#include "main/mine/kit_fixture.h"
 #include "main/mine/object.h"
 #include "main/mine/object_fixture.h"
 #include "main/mine/objpass.h"
@@ -57,7 +57,8 @@ inline constexpr int KIT_BOSS = 6;
 // along +x from the last of them.
 inline minebuild::Mine l_bend(int straight, int across, fix edge = minebuild::EDGE) {
   minebuild::Mine m = minebuild::corridor(straight, edge);
-  for (int i = 1; i <= across; i++) m.box(i * edge, 0, -straight * edge, (i + 1) * edge, edge, -(straight - 1) * edge);
+  for (int i = 1; i <= across; i++)
+    m.box(i * edge, 0, -straight * edge, (i + 1) * edge, edge, -(straight - 1) * edge);
   m.connect();
   return m;
 }
@@ -201,9 +202,9 @@ class Harness : public ::testing::Test {
   static object* robot(int type, int segnum, const vector& pos, int behavior = -1,
                        const vector& forward = {0, 0, F1_0}) {
     const robot_info& r = Robot_info[type];
-    const int n = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(type), segnum, &pos, nullptr,
-                                Polygon_model_table[r.model_num].rad, CONTROL_TYPE_AI, MOVEMENT_TYPE_PHYSICS,
-                                RENDER_TYPE_MODEL);
+    const int n = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(type), segnum, &pos,
+                                nullptr, Polygon_model_table[r.model_num].rad, CONTROL_TYPE_AI,
+                                MOVEMENT_TYPE_PHYSICS, RENDER_TYPE_MODEL);
     if (n == -1) return nullptr;
     object* o = &Object_table[n];
     vector f = forward;
@@ -241,7 +242,8 @@ class Harness : public ::testing::Test {
     for (int i = 0; i <= Highest_object_index; i++) {
       const object& o = Object_table[i];
       if (o.type != OBJECT_TYPE_WEAPON) continue;
-      if (parent == -1 ? o.ctype.laser_info.parent_type == OBJECT_TYPE_ROBOT : o.ctype.laser_info.parent_num == parent)
+      if (parent == -1 ? o.ctype.laser_info.parent_type == OBJECT_TYPE_ROBOT
+                       : o.ctype.laser_info.parent_num == parent)
         n++;
     }
     return n;

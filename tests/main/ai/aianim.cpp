@@ -27,7 +27,9 @@ class GunStates : public Harness {
     return robot(aifix::KIT_HULK, 0, centre(0), AI_BEHAVIOR_STILL);
   }
   ai_pass pass(object* r) {
-    return ai_pass{r, object_number(r), &ai(r), &Robot_info[r->id], 100 * F1_0, -1, 0, {}, r->pos, {}, 0, 1, 0, 1};
+    return ai_pass{
+        r, object_number(r), &ai(r), &Robot_info[r->id], 100 * F1_0, -1, 0, {}, r->pos, {}, 0, 1, 0,
+        1};
   }
 };
 
@@ -58,7 +60,8 @@ TEST_F(GunStates, TheGoalTableByAlertLevel) {
     ai(r).next_fire_time = F1_0;  // not ready, so FIRE is not forced
     ai_pass p = pass(r);
     ai_gun_state_stage(&p);
-    EXPECT_EQ(flag(r, AI_FLAG_GOAL_STATE), c.new_goal) << c.alert << " " << c.current << " " << c.goal;
+    EXPECT_EQ(flag(r, AI_FLAG_GOAL_STATE), c.new_goal)
+        << c.alert << " " << c.current << " " << c.goal;
     EXPECT_EQ(ai(r).alert_level, c.new_alert);
     if (c.alert == 4) {
       EXPECT_EQ(ai(r).alert_timer, 3 * F1_0);
@@ -142,8 +145,8 @@ TEST_F(Joints, RatesByStateAndTypeAndTheShorterWay) {
   struct Case {
     int goal_state, attack, rate;
   } cases[] = {
-      {AI_STATE_REST, 0, 256},  {AI_STATE_ALERT, 0, 256}, {AI_STATE_FLINCH, 0, 1024},
-      {AI_STATE_RECOIL, 0, 1024}, {AI_STATE_FIRE, 0, 256}, {AI_STATE_AIM, 1, 6144},
+      {AI_STATE_REST, 0, 256},    {AI_STATE_ALERT, 0, 256}, {AI_STATE_FLINCH, 0, 1024},
+      {AI_STATE_RECOIL, 0, 1024}, {AI_STATE_FIRE, 0, 256},  {AI_STATE_AIM, 1, 6144},
   };
   for (const Case& c : cases) {
     Robot_info[aifix::KIT_HULK].attack_type = static_cast<int8_t>(c.attack);

@@ -103,8 +103,8 @@ TEST_F(Firing, CasesThatFireNothing) {
     bool waits;  // the fire time is set all the same
   };
   const std::vector<Case> cases = {
-      {"woken by the remote viewer", [](object* r) { r->ctype.ai_info.flags[AI_FLAG_SUB] |= AI_SUB_REMOTE_WOKEN; },
-       false},
+      {"woken by the remote viewer",
+       [](object* r) { r->ctype.ai_info.flags[AI_FLAG_SUB] |= AI_SUB_REMOTE_WOKEN; }, false},
       {"robots may not fire", [](object*) { Robots_may_fire = 0; }, false},
       {"morphing", [](object* r) { r->control_type = CONTROL_TYPE_MORPH; }, false},
       {"the ship exploded", [](object*) { Player_ship_exploded = 1; }, false},

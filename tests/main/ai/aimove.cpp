@@ -131,7 +131,8 @@ TEST_F(Move, TurningByTheTurnTime) {
   Robot_info[aifix::KIT_DRONE].mass = F1_0;
   vector_to_matrix(&r->orient, &n, nullptr, nullptr);
   ai_turn_towards_vector(&close, r, F1_0);
-  EXPECT_GT(std::abs(r->orient.forward.x - close.x) + std::abs(r->orient.forward.y - close.y), F1_0 / 8);
+  EXPECT_GT(std::abs(r->orient.forward.x - close.x) + std::abs(r->orient.forward.y - close.y),
+            F1_0 / 8);
   Shake_pitch_sum = 0;
 }
 
@@ -147,7 +148,8 @@ TEST_F(Move, SpeedCapsAreThreeQuartersAboveTheMaximum) {
   EXPECT_EQ(r->mtype.phys_info.velocity.z, fix_mul(F1_0, Last_frame_time * 64) * 7 / 4);
   r->mtype.phys_info.velocity = {0, 0, 12 * F1_0};
   ai_move_towards_vector(r, &dir, 0);
-  EXPECT_EQ(r->mtype.phys_info.velocity.z, (12 * F1_0 + fix_mul(F1_0, Last_frame_time * 64) * 7 / 4) * 3 / 4);
+  EXPECT_EQ(r->mtype.phys_info.velocity.z,
+            (12 * F1_0 + fix_mul(F1_0, Last_frame_time * 64) * 7 / 4) * 3 / 4);
   // Claw types may go twice as fast.
   t.attack_type = 1;
   r->mtype.phys_info.velocity = {0, 0, 12 * F1_0};

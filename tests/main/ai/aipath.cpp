@@ -91,7 +91,8 @@ TEST_F(Paths, HopCountsMatchABreadthFirstSearchWithinTheDepthAndAvoidance) {
       EXPECT_EQ(pts[0].segnum, start);
       for (int i = 1; i < count; i++) {
         const int a = pts[i - 1].segnum, b = pts[i].segnum;
-        EXPECT_NE(find_connecting_side(&Segment_table[b], &Segment_table[a]), -1) << "not neighbours";
+        EXPECT_NE(find_connecting_side(&Segment_table[b], &Segment_table[a]), -1)
+            << "not neighbours";
         EXPECT_EQ(d[static_cast<size_t>(b)], i) << "step " << i << " is not one hop further";
         if (av != -1) {
           EXPECT_NE(b, av) << "entered the avoided segment";
@@ -179,7 +180,8 @@ TEST_F(Paths, SideCentresStayOnlyWhereThePathBends) {
     EXPECT_EQ(pts[1].segnum, 1);
     EXPECT_EQ(find_point_segment(&pts[1].point, 1), 1);
     vector side_c;
-    side_center_point(&side_c, &Segment_table[0], find_connecting_side(&Segment_table[1], &Segment_table[0]));
+    side_center_point(&side_c, &Segment_table[0],
+                      find_connecting_side(&Segment_table[1], &Segment_table[0]));
     EXPECT_EQ(pts[1].point.x, side_c.x);
     EXPECT_EQ(pts[1].point.z, side_c.z - (centre(0).z - side_c.z) / 16);
   }
@@ -255,7 +257,8 @@ TEST_F(Paths, PoolWritesStayInsideThePoolAndPathsAtMost127Points) {
   object* r = robot(aifix::KIT_DRONE, 0, centre(0), AI_BEHAVIOR_NORMAL);
   path_random(r, 300, -1);
   EXPECT_EQ(r->ctype.ai_info.path_length, MAX_PATH_POINTS);
-  EXPECT_EQ(Point_segs[r->ctype.ai_info.path_start + MAX_PATH_POINTS - 1].segnum, MAX_PATH_POINTS - 1);
+  EXPECT_EQ(Point_segs[r->ctype.ai_info.path_start + MAX_PATH_POINTS - 1].segnum,
+            MAX_PATH_POINTS - 1);
   // Near the end of the pool a path is cut to the room left; the pool then
   // resets.
   Point_segs_next_free = MAX_POINT_SEGS - 5;
@@ -287,9 +290,10 @@ TEST_F(Paths, PoolThresholdsCollectOrReset) {
     int used, since;
     bool collected, reset;
   } cases[] = {
-      {1250, 1000, false, false}, {1251, 256, false, false}, {1251, 257, true, false}, {1875, 257, true, false},
-      {1876, 16, false, false},   {1876, 17, true, false},   {2470, 17, true, false},  {2471, 2, true, false},
-      {2471, 1, false, true},     {2471, 0, false, true},
+      {1250, 1000, false, false}, {1251, 256, false, false}, {1251, 257, true, false},
+      {1875, 257, true, false},   {1876, 16, false, false},  {1876, 17, true, false},
+      {2470, 17, true, false},    {2471, 2, true, false},    {2471, 1, false, true},
+      {2471, 0, false, true},
   };
   for (const Case& c : cases) {
     give(a, 1000, 3);

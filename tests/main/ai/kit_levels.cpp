@@ -24,7 +24,8 @@ class KitLevels : public Harness, public ::testing::WithParamInterface<const cha
   std::vector<path_point> route() {
     static path_point pts[MAX_POINT_SEGS];
     int16_t count = 0;
-    path_build(Local_player_object, Local_player_object->segnum, -2, pts, &count, 400, 0, 0, -1, MAX_POINT_SEGS);
+    path_build(Local_player_object, Local_player_object->segnum, -2, pts, &count, 400, 0, 0, -1,
+               MAX_POINT_SEGS);
     return std::vector<path_point>(pts, pts + count);
   }
 };
@@ -95,7 +96,8 @@ TEST_P(KitLevels, RobotsNoticeFollowThroughDoorsAndShootAndStayInTheMine) {
       const robot_ai_state& s = Robot_ai_state[i];
       modes.insert(s.mode);
       if (s.alert_level >= 3 || s.previous_visibility == 2) noticed.insert(o.signature);
-      if (s.mode == AI_MODE_PATH && s.goal_segment == Ai_target_segment && o.ctype.ai_info.path_length > 1)
+      if (s.mode == AI_MODE_PATH && s.goal_segment == Ai_target_segment &&
+          o.ctype.ai_info.path_length > 1)
         pathed.insert(o.signature);
       if (find_point_segment(&o.pos, o.segnum) == -1) outside++;
       const auto it = last_seg.find(o.signature);

@@ -33,19 +33,24 @@ TEST_F(Snipe, TheCycleTable) {
     int new_mode;
     fix new_timer;  // -1: unchanged
   } cases[] = {
-      {"approach time out", AI_MODE_SNIPE_APPROACH, -1, 100 * F1_0, 0, AI_MODE_SNIPE_RETREAT, 5 * F1_0},
+      {"approach time out", AI_MODE_SNIPE_APPROACH, -1, 100 * F1_0, 0, AI_MODE_SNIPE_RETREAT,
+       5 * F1_0},
       {"approach, seen", AI_MODE_SNIPE_APPROACH, F1_0, 100 * F1_0, 1, AI_MODE_SNIPE_FIRE, 2 * F1_0},
       {"approach, unseen", AI_MODE_SNIPE_APPROACH, F1_0, 100 * F1_0, 0, AI_MODE_SNIPE_APPROACH, -1},
       {"firing", AI_MODE_SNIPE_FIRE, 0, 100 * F1_0, 1, AI_MODE_SNIPE_FIRE, -1},
       {"retreat time out", AI_MODE_SNIPE_RETREAT, -1, 100 * F1_0, 1, AI_MODE_SNIPE_WAIT, 5 * F1_0},
-      {"retreat, unseen", AI_MODE_SNIPE_RETREAT, F1_0, 100 * F1_0, 0, AI_MODE_SNIPE_RETREAT_PATH, -1},
-      {"retreat, seen early", AI_MODE_SNIPE_RETREAT, 3 * F1_0, 100 * F1_0, 1, AI_MODE_SNIPE_RETREAT_PATH, -1},
-      {"retreat, seen late", AI_MODE_SNIPE_RETREAT_PATH, F1_0 * 5 / 2, 100 * F1_0, 1, AI_MODE_SNIPE_FIRE, F1_0},
+      {"retreat, unseen", AI_MODE_SNIPE_RETREAT, F1_0, 100 * F1_0, 0, AI_MODE_SNIPE_RETREAT_PATH,
+       -1},
+      {"retreat, seen early", AI_MODE_SNIPE_RETREAT, 3 * F1_0, 100 * F1_0, 1,
+       AI_MODE_SNIPE_RETREAT_PATH, -1},
+      {"retreat, seen late", AI_MODE_SNIPE_RETREAT_PATH, F1_0 * 5 / 2, 100 * F1_0, 1,
+       AI_MODE_SNIPE_FIRE, F1_0},
       {"waiting far", AI_MODE_SNIPE_WAIT, F1_0, 100 * F1_0, 0, AI_MODE_SNIPE_WAIT, -1},
       {"waiting near", AI_MODE_SNIPE_WAIT, F1_0, 50 * F1_0, 0, AI_MODE_SNIPE_APPROACH, 10 * F1_0},
       {"waited", AI_MODE_SNIPE_WAIT, 0, 100 * F1_0, 0, AI_MODE_SNIPE_APPROACH, 10 * F1_0},
       {"another mode", AI_MODE_STILL, 7 * F1_0, 100 * F1_0, 0, AI_MODE_SNIPE_APPROACH, F1_0},
-      {"too far for anything", AI_MODE_SNIPE_APPROACH, -1, 501 * F1_0, 1, AI_MODE_SNIPE_APPROACH, -1},
+      {"too far for anything", AI_MODE_SNIPE_APPROACH, -1, 501 * F1_0, 1, AI_MODE_SNIPE_APPROACH,
+       -1},
   };
   for (const Case& c : cases) {
     object* r = sniper();
