@@ -218,6 +218,19 @@ TEST_F(Paths, DoorPassabilityByWhoAsks) {
   EXPECT_EQ(ai_door_passable(nullptr, s, side), 1);
   w.flags |= WALL_FLAG_GUIDEBOT_BLOCKED;
   EXPECT_EQ(ai_door_passable(nullptr, s, side), 0);
+  w.flags &= static_cast<uint8_t>(~WALL_FLAG_GUIDEBOT_BLOCKED);
+  // A returning guide-bot keeps out of a locked door; an object that is no
+  // guide-bot (level start leaves the number at the ship) is no guide.
+  w.flags |= WALL_FLAG_DOOR_LOCKED;
+  Robot_info[aifix::KIT_GUIDE].companion = 1;
+  object* guide = robot(aifix::KIT_GUIDE, 2, at(2, F1_0, 0, 0), AI_BEHAVIOR_NORMAL);
+  Guidebot_object = object_number(guide);
+  ASSERT_EQ(ai(guide).mode, AI_MODE_GUIDE_RETURN);
+  EXPECT_EQ(ai_door_passable(nullptr, s, side), 0);
+  Guidebot_object = 0;
+  Robot_ai_state[0].mode = AI_MODE_GUIDE_RETURN;
+  EXPECT_EQ(ai_door_passable(nullptr, s, side), 1);
+  Robot_ai_state[0].mode = 0;
   Guidebot_object = -1;
   // No wall, no neighbour: never.
   EXPECT_EQ(ai_door_passable(nullptr, 0, 0), 0);
@@ -275,6 +288,20 @@ TEST_F(Paths, PoolWritesStayInsideThePoolAndPathsAtMost127Points) {
   EXPECT_EQ(r->ctype.ai_info.path_start, -1);
   EXPECT_EQ(r->ctype.ai_info.path_length, 0);
   EXPECT_EQ(Point_segs_next_free, 0);
+}
+
+// A random path whose installing resets the pool has no points to pull off
+// the walls.
+TEST_F(Paths, ARandomPathLostToAResetIsNotPulledOffTheWalls) {
+  mine(minebuild::corridor(8));
+  object* r = robot(aifix::KIT_DRONE, 0, centre(0), AI_BEHAVIOR_NORMAL);
+  ai(r).previous_visibility = 2;
+  Point_segs_next_free = POINT_SEGS_RESET_LEVEL - 2;
+  path_random(r, 6, -1);
+  EXPECT_EQ(r->ctype.ai_info.path_start, -1);
+  EXPECT_EQ(r->ctype.ai_info.path_length, 0);
+  EXPECT_EQ(Point_segs_next_free, 0);
+  EXPECT_EQ(ai(r).mode, AI_MODE_PATH);
 }
 
 TEST_F(Paths, PoolThresholdsCollectOrReset) {
