@@ -309,6 +309,15 @@ TEST_F(Frame, IndexesFromLevelsAndSavedGamesAreUsedOnlyInRange) {
   EXPECT_EQ(ai_path_point_segment(r, 1), -1);
   EXPECT_EQ(ai_path_point_segment(r, -1), -1);
   EXPECT_EQ(ai_path_point_segment(r, 0), -1) << "past the used pool";
+  // Within the used pool, but past the robot's own range: another's points.
+  Point_segs_next_free = 100;
+  r->ctype.ai_info.path_start = 10;
+  r->ctype.ai_info.path_length = 3;
+  Point_segs[12].segnum = 2;
+  EXPECT_EQ(ai_path_point_segment(r, 2), 2);
+  EXPECT_EQ(ai_path_point_segment(r, 3), -1);
+  EXPECT_EQ(ai_path_point_segment(r, -1), -1);
+  Point_segs_next_free = 0;
   r->ctype.ai_info.path_start = -1;
   EXPECT_EQ(ai_path_point_segment(r, 0), -1);
   EXPECT_EQ(ai_openable_door_in_segment(-1), -1);

@@ -276,6 +276,9 @@ TEST_F(Firing, TheAimIsExactAtTheTopSkillAndLeadsACrossingPlayer) {
   EXPECT_EQ(robot_lead_player(r, &gun, &Local_player_object->pos, 0, &led), 0);
   Local_player_object->mtype.phys_info.velocity = {40 * F1_0, 0, 0};
   EXPECT_EQ(robot_lead_player(r, &gun, &gun, 0, &led), 0);
+  // An aim point so near that the flight takes no time is not led either.
+  const vector just_ahead = {gun.x, gun.y, gun.z + 1};
+  EXPECT_EQ(robot_lead_player(r, &gun, &just_ahead, 0, &led), 0);
   Player_records[0].flags |= PLAYER_FLAG_CLOAKED;
   EXPECT_EQ(robot_lead_player(r, &gun, &Local_player_object->pos, 0, &led), 0);
   Player_records[0].flags = 0;

@@ -119,23 +119,25 @@ TEST_F(Paths, HopCountsMatchABreadthFirstSearchWithinTheDepthAndAvoidance) {
   EXPECT_GT(avoided_checks, 100);
 }
 
-// A goal one short of the depth limit is not traded for a segment at the
-// limit found while the goal waits in the queue.
+// A goal within the depth limit is not traded for a segment at the limit
+// found while the goal waits in the queue: from the middle of a corridor,
+// segments at the limit lie on both sides of a goal one short of it.
 TEST_F(Paths, AGoalJustInsideTheDepthLimitIsReached) {
-  mine(minebuild::grid(3));
-  object* r = robot(aifix::KIT_DRONE, 0, centre(0), AI_BEHAVIOR_NORMAL);
-  // Cell (2, 2, 2) is 6 hops from cell (0, 0, 0).
-  for (int depth = 6; depth <= 8; depth++) {
-    path_point pts[64];
-    int16_t count;
-    ASSERT_EQ(path_build(r, 0, 26, pts, &count, depth, 1, 0, -1, 64), 0);
-    EXPECT_EQ(count, 7) << depth;
-    EXPECT_EQ(pts[count - 1].segnum, 26) << depth;
+  mine(minebuild::corridor(13));
+  object* r = robot(aifix::KIT_DRONE, 5, centre(5), AI_BEHAVIOR_NORMAL);
+  for (int depth = 3; depth <= 5; depth++) {
+    for (int random = 0; random < 2; random++) {
+      path_point pts[64];
+      int16_t count;
+      ASSERT_EQ(path_build(r, 5, 8, pts, &count, depth, random, 0, -1, 64), 0);
+      EXPECT_EQ(count, 4) << depth;
+      EXPECT_EQ(pts[count - 1].segnum, 8) << depth;
+    }
   }
   path_point pts[64];
   int16_t count;
-  path_build(r, 0, 26, pts, &count, 5, 0, 0, -1, 64);
-  EXPECT_EQ(count, 6);
+  path_build(r, 5, 8, pts, &count, 2, 0, 0, -1, 64);
+  EXPECT_EQ(count, 3);
 }
 
 TEST_F(Paths, ARandomPathFromAClosedEndRunsToTheOtherEndWithoutSideCentres) {
