@@ -29,7 +29,13 @@ fix Guidebot_apology_time = -F1_0;
 // Says nothing: the guide robot's talk is not built.
 void escort_message(const char*, ...) {}
 
-void escort_level_init() {}
+void escort_level_init() {
+  Escort_may_talk = 0;
+  Escort_goal_kind = Escort_ordered_goal = ESCORT_GOAL_NONE;
+  const object* guide = escort_find_object();
+  Guidebot_object = guide ? object_number(guide) : -1;
+  Guidebot_apology_time = -F1_0;
+}
 
 void escort_frame(object*, fix, int) {}
 

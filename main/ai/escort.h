@@ -27,7 +27,8 @@ object* escort_find_object();
 void escort_check_goal_reached(int objnum);
 // A HUD message from the guide robot.
 void escort_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The guide-bot's part of the AI level set-up. Sets up nothing now.
+// The guide-bot's part of the AI level set-up: no goals, the guide-bot
+// found (-1 none); its talk and messages come with its module.
 void escort_level_init();
 // The guide-bot's AI frame: distance to the player and visibility. Leads
 // nowhere now.
