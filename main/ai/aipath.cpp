@@ -349,21 +349,32 @@ int path_trim_visible_start(const object* obj, path_point* points, int count) {
   return count - drop;
 }
 
+namespace {
+
+// Builds a path from the robot's segment to `goal` at the free index and
+// installs it, first trimmed of the start the robot sees when `trim` is
+// set; false when the safety check failed or the pool had to be reset.
+bool make_path(object* obj, int goal, int max_depth, int safety, bool trim) {
+  path_point* out = &Point_segs[Point_segs_next_free];
+  int16_t count;
+  if (path_build(obj, obj->segnum, goal, out, &count,
+                 max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth, 1, safety, -1,
+                 pool_room()) == -1) {
+    drop_path(obj);
+    return false;
+  }
+  if (trim) count = static_cast<int16_t>(path_trim_visible_start(obj, out, count));
+  return !install(obj, count);
+}
+
+}  // namespace
+
 void path_to_player(object* obj, int max_depth, int safety) {
   robot_ai_state& s = Robot_ai_state[object_number(obj)];
   s.player_seen_time = GameTime;
   s.goal_segment = Ai_target_segment;
   if (Ai_target_segment != -1) {
-    path_point* out = &Point_segs[Point_segs_next_free];
-    int16_t count;
-    if (path_build(obj, obj->segnum, Ai_target_segment, out, &count,
-                   max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth, 1, safety, -1,
-                   pool_room()) == -1) {
-      drop_path(obj);
-      return;
-    }
-    count = static_cast<int16_t>(path_trim_visible_start(obj, out, count));
-    if (install(obj, count)) return;
+    if (!make_path(obj, Ai_target_segment, max_depth, safety, true)) return;
     s.mode = AI_MODE_PATH;
     s.alert_level = 0;
   }
@@ -375,15 +386,7 @@ void path_to_segment(object* obj, int segnum, int max_depth, int safety) {
   s.player_seen_time = GameTime;
   s.goal_segment = segnum;
   if (segnum != -1) {
-    path_point* out = &Point_segs[Point_segs_next_free];
-    int16_t count;
-    if (path_build(obj, obj->segnum, segnum, out, &count,
-                   max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth, 1, safety, -1,
-                   pool_room()) == -1) {
-      drop_path(obj);
-      return;
-    }
-    if (install(obj, count)) return;
+    if (!make_path(obj, segnum, max_depth, safety, false)) return;
     s.alert_level = 0;
   }
   path_check_pool();
@@ -394,16 +397,7 @@ void path_to_hide_segment(object* obj, int max_depth) {
   s.player_seen_time = GameTime;
   const int hide = obj->ctype.ai_info.hide_segment;
   if (hide >= 0 && hide <= Highest_segment_index) {
-    path_point* out = &Point_segs[Point_segs_next_free];
-    int16_t count;
-    if (path_build(obj, obj->segnum, hide, out, &count,
-                   max_depth == -1 ? PATH_MAKER_DEFAULT_DEPTH : max_depth, 1, 1, -1,
-                   pool_room()) == -1) {
-      drop_path(obj);
-      return;
-    }
-    count = static_cast<int16_t>(path_trim_visible_start(obj, out, count));
-    if (install(obj, count)) return;
+    if (!make_path(obj, hide, max_depth, 1, true)) return;
     s.mode = AI_MODE_PATH;
     s.alert_level = 0;
   }
