@@ -1,6 +1,7 @@
 #include "platform/key.h"
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -111,8 +112,17 @@ int modifiers() {
 
 bool code_valid(int scan_code) { return scan_code >= 0 && scan_code < KEY_CODES; }
 
-std::vector<uint16_t> Key_script;
+// A key of the script, or (code 0) a pause of wait_ms before the next one.
+constexpr uint32_t SCRIPT_WAIT_MAX_MS = 600000;
+struct script_item {
+  uint16_t code;
+  uint32_t wait_ms;
+};
+std::vector<script_item> Key_script;
 size_t Key_script_next;
+// When the pause at Key_script_next ends, once it has begun.
+fix Key_script_wait_until;
+bool Key_script_waiting;
 
 int key_named(std::string_view name) {
   if (name == "ENTER") return KEY_ENTER;
@@ -204,12 +214,24 @@ int key_buffer_has_key() {
 int key_script_set(const char* script) {
   Key_script.clear();
   Key_script_next = 0;
-  std::vector<uint16_t> keys;
+  Key_script_waiting = false;
+  std::vector<script_item> keys;
   for (const char* p = script ? script : ""; *p;) {
     int code = 0;
     if (*p == '<' && std::strchr(p, '>')) {
       const char* end = std::strchr(p, '>');
       std::string_view name(p + 1, static_cast<size_t>(end - p - 1));
+      if (name.starts_with("WAIT ")) {
+        const std::string_view digits = name.substr(5);
+        uint32_t ms = 0;
+        const auto [last, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+        if (ec != std::errc() || last != digits.data() + digits.size() || digits.empty() ||
+            ms > SCRIPT_WAIT_MAX_MS)
+          return -1;
+        keys.push_back({0, ms});
+        p = end + 1;
+        continue;
+      }
       int mods = 0;
       for (;;) {
         if (name.starts_with("C-"))
@@ -232,19 +254,44 @@ int key_script_set(const char* script) {
       code = key_of_character(*p++);
     }
     if (!code) return -1;
-    keys.push_back(static_cast<uint16_t>(code));
+    keys.push_back({static_cast<uint16_t>(code), 0});
   }
   Key_script = std::move(keys);
   return static_cast<int>(Key_script.size());
 }
+
+namespace {
+
+// Puts the script's next key into the empty buffer, unless a pause of the
+// script is still running (it begins when it is first reached).
+void script_next_key() {
+  while (Key_script_next < Key_script.size()) {
+    const script_item& item = Key_script[Key_script_next];
+    const fix now = timer_get_fix_seconds();
+    if (item.code) {
+      Key_script_next++;
+      buffer_put(item.code, now);
+      return;
+    }
+    if (!Key_script_waiting) {
+      Key_script_waiting = true;
+      Key_script_wait_until = static_cast<fix>(static_cast<uint32_t>(now) +
+                                               static_cast<uint32_t>(timer_ms_to_fix(item.wait_ms)));
+    }
+    if (timer_elapsed(now, Key_script_wait_until) < 0) return;
+    Key_script_waiting = false;
+    Key_script_next++;
+  }
+}
+
+}  // namespace
 
 int key_script_pending() { return static_cast<int>(Key_script.size() - Key_script_next); }
 
 int key_get_buffered_with_time(fix* time) {
   if (!Keyboard_initialised) keyboard_init();
   event_pump();
-  if (Key_buffer_head == Key_buffer_tail && Key_script_next < Key_script.size())
-    buffer_put(Key_script[Key_script_next++], timer_get_fix_seconds());
+  if (Key_buffer_head == Key_buffer_tail) script_next_key();
   if (Key_buffer_head == Key_buffer_tail) return 0;
   const buffered_key& k = Key_buffer[Key_buffer_head];
   Key_buffer_head = (Key_buffer_head + 1) % KEY_BUFFER_SIZE;

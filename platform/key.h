@@ -91,7 +91,11 @@ uint8_t key_to_ascii(int key_code);
 // for its key (an upper-case letter or a shifted sign with Shift); "<NAME>"
 // names a key by its Key_names entry, or "ENTER" / "PADENTER", after any of
 // the prefixes "C-" (Ctrl), "S-" (Shift), "A-" (Alt) and "D-" (the DEL key
-// held, as the debug keys are typed): "kvx<ENTER><C-D><D-F12>".
+// held, as the debug keys are typed): "kvx<ENTER><C-D><D-F12>". "<WAIT N>"
+// delivers nothing for N milliseconds (at most 600000) of the timer's clock
+// from the first ask that reaches it, then the script goes on: the game
+// reads every waiting key at once, so keys meant for a later moment (in
+// flight, or for a box that opens) wait behind it.
 // Replaces the script in use; returns the number of keys, or -1 (and no
 // script) when the text names a key that does not exist. keyboard_init
 // reads a script from the environment variable KVX_KEYS (a refused one is

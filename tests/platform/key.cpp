@@ -150,6 +150,43 @@ TEST_F(Keyboard, WaitForKey) {
   EXPECT_EQ(Keyboard_initialised, 1);
 }
 
+uint32_t Script_clock_ms;
+uint32_t script_clock() { return Script_clock_ms; }
+
+TEST_F(Keyboard, AScriptTypesItsKeysAndWaitsWhereItSays) {
+  // The keys come one per ask; a pause holds back what follows it for its
+  // milliseconds from the first ask that reaches it, then the rest comes.
+  timer_set_clock(script_clock);
+  Script_clock_ms = 1000;
+  ASSERT_EQ(key_script_set("a<WAIT 250><ESC><WAIT 0><ENTER>"), 5);
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), KEY_A);
+  Script_clock_ms = 5000;  // the pause begins when it is reached
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), 0);
+  Script_clock_ms = 5249;
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), 0);
+  EXPECT_EQ(key_script_pending(), 4);
+  Script_clock_ms = 5250;
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), KEY_ESC);
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), KEY_ENTER);
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), 0);
+  EXPECT_EQ(key_script_pending(), 0);
+  // Across the wrap of the fix clock (65536 s).
+  Script_clock_ms = 65536000 - 256;
+  ASSERT_EQ(key_script_set("<WAIT 1000>b"), 2);
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), 0);
+  Script_clock_ms = 65536000 + 743;
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), 0);
+  Script_clock_ms = 65536000 + 744;
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), KEY_B);
+  // A pause without a whole number of milliseconds, or longer than ten
+  // minutes, is no script.
+  for (const char* bad : {"<WAIT>", "<WAIT x>", "<WAIT -5>", "<WAIT 1.5>", "<WAIT 600001>", "<WAIT 5 >"})
+    EXPECT_EQ(key_script_set(bad), -1) << bad;
+  EXPECT_EQ(key_script_set("<WAIT 600000>"), 1);
+  key_script_set(nullptr);
+  timer_set_clock(nullptr);
+}
+
 TEST_F(Keyboard, OutOfRangeCodesReadZero) {
   EXPECT_EQ(key_held_time(-1), 0);
   EXPECT_EQ(key_held_time(KEY_CODES), 0);

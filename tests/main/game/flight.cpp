@@ -1,20 +1,76 @@
-// Flying, as a player goes: kvx in a real window under Xvfb, driven with
-// xdotool through the pilot box and the new-game menus into a level. There
-// the frames come at the cap of "-maxfps 30", F3 changes the cockpit (two
+// Flying, as a player goes. Headless, with a key script: through the pilot
+// box and the new-game menus into the kit's first level, whose mine is
+// drawn as the renderer draws it from the player start, then back to the
+// main menu and out. In a real window under Xvfb, driven with xdotool: the
+// frames come at the cap of "-maxfps 30", F3 changes the cockpit (two
 // screenshots differ), and Escape with "yes" leaves to the main menu.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "device_frames.h"
 #include "kvx_test.h"
+#include "tools/frameview/kit_scene.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The kit's first level seen from its player start in the full-screen
+// cockpit (a new pilot's), as the device shows it.
+device_frames::frame start_view() {
+  static kitscene::headless_screen headless;
+  Screen = &headless.scr;
+  if (!kitscene::start(KVX_DATA_DIR) || !kitscene::load_level("k2kit-1.rl2")) return {};
+  frame_render_and_show();
+  return device_frames::shown_on_device(headless.scr.cv.bm.data, headless.scr.cv.bm.row_size, Game_palette);
+}
+
+TEST(Flight, ANewGameFliesInTheKitsFirstLevel) {
+  // The mine drawn here is a picture of many colours, with few black pixels.
+  const device_frames::frame view = start_view();
+  ASSERT_FALSE(view.empty());
+  ASSERT_GE(device_frames::colour_count(view), 32u);
+  ASSERT_LT(std::count(view.begin(), view.end(), 0), static_cast<long>(view.size() / 10));
+  // A new pilot, its control type, New game (the kit has one mission) and
+  // the difficulty; four seconds of flight; Escape and "yes" leave to the
+  // main menu, Quit ends the program.
+  kvx_test::scratch_dir root;
+  kvx_test::copy_kit_data(root.path / "data");
+  const std::string keys = "kvx<ENTER><ENTER><ENTER><ENTER><WAIT 4000><ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
+  const kvx_test::command_result r = kvx_test::run_command(
+      "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
+      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
+      root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
+      "' -notitles -maxfps 30 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
+  const auto frames = device_frames::read_frames(root.path);
+  // The flight: frames with the colours of the start view, nearly all (the
+  // ship bobs, lights flicker, the HUD covers a little).
+  size_t first = frames.size(), last = 0, flying = 0;
+  double best = 0;
+  for (size_t f = 0; f < frames.size(); f++) {
+    const double share = device_frames::colours_alike(frames[f], view);
+    best = std::max(best, share);
+    if (share < 0.6) continue;
+    flying++;
+    first = std::min(first, f);
+    last = f;
+  }
+  ASSERT_GE(flying, 10u) << "the mine was not drawn: at best " << best << " of the start view's colours";
+  // Back in the main menu: a menu frame of before the game comes again.
+  bool menu_again = false;
+  for (size_t f = last + 1; f < frames.size() && !menu_again; f++)
+    for (size_t g = 0; g < first && !menu_again; g++)
+      menu_again = !device_frames::all_black(frames[f]) && frames[f] == frames[g];
+  EXPECT_TRUE(menu_again);
+  EXPECT_TRUE(device_frames::all_black(frames.back()));
+}
 
 constexpr const char* Script = R"SH(set -u
 cd "$DIR"

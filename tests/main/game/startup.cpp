@@ -10,6 +10,7 @@
 
 #include "graphics/gr.h"
 #include "graphics/pcx.h"
+#include "device_frames.h"
 #include "kvx_test.h"
 #include "main/assets/text.h"
 #include "main/game/config.h"
@@ -396,52 +397,27 @@ TEST(Startup, HelpOfTheKitsDataSetPrintsWithoutAWarning) {
   EXPECT_EQ(printed[0], printed[1]);
 }
 
-// A dumped frame as 16-bit device colours, empty when it is missing.
-std::vector<uint16_t> read_frame(const fs::path& path) {
-  const std::string ppm = read_file(path.string());
-  const std::string header = "P6\n" + std::to_string(DEVICE_WIDTH) + " " + std::to_string(DEVICE_HEIGHT) + "\n255\n";
-  if (ppm.size() != header.size() + DEVICE_WIDTH * DEVICE_HEIGHT * 3 || ppm.compare(0, header.size(), header)) return {};
-  std::vector<uint16_t> frame(DEVICE_WIDTH * DEVICE_HEIGHT);
-  const auto* rgb = reinterpret_cast<const uint8_t*>(ppm.data() + header.size());
-  for (size_t p = 0; p < frame.size(); p++)
-    frame[p] = static_cast<uint16_t>((rgb[p * 3] >> 3) << 11 | (rgb[p * 3 + 1] >> 3) << 6 | rgb[p * 3 + 2] >> 3);
-  return frame;
-}
+using device_frames::all_black;
 
-// The title picture of the kit's data set as the device shows it.
-std::vector<uint16_t> expected_title_frame() {
+// The picture as the device shows it, empty when it cannot be read or is
+// not 320 x 200.
+device_frames::frame expected_picture_frame(const char* name) {
   cfile_set_hog_dir(KVX_DATA_DIR);
   bitmap bm;
   bitmap_clear_data_ptr(&bm);
   uint8_t palette[768];
-  std::vector<uint16_t> frame;
-  if (pcx_load("karvane.pcx", &bm, BITMAP_LINEAR, palette) != PCX_ERROR_NONE || bm.w != 320 || bm.h != 200)
-    return frame;
-  int rows[DEVICE_HEIGHT], cols[DEVICE_WIDTH];
-  display_pattern(320, 200, rows, cols);
-  for (int y = 0; y < DEVICE_HEIGHT; y++)
-    for (int x = 0; x < DEVICE_WIDTH; x++) {
-      const uint8_t* c = &palette[bm.data[rows[y] * bm.row_size + cols[x]] * 3];
-      frame.push_back(color_pack_rgb565(uint32_t(c[0] * 4) | uint32_t(c[1] * 4) << 8 | uint32_t(c[2] * 4) << 16));
-    }
+  device_frames::frame frame;
+  if (pcx_load(name, &bm, BITMAP_LINEAR, palette) == PCX_ERROR_NONE && bm.w == 320 && bm.h == 200)
+    frame = device_frames::shown_on_device(bm.data, bm.row_size, palette);
   bitmap_free_data(&bm);
   return frame;
 }
 
-bool all_black(const std::vector<uint16_t>& frame) {
-  for (uint16_t p : frame)
-    if (p) return false;
-  return !frame.empty();
-}
+// The title picture of the kit's data set as the device shows it.
+device_frames::frame expected_title_frame() { return expected_picture_frame("karvane.pcx"); }
 
-std::vector<std::vector<uint16_t>> read_frames(const scratch_dir& root) {
-  std::vector<std::vector<uint16_t>> frames;
-  for (;;) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%06zu.ppm", frames.size());
-    if (!fs::exists(root.path / name)) return frames;
-    frames.push_back(read_frame(root.path / name));
-  }
+std::vector<device_frames::frame> read_frames(const scratch_dir& root) {
+  return device_frames::read_frames(root.path);
 }
 
 // Runs kvx on a copy of the kit's data set (the game writes its pilot and
@@ -497,21 +473,8 @@ TEST(Startup, TheClosingPictureUnlessNoTitles) {
   // The closing picture waits for a key; "-notitles" leaves it out. Both
   // runs make the pilot and quit from the main menu.
   // The closing picture as the device shows it at full brightness.
-  bitmap pic;
-  bitmap_clear_data_ptr(&pic);
-  uint8_t palette[768];
-  cfile_set_hog_dir(KVX_DATA_DIR);
-  ASSERT_EQ(pcx_load("stars.pcx", &pic, BITMAP_LINEAR, palette), PCX_ERROR_NONE);
-  std::vector<uint16_t> stars;
-  int rows[DEVICE_HEIGHT], cols[DEVICE_WIDTH];
-  display_pattern(320, 200, rows, cols);
-  for (int y = 0; y < DEVICE_HEIGHT; y++)
-    for (int x = 0; x < DEVICE_WIDTH; x++) {
-      const uint8_t* c = &palette[pic.data[rows[y] * pic.row_size + cols[x]] * 3];
-      stars.push_back(
-          color_pack_rgb565(uint32_t(c[0] * 4) | uint32_t(c[1] * 4) << 8 | uint32_t(c[2] * 4) << 16));
-    }
-  bitmap_free_data(&pic);
+  const device_frames::frame stars = expected_picture_frame("stars.pcx");
+  ASSERT_FALSE(stars.empty());
   for (const char* args : {"", "-notitles"}) {
     scratch_dir root;
     fs::copy(KVX_DATA_DIR, root.path / "data", fs::copy_options::recursive);
