@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   // Fonts and pictures take their colours from the palette written above.
   if (!kit::write_fonts(dir)) return 1;
   if (!kit::write_pictures(dir)) return 1;
+  if (!kit::write_exit_data(dir)) return 1;
   if (!kit::write_option_file(dir)) return 1;
   if (!kit::write_pilot_fixtures(dir)) return 1;
   if (!datakit_write_movies(dir)) return 1;

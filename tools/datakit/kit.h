@@ -137,6 +137,16 @@ bool write_fonts(const std::string& dir);
 // PCX backgrounds of the first screens and the IFF textures of the exit
 // tunnel, drawn from code.
 bool write_pictures(const std::string& dir);
+// An IFF picture ("PBM " or, planar, "ILBM"; ByteRun1 or none) of w x h
+// palette indices, with the level palette as its CMAP.
+std::vector<uint8_t> iff_bytes(int w, int h, const std::vector<uint8_t>& px, bool planar, bool compress);
+// The world outside each level's exit: per normal level an exit-data file
+// (level 2's only scrambled, "k2kit-2.txb"; the secret level has none and
+// uses level 1's) into the main hog, its terrain, height and satellite IFF
+// pictures into the output directory, and "fixtures/k2kit-2.END" (the plain
+// twin of level 2's) and "fixtures/exit.ham" (the exit models as one file).
+// After write_pictures.
+bool write_exit_data(const std::string& dir);
 // The values every fixture pilot file of write_pilot_fixtures holds.
 struct pilot_fixture {
   int window_w, window_h;

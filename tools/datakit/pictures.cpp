@@ -361,6 +361,12 @@ std::vector<uint8_t> iff_file(const image& im, bool planar, bool compress) {
 
 }  // namespace
 
+std::vector<uint8_t> iff_bytes(int w, int h, const std::vector<uint8_t>& px, bool planar, bool compress) {
+  image im(w, h);
+  im.px = px;
+  return iff_file(im, planar, compress);
+}
+
 bool write_pictures(const std::string& outdir) {
   bdf_font big;
   if (!bdf_read(bdf_misc_fixed_path("9x15B"), big)) return false;
