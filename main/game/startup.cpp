@@ -41,6 +41,7 @@
 #include "main/menus/songs.h"
 #include "main/mine/effects.h"
 #include "main/mine/object.h"
+#include "main/render/endlevel.h"
 #include "platform/digi.h"
 #include "platform/display.h"
 #include "platform/event.h"
@@ -501,6 +502,7 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   console_print(LOG_DEBUG, "\nDoing bm_init...");
   screen_update();
   gamedata_init();
+  endlevel_init();
   std::memcpy(Game_palette, title_palette, PALETTE_SIZE);
   if (args_find("-norun")) return 0;
   console_print(LOG_DEBUG, "\nInitializing 3d system...");
