@@ -1,0 +1,219 @@
+// The exit data: the file's lines (comments, blanks, line ends, long lines,
+// the scrambled form), the kit's levels with their plain and scrambled
+// twins and level 1's data for a level without any, the outside's geometry,
+// and the files refused with their warnings, no stale data left behind.
+#include "main/render/exitdata.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kvx_test.h"
+#include "main/assets/text.h"
+#include "main/game/mission.h"
+#include "main/mine/level.h"
+#include "main/mine/segment.h"
+#include "main/render/terrain.h"
+#include "support/cfile.h"
+#include "support/error.h"
+#include "tools/frameview/kit_scene.h"
+
+namespace {
+
+using items = std::vector<std::string>;
+
+std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+std::vector<uint8_t> scramble(const std::string& s) {
+  std::vector<uint8_t> out;
+  for (char c : s) out.push_back(c == '\n' ? '\n' : text_scramble_byte(static_cast<uint8_t>(c)));
+  return out;
+}
+
+TEST(ExitDataLines, CommentsBlanksLineEndsAndLongLines) {
+  const std::string text =
+      "; a comment line\r\n"
+      "  ground.bbm   ; the texture\r\n"
+      "\n"
+      "\t\n"
+      "heights.bbm\r"
+      "3,4\n" +
+      std::string(79, 'x') + "cut off; not an item\n" + "last";
+  const items want = {"ground.bbm", "heights.bbm", "3,4", std::string(79, 'x'), "last"};
+  EXPECT_EQ(exit_data_parse(bytes(text), 0).items, want);
+  // The scrambled twin gives the same items; its last line, without a line
+  // end, is decoded whole.
+  std::string lf = text;
+  std::erase(lf, '\r');
+  EXPECT_EQ(exit_data_parse(scramble(lf), 1).items, exit_data_parse(bytes(lf), 0).items);
+  EXPECT_EQ(exit_data_parse(scramble("x\n"), 1).items, items{"x"});
+  EXPECT_TRUE(exit_data_parse({}, 0).items.empty());
+}
+
+// The kit's data set with its mission; the mine of a kit level.
+class KitExitData : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Screen) Screen = &screen_->scr;
+    ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
+    ASSERT_GT(mission_build_list(0), 0);
+    ASSERT_EQ(mission_load(Builtin_mission_num), 1);
+  }
+  void SetUp() override { cfile_set_hog_dir(KVX_DATA_DIR); }
+  void TearDown() override {
+    clear_warning_hook();
+    cfile_set_hog_dir(KVX_DATA_DIR);
+  }
+  static inline kitscene::headless_screen* screen_ = new kitscene::headless_screen;
+  static void load(int level) {
+    const char* name = level > 0 ? Mission_level_files[level - 1] : Mission_secret_level_files[-level - 1];
+    ASSERT_EQ(read_level_file(name), LEVEL_READ_OK) << name;
+    endlevel_load_data(level);
+  }
+};
+
+std::string Warned;
+void catch_warning(const char* text) { Warned = text; }
+
+TEST_F(KitExitData, EveryLevelHasItsOutside) {
+  struct want {
+    int level, size, column, row;
+    fix satellite_size;
+  };
+  // Level 2's is scrambled; the secret level has none and takes level 1's.
+  for (const want& w : {want{1, 32, 8, 16, 300 * F1_0}, want{2, 64, 16, 32, 400 * F1_0},
+                        want{3, 17, 5, 8, 250 * F1_0}, want{-1, 32, 8, 16, 300 * F1_0}}) {
+    load(w.level);
+    ASSERT_EQ(Endlevel_data_loaded, 1) << w.level;
+    EXPECT_EQ(Terrain_size, w.size) << w.level;
+    EXPECT_EQ(Exit_grid_column, w.column) << w.level;
+    EXPECT_EQ(Exit_grid_row, w.row) << w.level;
+    EXPECT_EQ(Satellite_size, w.satellite_size) << w.level;
+    EXPECT_EQ(Terrain_picture.w, 64);
+    EXPECT_EQ(Satellite_picture.h, 64);
+    ASSERT_GE(Exit_segment, 0);
+    EXPECT_EQ(Segment_table[Exit_segment].children[Exit_side], SEGMENT_OUTSIDE);
+    // The ground lies 20.0 under the exit segment's centre; the station and
+    // the satellite 1024.0 away.
+    EXPECT_NEAR(vec_distance(&Exit_ground_point, &Exit_point), 20 * F1_0, 2);
+    EXPECT_NEAR(vec_distance(&Station_position, &Exit_point), 1024 * F1_0, 1024 * 64);
+    EXPECT_NEAR(vec_distance(&Satellite_position, &Exit_point), 1024 * F1_0, 1024 * 64);
+    EXPECT_NEAR(vec_magnitude(&Satellite_up), w.satellite_size * 9 / 4, w.satellite_size / 64);
+  }
+}
+
+TEST_F(KitExitData, ThePlainAndTheScrambledTwinsAgree) {
+  std::vector<uint8_t> scrambled;
+  ASSERT_EQ(cfile_read_all("k2kit-2.txb", &scrambled), 1);
+  const std::string plain = kvx_test::read_file(std::string(KVX_DATA_DIR) + "/fixtures/k2kit-2.END");
+  const items got = exit_data_parse(scrambled, 1).items;
+  EXPECT_EQ(got, exit_data_parse(bytes(plain), 0).items);
+  EXPECT_EQ(got.size(), 8u);
+  EXPECT_EQ(got[0], "ground2.bbm");
+}
+
+// A scratch data directory with the kit's pictures and an exit-data file
+// of this text for kit level 1.
+struct exit_file {
+  kvx_test::scratch_dir dir;
+  explicit exit_file(const std::string& text, const char* ext = "END") {
+    for (const char* p : {"ground1.bbm", "height1.bbm", "planet1.bbm", "height3.bbm"})
+      std::filesystem::copy_file(std::filesystem::path(KVX_DATA_DIR) / p, dir.path / p);
+    kvx_test::write_file((dir.path / (std::string("k2kit-1.") + ext)).string(), text);
+    cfile_set_hog_dir(dir.path.c_str());
+  }
+};
+
+std::string text_with(int item, const std::string& value) {
+  items lines = {"ground1.bbm", "height1.bbm", "8,16", "0", "planet1.bbm", "20,25", "300", "10,15"};
+  if (item >= 0) lines[static_cast<size_t>(item)] = value;
+  std::string s;
+  for (const std::string& l : lines)
+    if (!l.empty()) s += l + "\n";
+  return s;
+}
+
+TEST_F(KitExitData, RefusedFilesLeaveNoExitData) {
+  ASSERT_EQ(read_level_file(Mission_level_files[0]), LEVEL_READ_OK);
+  struct bad {
+    const char* what;
+    int item;
+    std::string value, warning;
+  };
+  const bad cases[] = {
+      {"a missing picture", 0, "nosuch.bbm",
+       "Can't load exit terrain from file nosuch.bbm: IFF error: Cannot open file."},
+      {"a satellite picture of the wrong size", 4, "height1.bbm",
+       "Can't load exit satellite from file height1.bbm: 32x32, not 64x64"},
+      {"a picture with a path", 0, "../ground1.bbm", "Can't load exit terrain from file ../ground1.bbm: not a file name"},
+      {"heights with a path", 1, "/etc/passwd", "Can't load exit terrain heights from file /etc/passwd: not a file name"},
+      {"the exit point off the grid", 2, "31,16", "Exit data k2kit-1.END: exit point 31,16 lies outside the inner grid of 32"},
+      {"an exit point too near the edge", 2, "8,0", "Exit data k2kit-1.END: exit point 8,0 lies outside the inner grid of 32"},
+      {"the exit point of a small grid", 1, "height3.bbm", "Exit data k2kit-1.END: exit point 8,16 lies outside the inner grid of 17"},
+      {"an item missing", 7, "", "Exit data k2kit-1.END has 7 of its 8 items"},
+      {"a bad number", 6, "big", "Exit data k2kit-1.END: a number is missing"},
+      {"a number too big", 3, "99999999999", "Exit data k2kit-1.END: a number is missing"},
+  };
+  set_warning_hook(catch_warning);
+  for (const bad& c : cases) {
+    // Good data first: a refused file must not leave it standing.
+    cfile_set_hog_dir(KVX_DATA_DIR);
+    endlevel_load_data(1);
+    ASSERT_EQ(Endlevel_data_loaded, 1);
+    exit_file f(text_with(c.item, c.value));
+    Warned.clear();
+    endlevel_load_data(1);
+    EXPECT_EQ(Endlevel_data_loaded, 0) << c.what;
+    EXPECT_EQ(Warned, "Warning: " + c.warning) << c.what;
+  }
+}
+
+TEST_F(KitExitData, NumbersAndTheMineWithoutAnOutside) {
+  ASSERT_EQ(read_level_file(Mission_level_files[0]), LEVEL_READ_OK);
+  {
+    // Degrees of every size wrap to a turn; a huge size is held.
+    exit_file f(text_with(3, "-450") + "\n");
+    endlevel_load_data(1);
+    ASSERT_EQ(Endlevel_data_loaded, 1);
+    EXPECT_EQ(static_cast<uint16_t>(Exit_angles.heading), static_cast<uint16_t>(-0x14000 & 0xffff));
+    EXPECT_EQ(Exit_angles.pitch, -0xa00);
+  }
+  {
+    exit_file f(text_with(6, "2000000"));
+    endlevel_load_data(1);
+    EXPECT_EQ(Satellite_size, INT32_MAX);
+  }
+  // A mine without a side to the outside has no exit.
+  for (int s = 0; s <= Highest_segment_index; s++)
+    for (int16_t& c : Segment_table[s].children)
+      if (c == SEGMENT_OUTSIDE) c = -1;
+  cfile_set_hog_dir(KVX_DATA_DIR);
+  set_warning_hook(catch_warning);
+  Warned.clear();
+  endlevel_load_data(1);
+  EXPECT_EQ(Endlevel_data_loaded, 0);
+  EXPECT_EQ(Warned, "Warning: Exit data k2kit-1.END: the mine has no side to the outside");
+}
+
+TEST_F(KitExitData, LevelOneFallsBackToNothing) {
+  ASSERT_EQ(read_level_file(Mission_level_files[0]), LEVEL_READ_OK);
+  kvx_test::scratch_dir empty;
+  // Without the kit's hog entries neither level 1 nor level 2 has data.
+  const std::string kept1 = Mission_level_files[0], kept2 = Mission_level_files[1];
+  std::snprintf(Mission_level_files[0], MISSION_LEVEL_NAME_SIZE, "%s", "none-1.rl2");
+  std::snprintf(Mission_level_files[1], MISSION_LEVEL_NAME_SIZE, "%s", "none-2.rl2");
+  endlevel_load_data(1);
+  EXPECT_EQ(Endlevel_data_loaded, 0);
+  endlevel_load_data(2);
+  EXPECT_EQ(Endlevel_data_loaded, 0);
+  // Level 2 without its own takes level 1's.
+  std::snprintf(Mission_level_files[0], MISSION_LEVEL_NAME_SIZE, "%s", kept1.c_str());
+  endlevel_load_data(2);
+  EXPECT_EQ(Endlevel_data_loaded, 1);
+  EXPECT_EQ(Terrain_size, 32);
+  std::snprintf(Mission_level_files[1], MISSION_LEVEL_NAME_SIZE, "%s", kept2.c_str());
+}
+
+}  // namespace
