@@ -70,10 +70,14 @@ int Endlevel_finishing;
 bool single_player() { return !(Game_mode_flags & GAME_MODE_MULTI); }
 bool builtin_mission() { return Mission_current_index == Builtin_mission_num; }
 
+// The end of the game leaves through the restart point: the flag falls
+// back however level_finish returns.
 void finish_level() {
-  Endlevel_finishing = 1;
+  struct finishing {
+    finishing() { Endlevel_finishing = 1; }
+    ~finishing() { Endlevel_finishing = 0; }
+  } guard;
   level_finish(0);
-  Endlevel_finishing = 0;
 }
 
 void fade_and_finish() {
