@@ -350,6 +350,8 @@ class Death : public ObjectPass {
     ship->render_type = RENDER_TYPE_MODEL;
     ship->flags = OBJECT_FLAG_SHOULD_DIE;
     Player_records[0].flags = PLAYER_FLAG_HEADLIGHT | PLAYER_FLAG_HEADLIGHT_ON;
+    // Lives to lose: the end of the sequence starts the ship again.
+    Player_records[0].lives = 3;
   }
 };
 

@@ -10,6 +10,7 @@
 #include "main/assets/polymodel.h"
 #include "main/mine/lighting.h"
 #include "main/mine/station.h"
+#include "main/render/endlevel.h"
 #include "main/weapons/reactor.h"
 #include "wall_fixture.h"
 
@@ -184,6 +185,8 @@ TEST_F(Triggers, TheShipAndTheGuideRobotFireASidesTriggerOtherRobotsDoNot) {
 
 TEST_F(Triggers, ExitsByLevelAndPlayerState) {
   Palette_faded_out = 1;  // the secret exit's fade returns at once
+  // An exit sequence runs already: the exit starts nothing more.
+  Endlevel_state = ENDLEVEL_FLYTHROUGH;
   struct Case {
     const char* what;
     uint8_t type;
@@ -216,6 +219,7 @@ TEST_F(Triggers, ExitsByLevelAndPlayerState) {
     }
   }
   Palette_faded_out = 0;
+  Endlevel_state = ENDLEVEL_NONE;
 }
 
 TEST_F(Triggers, ARobotMakerTriggerIsIgnoredInMultiplayerWithoutRobots) {
