@@ -10,8 +10,6 @@
 #include "support/cfile.h"
 #include "support/error.h"
 
-int Extra_bitmap_next;
-
 namespace {
 
 constexpr int EXIT_MODEL_TEXTURES = 3;

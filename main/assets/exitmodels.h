@@ -4,12 +4,9 @@
 // then the byte code of each) or from "exit01.tof" and "exit01d.tof", and
 // the release of those extra models and bitmaps.
 //
-// Bitmaps loaded outside the archive take the Piggy_bitmaps slots from
-// Piggy_bitmap_count up (Extra_bitmap_next is the next one); each is also an
-// object bitmap.
+// The textures take the extra Piggy_bitmaps slots (Extra_bitmap_next); each
+// is also an object bitmap.
 #include "main/assets/piggy.h"
-
-extern int Extra_bitmap_next;
 
 // Loads the models into the next two model slots (Exit_model and
 // Destroyed_exit_model) with their textures, after releasing the previous

@@ -27,6 +27,7 @@ uint8_t Piggy_bitmap_stored_flags[MAX_BITMAP_FILES];
 uint16_t Piggy_bitmap_substitutes[MAX_BITMAP_FILES];
 hashtable Piggy_bitmap_hash;
 int Piggy_bitmap_count;
+int Extra_bitmap_next;
 
 uint8_t* Piggy_cache;
 int Piggy_cache_next;

@@ -40,6 +40,10 @@ extern uint8_t Piggy_bitmap_stored_flags[MAX_BITMAP_FILES];
 extern uint16_t Piggy_bitmap_substitutes[MAX_BITMAP_FILES];
 extern hashtable Piggy_bitmap_hash;
 extern int Piggy_bitmap_count;
+// Bitmaps loaded outside the archive (the exit tunnel's textures) take the
+// slots from Piggy_bitmap_count up to Extra_bitmap_next - 1; they are never
+// paged out.
+extern int Extra_bitmap_next;
 
 extern uint8_t* Piggy_cache;
 extern int Piggy_cache_next;

@@ -358,7 +358,9 @@ vector negated_box_centre(const vector& mins, const vector& maxs) {
   return {neg_mean(mins.x, maxs.x), neg_mean(mins.y, maxs.y), neg_mean(mins.z, maxs.z)};
 }
 
-bitmap_ref checked_ref(int ref) { return ref >= 0 && ref < Piggy_bitmap_count ? static_cast<bitmap_ref>(ref) : 0; }
+bitmap_ref checked_ref(int ref) {
+  return ref >= 0 && ref < std::max(Piggy_bitmap_count, Extra_bitmap_next) ? static_cast<bitmap_ref>(ref) : 0;
+}
 }  // namespace
 
 int polymodel_simpler_choice(int model_num, fix depth) {

@@ -1,0 +1,134 @@
+// The exit tunnel's models: loaded from the model files or from "exit.ham"
+// with their six textures (drawn as those, not as the archive's first
+// bitmap), released and loaded again without growing the tables, released
+// down to the models that were there before, and the pictures refused.
+#include "main/assets/exitmodels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "kvx_test.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/polymodel.h"
+#include "support/cfile.h"
+#include "tools/frameview/kit_scene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ExitModels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Screen) Screen = &screen_->scr;
+    ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
+  }
+  void SetUp() override {
+    cfile_set_hog_dir(KVX_DATA_DIR);
+    base_models_ = Num_polygon_models;
+    base_bitmaps_ = Num_object_bitmaps;
+  }
+  void TearDown() override {
+    gamedata_free_extra_models();
+    gamedata_free_extra_bitmaps();
+    EXPECT_EQ(Num_polygon_models, base_models_);
+    EXPECT_EQ(Num_object_bitmaps, base_bitmaps_);
+    cfile_set_hog_dir(KVX_DATA_DIR);
+  }
+  // A data folder with the tunnel's pictures and, when asked, exit.ham.
+  void scratch(bool ham) {
+    for (const char* p : {"steel1.bbm", "rbot061.bbm", "rbot062.bbm", "rbot063.bbm"})
+      fs::copy_file(fs::path(KVX_DATA_DIR) / p, dir_.path / p);
+    if (ham) fs::copy_file(fs::path(KVX_DATA_DIR) / "fixtures/exit.ham", dir_.path / "exit.ham");
+    cfile_set_hog_dir(dir_.path.c_str());
+  }
+  // The two models' byte code, whole and destroyed.
+  static std::string code(int model) {
+    const polygon_model& pm = Polygon_model_table[model];
+    return std::string(reinterpret_cast<const char*>(pm.model_data), static_cast<size_t>(pm.model_data_size));
+  }
+  static inline kitscene::headless_screen* screen_ = new kitscene::headless_screen;
+  int base_models_ = 0, base_bitmaps_ = 0;
+  kvx_test::scratch_dir dir_;
+};
+
+TEST_F(ExitModels, FromTheModelFilesWithTheirOwnTextures) {
+  ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
+  EXPECT_EQ(Exit_model, base_models_);
+  EXPECT_EQ(Destroyed_exit_model, base_models_ + 1);
+  EXPECT_EQ(Num_polygon_models, base_models_ + 2);
+  EXPECT_EQ(Num_object_bitmaps, base_bitmaps_ + 6);
+  const polygon_model& whole = Polygon_model_table[Exit_model];
+  const polygon_model& ruin = Polygon_model_table[Destroyed_exit_model];
+  EXPECT_EQ(whole.first_texture, base_bitmaps_);
+  EXPECT_EQ(ruin.first_texture, base_bitmaps_ + 3);
+  polymodel_load_textures(&ruin, nullptr, 0);
+  for (int i = 0; i < 3; i++) {
+    const bitmap_ref ref = Object_bitmaps[base_bitmaps_ + 3 + i];
+    EXPECT_GE(ref, Piggy_bitmap_count) << "an extra slot";
+    EXPECT_EQ(Polymodel_texture_refs[i], ref) << i;
+    EXPECT_EQ(Polymodel_textures[i]->w, 64);
+    EXPECT_NE(Polymodel_textures[i]->data, nullptr);
+  }
+  // Steel is loaded twice, once for each model.
+  EXPECT_NE(Object_bitmaps[base_bitmaps_], Object_bitmaps[base_bitmaps_ + 3]);
+  // The next exit loads them again in the same slots.
+  const std::string kept = code(Exit_model);
+  ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
+  EXPECT_EQ(Num_polygon_models, base_models_ + 2);
+  EXPECT_EQ(Num_object_bitmaps, base_bitmaps_ + 6);
+  EXPECT_EQ(Extra_bitmap_next, Piggy_bitmap_count + 6);
+  EXPECT_EQ(code(Exit_model), kept);
+}
+
+TEST_F(ExitModels, FromExitHamTheSameModels) {
+  ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
+  const std::string whole = code(Exit_model), ruin = code(Destroyed_exit_model);
+  scratch(true);
+  ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
+  EXPECT_EQ(code(Exit_model), whole);
+  EXPECT_EQ(code(Destroyed_exit_model), ruin);
+  EXPECT_EQ(Polygon_model_table[Destroyed_exit_model].first_texture, base_bitmaps_ + 3);
+  EXPECT_EQ(Polygon_model_table[Exit_model].n_textures, 3);
+}
+
+TEST_F(ExitModels, OnlyTheExitModelsAreReleased) {
+  // A model that the mission's extra tables added stays.
+  Polygon_model_table[Num_polygon_models] = Polygon_model_table[0];
+  Polygon_model_table[Num_polygon_models].model_data = nullptr;
+  Num_polygon_models++;
+  ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
+  EXPECT_EQ(Exit_model, base_models_ + 1);
+  gamedata_free_extra_models();
+  EXPECT_EQ(Num_polygon_models, base_models_ + 1);
+  Num_polygon_models--;
+}
+
+TEST_F(ExitModels, MissingPicturesOrModelsLoadNothing) {
+  scratch(false);
+  fs::remove(dir_.path / "rbot063.bbm");
+  EXPECT_EQ(gamedata_load_exit_tunnel_models(), 0);
+  EXPECT_EQ(Num_object_bitmaps, base_bitmaps_) << "the five loaded are released";
+  EXPECT_EQ(Num_polygon_models, base_models_);
+  // Pictures but no model file: the kit's are in the data folder only.
+  fs::copy_file(dir_.path / "rbot062.bbm", dir_.path / "rbot063.bbm");
+  EXPECT_EQ(gamedata_load_exit_tunnel_models(), 0);
+  EXPECT_EQ(Num_object_bitmaps, base_bitmaps_);
+}
+
+TEST_F(ExitModels, APictureNotOf64By64IsFatal) {
+  scratch(false);
+  fs::remove(dir_.path / "rbot061.bbm");
+  fs::copy_file(fs::path(KVX_DATA_DIR) / "height1.bbm", dir_.path / "rbot061.bbm");
+  EXPECT_EXIT(
+      {
+        kvx_test::stdout_to_stderr();
+        gamedata_load_exit_tunnel_models();
+      },
+      testing::ExitedWithCode(1), kvx_test::literal("Bitmap <rbot061.bbm> is not 64x64"));
+}
+
+}  // namespace
