@@ -563,4 +563,3 @@ void endlevel_render_frame(fix eye_offset) {
     endlevel_render_outside(eye_offset);
   render3d_frame_end();
 }
-void endlevel_frame() {}

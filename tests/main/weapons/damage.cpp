@@ -322,6 +322,8 @@ TEST_F(Bumps, InMonsterModeOneTouchOfTheShipKills) {
 TEST_F(Damage, TheBossDelayAsksForTheLevelsEndOnce) {
   Palette_no_fade = 1;
   Demo_state = DEMO_STATE_RECORDING;
+  // With the ship lost the exit only pauses the recording: the ask is seen.
+  Player_is_dead = 1;
   Boss_killed = 1;
   for (int i = 0; i < 30; i++) boss_killed_delay_frame();
   EXPECT_EQ(Boss_killed_delay, 0);  // waits for the reactor
@@ -346,6 +348,8 @@ TEST_F(Damage, TheBossDelayAsksForTheLevelsEndOnce) {
   EXPECT_EQ(Demo_state, DEMO_STATE_RECORDING);
   Demo_state = DEMO_STATE_NONE;
   Palette_no_fade = 0;
+  Player_is_dead = 0;
+  Endlevel_state = 0;
   // A new level forgets the boss.
   ai_reset_level_state();
   EXPECT_EQ(Boss_killed, 0);
