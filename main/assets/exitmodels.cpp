@@ -57,7 +57,8 @@ bitmap_ref gamedata_load_iff_bitmap(const char* filename) {
   uint8_t palette[768];
   const int result = iff_load(filename, &loaded, BITMAP_LINEAR, palette);
   if (result != IFF_NO_ERROR) {
-    debug_log(2, "Error loading exit model bitmap <%s> - IFF error: %s\n", filename, iff_error_text(result));
+    debug_log(2, "Error loading exit model bitmap <%s> - IFF error: %s\n", filename,
+              iff_error_text(result));
     return 0;
   }
   bitmap_remap(&loaded, palette, Iff_has_transparent_color ? Iff_transparent_color : -1, 254);
@@ -81,7 +82,8 @@ bitmap* gamedata_load_64x64_bitmap(const char* filename) {
 
 void gamedata_free_extra_models() {
   if (Exit_models_base < 0) return;
-  while (Num_polygon_models > Exit_models_base) polymodel_free(&Polygon_model_table[--Num_polygon_models]);
+  while (Num_polygon_models > Exit_models_base)
+    polymodel_free(&Polygon_model_table[--Num_polygon_models]);
   Exit_models_base = -1;
 }
 
@@ -99,7 +101,8 @@ int gamedata_load_exit_tunnel_models() {
   gamedata_free_extra_models();
   gamedata_free_extra_bitmaps();
   const int first = Num_object_bitmaps;
-  if (first + 2 * EXIT_MODEL_TEXTURES > MAX_OBJ_BITMAPS || Num_polygon_models + 2 > MAX_POLYGON_MODELS)
+  if (first + 2 * EXIT_MODEL_TEXTURES > MAX_OBJ_BITMAPS ||
+      Num_polygon_models + 2 > MAX_POLYGON_MODELS)
     return refuse();
   for (const char* name : Exit_bitmap_names)
     if (!gamedata_load_64x64_bitmap(name)) {
@@ -120,7 +123,8 @@ int gamedata_load_exit_tunnel_models() {
   } else if (cfile_exist("exit01.tof") && cfile_exist("exit01d.tof")) {
     Exit_models_base = base;
     Exit_model = polymodel_load("exit01.tof", EXIT_MODEL_TEXTURES, first, nullptr);
-    Destroyed_exit_model = polymodel_load("exit01d.tof", EXIT_MODEL_TEXTURES, first + EXIT_MODEL_TEXTURES, nullptr);
+    Destroyed_exit_model =
+        polymodel_load("exit01d.tof", EXIT_MODEL_TEXTURES, first + EXIT_MODEL_TEXTURES, nullptr);
   } else {
     gamedata_free_extra_bitmaps();
     return refuse();

@@ -66,7 +66,9 @@ void line(char* out, const char* format, const char* text, int32_t value) {
 }
 
 // The value less its remainder of division by step (toward zero).
-int32_t round_toward_zero(int64_t v, int step) { return static_cast<int32_t>(std::clamp<int64_t>(v - v % step, INT32_MIN, INT32_MAX)); }
+int32_t round_toward_zero(int64_t v, int step) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v - v % step, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 
@@ -75,11 +77,14 @@ level_bonus level_bonus_compute() {
   level_bonus b{};
   const int skill = Skill_level;
   int64_t mine_level = p.level;
-  if (p.level < 0) mine_level = -p.level * static_cast<int64_t>(Mission_last_level / std::max(Num_secret_levels, 1));
+  if (p.level < 0)
+    mine_level =
+        -p.level * static_cast<int64_t>(Mission_last_level / std::max(Num_secret_levels, 1));
   b.full_rescue_line = !Cheats_used && p.hostages_on_board == p.hostages_level;
   b.lives_line = !multiplayer() && p.lives > 0 && Current_level == Mission_last_level;
   if (!Cheats_used) {
-    if (skill >= 2) b.skill = round_toward_zero((static_cast<int64_t>(p.score) - p.last_score) * skill / 4, 100);
+    if (skill >= 2)
+      b.skill = round_toward_zero((static_cast<int64_t>(p.score) - p.last_score) * skill / 4, 100);
     b.shield = round_toward_zero(static_cast<int64_t>(f2i(p.shields)) * mine_level * 5, 50);
     b.energy = round_toward_zero(static_cast<int64_t>(f2i(p.energy)) * mine_level * 2, 50);
     b.hostage = p.hostages_on_board * (skill + 1) * 500;
@@ -113,7 +118,8 @@ int score_screen_lines(const level_bonus& b, char lines[SCORE_LINE_COUNT][SCORE_
   const bool secret = Current_level < 0;
   std::snprintf(title, SCORE_TITLE_SIZE, secret ? "%s%s %d %s\n %s %s" : "%s%s %d %s\n%s %s",
                 lives_earned ? "\n\n\n" : "\n", Game_text[secret ? TXT_SECRET_LEVEL : TXT_LEVEL],
-                std::abs(Current_level), Game_text[TXT_COMPLETE], Current_level_name, Game_text[TXT_DESTROYED]);
+                std::abs(Current_level), Game_text[TXT_COMPLETE], Current_level_name,
+                Game_text[TXT_DESTROYED]);
   return n;
 }
 
@@ -180,7 +186,8 @@ void DoEndGame() {
     palette_load_named("default.256", 0, 1);
     high_scores_offer_entry();
   }
-  Game_mode_flags = (Game_mode_flags & GAME_MODE_KEEPS_MODE) ? (Game_mode_flags | GAME_MODE_OVER) : GAME_MODE_OVER;
+  Game_mode_flags = (Game_mode_flags & GAME_MODE_KEEPS_MODE) ? (Game_mode_flags | GAME_MODE_OVER)
+                                                             : GAME_MODE_OVER;
   Main_loop_mode = MAIN_MODE_MENU;
   restart_point_jump();
 }
@@ -200,7 +207,8 @@ void AdvanceLevel() {
 void level_finish(int) {
   player& p = local();
   p.hostages_rescued_total = static_cast<uint16_t>(p.hostages_rescued_total + p.hostages_on_board);
-  if (multiplayer() && (Game_mode_flags & GAME_MODE_TEAMS_FINISH)) p.status = PLAYER_STATUS_FINISHED;
+  if (multiplayer() && (Game_mode_flags & GAME_MODE_TEAMS_FINISH))
+    p.status = PLAYER_STATUS_FINISHED;
   Page_cockpit_mode[0] = Page_cockpit_mode[1] = -1;
   AdvanceLevel();
 }
@@ -246,7 +254,9 @@ void player_handle_death() {
       player_init_new_ship();
       Page_cockpit_mode[0] = Page_cockpit_mode[1] = -1;
     } else {
-      const int base = -Current_level <= MAX_SECRET_BASE_LEVELS ? Secret_level_base_levels[-Current_level - 1] : 1;
+      const int base = -Current_level <= MAX_SECRET_BASE_LEVELS
+                           ? Secret_level_base_levels[-Current_level - 1]
+                           : 1;
       level_start_new(base + 1, 0);
       player_init_new_ship();
     }

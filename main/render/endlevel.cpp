@@ -9,8 +9,8 @@
 #include "graphics/palette.h"
 #include "graphics/render3d.h"
 #include "graphics/texmap.h"
-#include "main/assets/gamedata.h"
 #include "main/assets/exitmodels.h"
+#include "main/assets/gamedata.h"
 #include "main/assets/gamefont.h"
 #include "main/assets/text.h"
 #include "main/game/gameseq.h"
@@ -140,7 +140,8 @@ bool walk_tunnel(int start, int exit_side) {
 void explode_guide_robots() {
   for (int i = 0; i <= Highest_object_index; i++) {
     object& o = Object_table[i];
-    if (o.type != OBJECT_TYPE_ROBOT || o.id >= Num_robot_types || !Robot_info[o.id].companion) continue;
+    if (o.type != OBJECT_TYPE_ROBOT || o.id >= Num_robot_types || !Robot_info[o.id].companion)
+      continue;
     explosion_create(o.segnum, &o.pos, F1_0 * 7 / 2, CLIP_GUIDE_EXPLOSION);
     o.flags |= OBJECT_FLAG_SHOULD_DIE;
   }
@@ -174,11 +175,14 @@ void explode_walls_ahead(object* ship) {
   vec_copy_scale(&p, &ship->orient.right, random_offset(100));
   vec_scale_add_to(&p, &ship->orient.up, random_offset(100));
   vec_add_to(&p, &ship->pos);
-  vec_scale_add_to(&p, &ship->orient.forward, rand_next() * (Endlevel_state == ENDLEVEL_FLYTHROUGH ? 200 : 60));
-  const fvi_request q = {&ship->pos, &p, ship->segnum, 0, static_cast<int16_t>(object_number(ship)), nullptr, 0};
+  vec_scale_add_to(&p, &ship->orient.forward,
+                   rand_next() * (Endlevel_state == ENDLEVEL_FLYTHROUGH ? 200 : 60));
+  const fvi_request q = {&ship->pos, &p, ship->segnum, 0, static_cast<int16_t>(object_number(ship)),
+                         nullptr,    0};
   fvi_result hit;
   if (fvi_find_intersection(&q, &hit) == FVI_HIT_WALL && hit.hit_segment != -1)
-    explosion_create(hit.hit_segment, &hit.hit_point, (rand_next() + 0x8000) * 6, CLIP_WALL_EXPLOSION);
+    explosion_create(hit.hit_segment, &hit.hit_point, (rand_next() + 0x8000) * 6,
+                     CLIP_WALL_EXPLOSION);
   Explosion_wait_walls = (rand_next() / 8 + 0xa00) / 2;
 }
 
@@ -195,12 +199,13 @@ void leave_mine(object* ship) {
     Object_table[n].flags |= OBJECT_FLAG_SHOULD_DIE;
     Flash_light = 0;
   }
-  sound_link_to_position_simple(SOUND_BIG_EXPLOSION, Exit_segment, 0, &Exit_side_point, 0, F1_0 * 3 / 4);
+  sound_link_to_position_simple(SOUND_BIG_EXPLOSION, Exit_segment, 0, &Exit_side_point, 0,
+                                F1_0 * 3 / 4);
 }
 
 void start_lookback(object* ship) {
-  const int n = object_create(OBJECT_TYPE_CAMERA, 0, ship->segnum, &ship->pos, &ship->orient, 0, CONTROL_TYPE_NONE,
-                              MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
+  const int n = object_create(OBJECT_TYPE_CAMERA, 0, ship->segnum, &ship->pos, &ship->orient, 0,
+                              CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
   if (n < 0) {
     endlevel_log("Can't get object for endlevel sequence.  Aborting endlevel sequence.\n");
     endlevel_stop();
@@ -327,7 +332,8 @@ void endlevel_frame() {
     if (Endlevel_state == ENDLEVEL_OUTSIDE) leave_mine(ship);
     chase_outer_explosion(ship);
   }
-  if (Endlevel_state == ENDLEVEL_FLYTHROUGH || Endlevel_state == ENDLEVEL_LOOKBACK) explode_walls_ahead(ship);
+  if (Endlevel_state == ENDLEVEL_FLYTHROUGH || Endlevel_state == ENDLEVEL_LOOKBACK)
+    explode_walls_ahead(ship);
 
   switch (Endlevel_state) {
     case ENDLEVEL_FLYTHROUGH:
@@ -421,7 +427,8 @@ int endlevel_chase_angles(angles* current, const angles* desired) {
   auto size = [](fixang d) { return std::abs(static_cast<int>(d)); };
   angles delta = {sub16(desired->pitch, current->pitch), sub16(desired->bank, current->bank),
                   sub16(desired->heading, current->heading)};
-  const angles alt = {sub16(static_cast<fixang>(-0x8000), current->pitch), sub16(current->bank, static_cast<fixang>(-0x8000)),
+  const angles alt = {sub16(static_cast<fixang>(-0x8000), current->pitch),
+                      sub16(current->bank, static_cast<fixang>(-0x8000)),
                       sub16(current->heading, static_cast<fixang>(-0x8000))};
   const angles alt_delta = {sub16(desired->pitch, alt.pitch), sub16(desired->bank, alt.bank),
                             sub16(desired->heading, alt.heading)};

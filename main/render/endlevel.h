@@ -30,11 +30,11 @@ struct endlevel_flight {
   vector step;        // movement per second
   vector angle_step;  // x pitch, y heading, z bank change per second
   fix speed;
-  vector heading;     // this segment's centre to the next one's
+  vector heading;  // this segment's centre to the next one's
   int first_time;
-  fix offset_frac;    // how far to the side, as a fraction of the width
-  fix offset_dist;    // the sideways distance used in the last segment
-  int last_segment;   // the segment of the last step
+  fix offset_frac;   // how far to the side, as a fraction of the width
+  fix offset_dist;   // the sideways distance used in the last segment
+  int last_segment;  // the segment of the last step
 };
 // 0 the ship, 1 the camera.
 extern endlevel_flight Endlevel_flights[2];

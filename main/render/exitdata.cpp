@@ -102,7 +102,8 @@ bool load_exit_picture(bitmap* bm, const std::string& name, const char* what) {
   uint8_t palette[768];
   const int result = iff_load(name.c_str(), bm, BITMAP_LINEAR, palette);
   if (result != IFF_NO_ERROR) {
-    warning("Can't load exit %s from file %s: IFF error: %s", what, name.c_str(), iff_error_text(result));
+    warning("Can't load exit %s from file %s: IFF error: %s", what, name.c_str(),
+            iff_error_text(result));
     return false;
   }
   if (bm->w != EXIT_PICTURE_SIZE || bm->h != EXIT_PICTURE_SIZE) {
@@ -121,14 +122,16 @@ bool load_exit_picture(bitmap* bm, const std::string& name, const char* what) {
 void exit_data_name(char* dest, size_t size, const char* level_filename, const char* ext) {
   const char* dot = std::strchr(level_filename, '.');
   const size_t stem = dot ? static_cast<size_t>(dot - level_filename) : SIZE_MAX;
-  if (stem > 8 || stem + 5 > size) error_fatal("Error converting filename <%s> for endlevel data\n", level_filename);
+  if (stem > 8 || stem + 5 > size)
+    error_fatal("Error converting filename <%s> for endlevel data\n", level_filename);
   std::memcpy(dest, level_filename, stem + 1);
   std::memcpy(dest + stem + 1, ext, 4);
 }
 
 const char* level_filename_of(int level) {
   if (level >= 1 && level <= MAX_LEVELS_PER_MISSION) return Mission_level_files[level - 1];
-  if (level <= -1 && level >= -MAX_SECRET_LEVELS_PER_MISSION) return Mission_secret_level_files[-level - 1];
+  if (level <= -1 && level >= -MAX_SECRET_LEVELS_PER_MISSION)
+    return Mission_secret_level_files[-level - 1];
   return nullptr;
 }
 
@@ -149,7 +152,8 @@ bool find_exit_side() {
 bool apply_items(const exit_data_items& data, const char* filename) {
   const auto& it = data.items;
   if (it.size() < ITEM_COUNT) {
-    warning("Exit data %s has %d of its %d items", filename, static_cast<int>(it.size()), ITEM_COUNT);
+    warning("Exit data %s has %d of its %d items", filename, static_cast<int>(it.size()),
+            ITEM_COUNT);
     return false;
   }
   if (!load_exit_picture(&Terrain_picture, it[0], "terrain")) return false;
@@ -167,8 +171,8 @@ bool apply_items(const exit_data_items& data, const char* filename) {
   }
   // The mine is drawn through the four cells around the exit point.
   if (column < 1 || row < 1 || column > Terrain_size - 2 || row > Terrain_size - 2) {
-    warning("Exit data %s: exit point %d,%d lies outside the inner grid of %d", filename, column, row,
-            Terrain_size);
+    warning("Exit data %s: exit point %d,%d lies outside the inner grid of %d", filename, column,
+            row, Terrain_size);
     return false;
   }
   if (!load_exit_picture(&Satellite_picture, it[4], "satellite")) return false;
@@ -210,9 +214,11 @@ exit_data_items exit_data_parse(const std::vector<uint8_t>& bytes, int scrambled
     size_t end = pos;
     while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') end++;
     size_t next = end;
-    if (next < bytes.size()) next += (bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n') ? 2 : 1;
-    std::string line(bytes.begin() + static_cast<ptrdiff_t>(pos),
-                     bytes.begin() + static_cast<ptrdiff_t>(std::min(end, pos + EXIT_DATA_LINE_MAX)));
+    if (next < bytes.size())
+      next += (bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n') ? 2 : 1;
+    std::string line(
+        bytes.begin() + static_cast<ptrdiff_t>(pos),
+        bytes.begin() + static_cast<ptrdiff_t>(std::min(end, pos + EXIT_DATA_LINE_MAX)));
     pos = next;
     if (scrambled) {
       for (char& c : line) {
@@ -225,7 +231,9 @@ exit_data_items exit_data_parse(const std::vector<uint8_t>& bytes, int scrambled
     }
     const size_t semi = line.find(';');
     if (semi != std::string::npos) line.resize(semi);
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '\0'; };
+    auto space = [](char c) {
+      return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '\0';
+    };
     while (!line.empty() && space(line.back())) line.pop_back();
     size_t lead = 0;
     while (lead < line.size() && space(line[lead])) lead++;
@@ -261,7 +269,8 @@ void endlevel_load_data(int level) {
   const char* filename = level_filename_of(level);
   if (!filename || !*filename) return;
   if (endlevel_load_data_file(filename)) return;
-  if (level != 1 && Mission_last_level >= 1 && endlevel_load_data_file(Mission_level_files[0])) return;
+  if (level != 1 && Mission_last_level >= 1 && endlevel_load_data_file(Mission_level_files[0]))
+    return;
   debug_log(2, "Cannot load file text of binary version of <%s>\n", filename);
 }
 

@@ -36,12 +36,14 @@ std::array<height_delta, 256> Height_deltas;
 std::vector<point3d> Row_starts, Row_a, Row_b;
 
 uint8_t height_at(int i, int j) {
-  return Terrain_heights[static_cast<size_t>(i) * static_cast<size_t>(Terrain_size) + static_cast<size_t>(j)];
+  return Terrain_heights[static_cast<size_t>(i) * static_cast<size_t>(Terrain_size) +
+                         static_cast<size_t>(j)];
 }
 
 fix light_at(int i, int j) {
   return static_cast<fix>(
-             Terrain_lights[static_cast<size_t>(i) * static_cast<size_t>(Terrain_size) + static_cast<size_t>(j)])
+             Terrain_lights[static_cast<size_t>(i) * static_cast<size_t>(Terrain_size) +
+                            static_cast<size_t>(j)])
          << 8;
 }
 
@@ -82,8 +84,8 @@ int terrain_load_heights(const char* filename) {
   }
   int loaded = 0;
   if (bm.w != bm.h || bm.w < TERRAIN_MIN_SIZE) {
-    warning("Exit terrain heights %s are %dx%d: a square of %d or more points is needed", filename, bm.w, bm.h,
-            TERRAIN_MIN_SIZE);
+    warning("Exit terrain heights %s are %dx%d: a square of %d or more points is needed", filename,
+            bm.w, bm.h, TERRAIN_MIN_SIZE);
   } else {
     // Lines may be padded: the square is copied line by line.
     std::vector<uint8_t> square(static_cast<size_t>(bm.w) * static_cast<size_t>(bm.w));
@@ -98,8 +100,9 @@ int terrain_load_heights(const char* filename) {
 
 fix terrain_point_light(int i, int j) {
   const vector p = grid_point(i, j);
-  const std::array<vector, 6> q = {grid_point(i - 1, j),     grid_point(i, j - 1), grid_point(i + 1, j - 1),
-                                   grid_point(i + 1, j),     grid_point(i, j + 1), grid_point(i - 1, j + 1)};
+  const std::array<vector, 6> q = {grid_point(i - 1, j),     grid_point(i, j - 1),
+                                   grid_point(i + 1, j - 1), grid_point(i + 1, j),
+                                   grid_point(i, j + 1),     grid_point(i - 1, j + 1)};
   fix sum = 0;
   for (size_t k = 0; k < q.size(); k++) {
     vector n;
@@ -128,7 +131,8 @@ void terrain_build_lights() {
         l = fix_div(l - least, greatest - least);
         if (l >= F1_0) l = 0xff00;
       }
-      Terrain_lights[static_cast<size_t>(i * n + j)] = static_cast<uint8_t>(std::clamp(l >> 8, 0, 255));
+      Terrain_lights[static_cast<size_t>(i * n + j)] =
+          static_cast<uint8_t>(std::clamp(l >> 8, 0, 255));
     }
 }
 
@@ -146,7 +150,8 @@ const vector* terrain_height_delta(int height) {
 void terrain_draw_cell(int i, int j, point3d* p0, point3d* p1, point3d* p2, point3d* p3) {
   const fix u0 = i2f(i) / 4, u1 = i2f(i + 1) / 4, v0 = i2f(j) / 4, v1 = i2f(j + 1) / 4;
   point3d* first[3] = {p0, p1, p3};
-  const uvl first_uvl[3] = {{u0, v0, light_at(i, j)}, {u0, v1, light_at(i, j + 1)}, {u1, v0, light_at(i + 1, j)}};
+  const uvl first_uvl[3] = {
+      {u0, v0, light_at(i, j)}, {u0, v1, light_at(i, j + 1)}, {u1, v0, light_at(i + 1, j)}};
   draw3d_tmap_if_facing(3, first, first_uvl, &Terrain_picture, nullptr, nullptr);
   point3d* second[3] = {p1, p2, p3};
   const uvl second_uvl[3] = {
@@ -198,7 +203,8 @@ void terrain_render(const vector* origin, int exit_column, int exit_row) {
   // Cells from the far edges toward the viewer's column; a row's cells
   // between two rows of points.
   auto draw_row = [&](int i, point3d* near_i, point3d* next_i) {
-    for (int j = 0; j < vj; j++) terrain_draw_cell(i, j, &near_i[j], &near_i[j + 1], &next_i[j + 1], &next_i[j]);
+    for (int j = 0; j < vj; j++)
+      terrain_draw_cell(i, j, &near_i[j], &near_i[j + 1], &next_i[j + 1], &next_i[j]);
     for (int j = n - 2; j >= vj; j--)
       terrain_draw_cell(i, j, &near_i[j], &near_i[j + 1], &next_i[j + 1], &next_i[j]);
   };

@@ -14,11 +14,11 @@ namespace kit {
 namespace {
 
 struct ExitPlan {
-  std::string level;     // the level file
+  std::string level;  // the level file
   std::string title;
-  int n;                 // height grid size
-  int column, row;       // exit grid point
-  int heading;           // degrees
+  int n;            // height grid size
+  int column, row;  // exit grid point
+  int heading;      // degrees
   int sat_heading, sat_pitch, sat_size;
   int station_heading, station_pitch;
   std::string ground, heights, satellite;
@@ -27,19 +27,62 @@ struct ExitPlan {
 };
 
 const ExitPlan Plans[] = {
-    {"k2kit-1", "Kit Mine 1", 32, 8, 16, 0, 20, 25, 300, 10, 15, "ground1.bbm", "height1.bbm", "planet1.bbm",
-     {50, 36, 22}, false},
-    {"k2kit-2", "Kit Mine 2", 64, 16, 32, 30, -40, 30, 400, -20, 10, "ground2.bbm", "height2.bbm", "planet2.bbm",
-     {36, 46, 58}, true},
-    {"k2kit-3", "Kit Mine 3", 17, 5, 8, -15, 60, 20, 250, 30, 5, "ground3.bbm", "height3.bbm", "planet1.bbm",
-     {46, 24, 20}, false},
+    {"k2kit-1",
+     "Kit Mine 1",
+     32,
+     8,
+     16,
+     0,
+     20,
+     25,
+     300,
+     10,
+     15,
+     "ground1.bbm",
+     "height1.bbm",
+     "planet1.bbm",
+     {50, 36, 22},
+     false},
+    {"k2kit-2",
+     "Kit Mine 2",
+     64,
+     16,
+     32,
+     30,
+     -40,
+     30,
+     400,
+     -20,
+     10,
+     "ground2.bbm",
+     "height2.bbm",
+     "planet2.bbm",
+     {36, 46, 58},
+     true},
+    {"k2kit-3",
+     "Kit Mine 3",
+     17,
+     5,
+     8,
+     -15,
+     60,
+     20,
+     250,
+     30,
+     5,
+     "ground3.bbm",
+     "height3.bbm",
+     "planet1.bbm",
+     {46, 24, 20},
+     false},
 };
 
 double hash_noise(int x, int y, uint32_t seed, int period) {
   auto lattice = [&](int i, int j) {
     i = ((i % period) + period) % period;
     j = ((j % period) + period) % period;
-    uint32_t v = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^ seed * 83492791u;
+    uint32_t v = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^
+                 seed * 83492791u;
     v ^= v >> 13;
     v *= 0x5bd1e995u;
     v ^= v >> 15;
@@ -52,7 +95,8 @@ double hash_noise(int x, int y, uint32_t seed, int period) {
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
     auto l = [&](int a, int b) { return lattice(a, b); };
-    const double v = (l(i, j) * (1 - fx) + l(i + 1, j) * fx) * (1 - fy) + (l(i, j + 1) * (1 - fx) + l(i + 1, j + 1) * fx) * fy;
+    const double v = (l(i, j) * (1 - fx) + l(i + 1, j) * fx) * (1 - fy) +
+                     (l(i, j + 1) * (1 - fx) + l(i + 1, j + 1) * fx) * fy;
     sum += amp * v;
     norm += amp;
   }
@@ -61,7 +105,8 @@ double hash_noise(int x, int y, uint32_t seed, int period) {
 
 uint8_t tint(Rgb c, double t) {
   t = std::clamp(t, 0.0, 1.0);
-  return quantise({static_cast<int>(c.r * t + 0.5), static_cast<int>(c.g * t + 0.5), static_cast<int>(c.b * t + 0.5)});
+  return quantise({static_cast<int>(c.r * t + 0.5), static_cast<int>(c.g * t + 0.5),
+                   static_cast<int>(c.b * t + 0.5)});
 }
 
 // A ground texture that tiles: rock noise with cracks.
@@ -84,7 +129,8 @@ std::vector<uint8_t> height_picture(const ExitPlan& p, uint32_t seed) {
   for (int i = 0; i < p.n; i++)
     for (int j = 0; j < p.n; j++) {
       const double across = std::abs(i - p.row) * scale;
-      double h = std::min(90.0, across * across * 0.35) + 30.0 * hash_noise(i * 4, j * 4, seed, 256) + 10;
+      double h =
+          std::min(90.0, across * across * 0.35) + 30.0 * hash_noise(i * 4, j * 4, seed, 256) + 10;
       const double near_exit = std::hypot(i - p.row, j - p.column);
       if (near_exit < 2.5) h = 12;
       // Pixel j of line i is the height of grid point (i, j).
@@ -113,15 +159,19 @@ std::string exit_text(const ExitPlan& p) {
   std::string s;
   s += "; The world outside " + p.title + "'s exit\n";
   s += p.ground + "        ; terrain texture\n";
-  s += p.heights + "        ; terrain heights, " + std::to_string(p.n) + " x " + std::to_string(p.n) + "\n";
+  s += p.heights + "        ; terrain heights, " + std::to_string(p.n) + " x " +
+       std::to_string(p.n) + "\n";
   s += "\n";
-  s += std::to_string(p.column) + "," + std::to_string(p.row) + "   ; exit grid point: column, row\n";
+  s += std::to_string(p.column) + "," + std::to_string(p.row) +
+       "   ; exit grid point: column, row\n";
   s += "  " + std::to_string(p.heading) + "   ; exit heading, degrees\n";
   s += p.satellite + "\t; satellite\n";
-  s += std::to_string(p.sat_heading) + "," + std::to_string(p.sat_pitch) + "   ; satellite heading, pitch\n";
+  s += std::to_string(p.sat_heading) + "," + std::to_string(p.sat_pitch) +
+       "   ; satellite heading, pitch\n";
   s += std::to_string(p.sat_size) + "\n";
   s += ";\n";
-  s += std::to_string(p.station_heading) + "," + std::to_string(p.station_pitch) + "   ; station heading, pitch\n";
+  s += std::to_string(p.station_heading) + "," + std::to_string(p.station_pitch) +
+       "   ; station heading, pitch\n";
   return s;
 }
 
@@ -140,7 +190,9 @@ std::vector<uint8_t> scrambled(const std::string& text) {
   return out;
 }
 
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytes_of(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 }  // namespace
 
@@ -156,13 +208,20 @@ bool write_exit_data(const std::string& dir) {
     } else {
       hog_add(p.level + ".END", bytes_of(text));
     }
-    if (!write_file(dir, p.ground, iff_bytes(64, 64, ground_picture(p.ground_tint, seed), false, true))) return false;
-    if (!write_file(dir, p.heights, iff_bytes(p.n, p.n, height_picture(p, seed + 1), seed % 2 == 0, true)))
+    if (!write_file(dir, p.ground,
+                    iff_bytes(64, 64, ground_picture(p.ground_tint, seed), false, true)))
+      return false;
+    if (!write_file(dir, p.heights,
+                    iff_bytes(p.n, p.n, height_picture(p, seed + 1), seed % 2 == 0, true)))
       return false;
     seed += 10;
   }
-  if (!write_file(dir, "planet1.bbm", iff_bytes(64, 64, planet_picture({58, 40, 24}, 71), false, false))) return false;
-  if (!write_file(dir, "planet2.bbm", iff_bytes(64, 64, planet_picture({30, 44, 62}, 72), true, true))) return false;
+  if (!write_file(dir, "planet1.bbm",
+                  iff_bytes(64, 64, planet_picture({58, 40, 24}, 71), false, false)))
+    return false;
+  if (!write_file(dir, "planet2.bbm",
+                  iff_bytes(64, 64, planet_picture({30, 44, 62}, 72), true, true)))
+    return false;
 
   // The exit models as the single file the game looks for first.
   const std::vector<BuiltModel>& m = file_models();

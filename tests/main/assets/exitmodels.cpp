@@ -48,7 +48,8 @@ class ExitModels : public ::testing::Test {
   // The two models' byte code, whole and destroyed.
   static std::string code(int model) {
     const polygon_model& pm = Polygon_model_table[model];
-    return std::string(reinterpret_cast<const char*>(pm.model_data), static_cast<size_t>(pm.model_data_size));
+    return std::string(reinterpret_cast<const char*>(pm.model_data),
+                       static_cast<size_t>(pm.model_data_size));
   }
   static inline kitscene::headless_screen* screen_ = new kitscene::headless_screen;
   int base_models_ = 0, base_bitmaps_ = 0;

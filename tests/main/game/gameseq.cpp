@@ -33,18 +33,69 @@ struct bonus_case {
 };
 
 TEST(LevelBonus, TheBonusTable) {
-  const int kept_last = Mission_last_level, kept_secret = Num_secret_levels, kept_level = Current_level;
+  const int kept_last = Mission_last_level, kept_secret = Num_secret_levels,
+            kept_level = Current_level;
   Player_num = 0;
   Mission_last_level = 24;
   Num_secret_levels = 3;
   Game_mode_flags = 0;
   const bonus_case cases[] = {
-      {"level 3 at skill 2", 3, 2, 100, 150, 12345, 2, 2, 3, 0, {1500, 900, 3000, 6100, 6000, 0, 17500, 1, 0}},
-      {"no hostages: the full rescue of nothing", 3, 2, 100, 150, 0, 0, 0, 3, 0, {1500, 900, 0, 0, 0, 0, 2400, 1, 0}},
-      {"shields of 99.9 count as 99", 1, 0, 99.9, 0, 500, 0, 1, 3, 0, {450, 0, 0, 0, 0, 0, 450, 0, 0}},
-      {"secret level -2: mine level 16", -2, 1, 10, 10, 0, 0, 0, 3, 0, {800, 300, 0, 0, 0, 0, 1100, 1, 0}},
+      {"level 3 at skill 2",
+       3,
+       2,
+       100,
+       150,
+       12345,
+       2,
+       2,
+       3,
+       0,
+       {1500, 900, 3000, 6100, 6000, 0, 17500, 1, 0}},
+      {"no hostages: the full rescue of nothing",
+       3,
+       2,
+       100,
+       150,
+       0,
+       0,
+       0,
+       3,
+       0,
+       {1500, 900, 0, 0, 0, 0, 2400, 1, 0}},
+      {"shields of 99.9 count as 99",
+       1,
+       0,
+       99.9,
+       0,
+       500,
+       0,
+       1,
+       3,
+       0,
+       {450, 0, 0, 0, 0, 0, 450, 0, 0}},
+      {"secret level -2: mine level 16",
+       -2,
+       1,
+       10,
+       10,
+       0,
+       0,
+       0,
+       3,
+       0,
+       {800, 300, 0, 0, 0, 0, 1100, 1, 0}},
       {"cheats on the last level", 24, 4, 100, 100, 9000, 1, 1, 2, 1, {0, 0, 0, 0, 0, 0, 0, 0, 1}},
-      {"the last level's lives", 24, 3, 0, 0, -1000, 0, 1, 2, 0, {0, 0, 0, -700, 0, 20000, 19300, 0, 1}},
+      {"the last level's lives",
+       24,
+       3,
+       0,
+       0,
+       -1000,
+       0,
+       1,
+       2,
+       0,
+       {0, 0, 0, -700, 0, 20000, 19300, 0, 1}},
   };
   for (const bonus_case& c : cases) {
     player& p = Player_records[0];
@@ -128,8 +179,9 @@ TEST_F(LevelEnd, TheScoreScreensLinesFitAndTheTitleNamesTheLevel) {
   EXPECT_EQ(std::string(lines[0]), std::string(30, 'S')) << "cut to fit";
   EXPECT_EQ(std::string(lines[6]), std::string(Game_text[TXT_TOTAL_BONUS]) + "123456789\n");
   EXPECT_EQ(std::string(lines[5]), std::string(Game_text[TXT_SHIP_BONUS]) + "20000\n");
-  EXPECT_EQ(std::string(title), std::string("\n\n\n") + Game_text[TXT_LEVEL] + " 1 " + Game_text[TXT_COMPLETE] + "\n" +
-                                    Current_level_name + " " + Game_text[TXT_DESTROYED]);
+  EXPECT_EQ(std::string(title), std::string("\n\n\n") + Game_text[TXT_LEVEL] + " 1 " +
+                                    Game_text[TXT_COMPLETE] + "\n" + Current_level_name + " " +
+                                    Game_text[TXT_DESTROYED]);
   // Without the lives line: seven lines, the full rescue empty.
   b.lives_line = b.full_rescue_line = 0;
   EXPECT_EQ(score_screen_lines(b, lines, title), 7);

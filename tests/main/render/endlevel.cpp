@@ -165,10 +165,12 @@ TEST_F(Exit, AnglesWrapAndTurnsAreLimited) {
   struct delta_case {
     int a, b, want;
   };
-  for (const delta_case& c : {delta_case{0x1000, 0x3000, 0x2000}, delta_case{0x3000, 0x1000, -0x2000},
-                              delta_case{0x7000, -0x7000, 0x2000}, delta_case{-0x7000, 0x7000, -0x2000},
-                              delta_case{0, -0x8000, -0x8000}})
-    EXPECT_EQ(endlevel_angle_delta(static_cast<fixang>(c.a), static_cast<fixang>(c.b)), c.want) << c.a << " " << c.b;
+  for (const delta_case& c :
+       {delta_case{0x1000, 0x3000, 0x2000}, delta_case{0x3000, 0x1000, -0x2000},
+        delta_case{0x7000, -0x7000, 0x2000}, delta_case{-0x7000, 0x7000, -0x2000},
+        delta_case{0, -0x8000, -0x8000}})
+    EXPECT_EQ(endlevel_angle_delta(static_cast<fixang>(c.a), static_cast<fixang>(c.b)), c.want)
+        << c.a << " " << c.b;
 
   angles a = {0x7f00, -0x7f00, 0};
   const vector step = {0x8000, -0x4000, -0x8000};

@@ -24,7 +24,9 @@ namespace {
 
 using items = std::vector<std::string>;
 
-std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::vector<uint8_t> scramble(const std::string& s) {
   std::vector<uint8_t> out;
@@ -68,7 +70,8 @@ class KitExitData : public ::testing::Test {
   }
   static inline kitscene::headless_screen* screen_ = new kitscene::headless_screen;
   static void load(int level) {
-    const char* name = level > 0 ? Mission_level_files[level - 1] : Mission_secret_level_files[-level - 1];
+    const char* name =
+        level > 0 ? Mission_level_files[level - 1] : Mission_secret_level_files[-level - 1];
     ASSERT_EQ(read_level_file(name), LEVEL_READ_OK) << name;
     endlevel_load_data(level);
   }
@@ -107,7 +110,8 @@ TEST_F(KitExitData, EveryLevelHasItsOutside) {
 TEST_F(KitExitData, ThePlainAndTheScrambledTwinsAgree) {
   std::vector<uint8_t> scrambled;
   ASSERT_EQ(cfile_read_all("k2kit-2.txb", &scrambled), 1);
-  const std::string plain = kvx_test::read_file(std::string(KVX_DATA_DIR) + "/fixtures/k2kit-2.END");
+  const std::string plain =
+      kvx_test::read_file(std::string(KVX_DATA_DIR) + "/fixtures/k2kit-2.END");
   const items got = exit_data_parse(scrambled, 1).items;
   EXPECT_EQ(got, exit_data_parse(bytes(plain), 0).items);
   EXPECT_EQ(got.size(), 8u);
@@ -147,11 +151,16 @@ TEST_F(KitExitData, RefusedFilesLeaveNoExitData) {
        "Can't load exit terrain from file nosuch.bbm: IFF error: Cannot open file."},
       {"a satellite picture of the wrong size", 4, "height1.bbm",
        "Can't load exit satellite from file height1.bbm: 32x32, not 64x64"},
-      {"a picture with a path", 0, "../ground1.bbm", "Can't load exit terrain from file ../ground1.bbm: not a file name"},
-      {"heights with a path", 1, "/etc/passwd", "Can't load exit terrain heights from file /etc/passwd: not a file name"},
-      {"the exit point off the grid", 2, "31,16", "Exit data k2kit-1.END: exit point 31,16 lies outside the inner grid of 32"},
-      {"an exit point too near the edge", 2, "8,0", "Exit data k2kit-1.END: exit point 8,0 lies outside the inner grid of 32"},
-      {"the exit point of a small grid", 1, "height3.bbm", "Exit data k2kit-1.END: exit point 8,16 lies outside the inner grid of 17"},
+      {"a picture with a path", 0, "../ground1.bbm",
+       "Can't load exit terrain from file ../ground1.bbm: not a file name"},
+      {"heights with a path", 1, "/etc/passwd",
+       "Can't load exit terrain heights from file /etc/passwd: not a file name"},
+      {"the exit point off the grid", 2, "31,16",
+       "Exit data k2kit-1.END: exit point 31,16 lies outside the inner grid of 32"},
+      {"an exit point too near the edge", 2, "8,0",
+       "Exit data k2kit-1.END: exit point 8,0 lies outside the inner grid of 32"},
+      {"the exit point of a small grid", 1, "height3.bbm",
+       "Exit data k2kit-1.END: exit point 8,16 lies outside the inner grid of 17"},
       {"an item missing", 7, "", "Exit data k2kit-1.END has 7 of its 8 items"},
       {"a bad number", 6, "big", "Exit data k2kit-1.END: a number is missing"},
       {"a number too big", 3, "99999999999", "Exit data k2kit-1.END: a number is missing"},

@@ -117,18 +117,21 @@ TEST(TerrainHeights, LoweredToZeroWithTheLightsOfTheInnerPoints) {
   for (int i = 0; i < 5; i++)
     for (int j = 0; j < 5; j++) {
       const bool border = i == 0 || j == 0 || i == 4 || j == 4;
-      EXPECT_EQ(Terrain_lights[static_cast<size_t>(i * 5 + j)], border ? 0 : inner) << i << "," << j;
+      EXPECT_EQ(Terrain_lights[static_cast<size_t>(i * 5 + j)], border ? 0 : inner)
+          << i << "," << j;
     }
 
   // A slope: the least light becomes 0 and the greatest 255.
   std::vector<uint8_t> slope(36);
   for (int i = 0; i < 6; i++)
-    for (int j = 0; j < 6; j++) slope[static_cast<size_t>(i * 6 + j)] = static_cast<uint8_t>(50 + (i * i * 7 + j * 3));
+    for (int j = 0; j < 6; j++)
+      slope[static_cast<size_t>(i * 6 + j)] = static_cast<uint8_t>(50 + (i * i * 7 + j * 3));
   ASSERT_EQ(terrain_set_heights(slope.data(), 6), 1);
   EXPECT_EQ(*std::min_element(Terrain_heights.begin(), Terrain_heights.end()), 0);
   std::vector<uint8_t> inner_lights;
   for (int i = 1; i < 5; i++)
-    for (int j = 1; j < 5; j++) inner_lights.push_back(Terrain_lights[static_cast<size_t>(i * 6 + j)]);
+    for (int j = 1; j < 5; j++)
+      inner_lights.push_back(Terrain_lights[static_cast<size_t>(i * 6 + j)]);
   EXPECT_EQ(*std::min_element(inner_lights.begin(), inner_lights.end()), 0);
   EXPECT_EQ(*std::max_element(inner_lights.begin(), inner_lights.end()), 255);
   EXPECT_EQ(terrain_set_heights(slope.data(), 2), 0) << "too small";
@@ -149,7 +152,8 @@ void netpbm_heights(const std::filesystem::path& d, const char* name, int w, int
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) pgm += std::to_string(10 * y + x) + " ";
   kvx_test::write_file(dir + "/h.pgm", pgm);
-  const auto r = kvx_test::run_command("pgmtoppm white " + dir + "/h.pgm | ppmtoilbm -maxplanes 8 > " + dir + "/" + name);
+  const auto r = kvx_test::run_command("pgmtoppm white " + dir +
+                                       "/h.pgm | ppmtoilbm -maxplanes 8 > " + dir + "/" + name);
   ASSERT_EQ(r.status, 0) << r.out;
 }
 
