@@ -17,6 +17,7 @@
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/menu_fixture.h"
+#include "kit_mission_fixture.h"
 #include "main/mine/level.h"
 #include "main/mine/object.h"
 #include "main/weapons/reactor.h"
@@ -137,16 +138,10 @@ TEST(LevelBonus, TheBonusTable) {
 }
 
 // The kit's mission, a game started at level 1.
-class LevelEnd : public menu_test::MenuScreen {
+class LevelEnd : public kit_mission::KitMission {
  protected:
-  static void SetUpTestSuite() {
-    MenuScreen::SetUpTestSuite();
-    ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
-    ASSERT_GT(mission_build_list(0), 0);
-    ASSERT_EQ(mission_load(Builtin_mission_num), 1);
-  }
   void SetUp() override {
-    MenuScreen::SetUp();
+    KitMission::SetUp();
     Player_records[0] = player{};
     Player_num = 0;
     Skill_level = 2;
@@ -158,7 +153,7 @@ class LevelEnd : public menu_test::MenuScreen {
     Game_mode_flags = GAME_MODE_OVER;
     Reactor_destroyed = 0;
     Skill_level = 1;
-    MenuScreen::TearDown();
+    KitMission::TearDown();
   }
 };
 

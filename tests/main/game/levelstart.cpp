@@ -20,6 +20,7 @@
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/menu_fixture.h"
+#include "kit_mission_fixture.h"
 #include "main/menus/movie.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/level.h"
@@ -268,16 +269,10 @@ TEST_F(LevelObjects, ASideSeenFromBothSegmentsSoundsOnce) {
 }
 
 // New games on the kit's mission through the whole level start.
-class KitGame : public menu_test::MenuScreen {
+class KitGame : public kit_mission::KitMission {
  protected:
-  static void SetUpTestSuite() {
-    MenuScreen::SetUpTestSuite();
-    ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
-    ASSERT_GT(mission_build_list(0), 0);
-    ASSERT_EQ(mission_load(Builtin_mission_num), 1);
-  }
   void SetUp() override {
-    MenuScreen::SetUp();
+    KitMission::SetUp();
     Player_records[0] = player{};  // no pilot: no pilot file is written
     Player_num = 0;
     Skill_level = 2;
@@ -286,7 +281,7 @@ class KitGame : public menu_test::MenuScreen {
     Main_loop_mode = MAIN_MODE_MENU;
     Game_mode_flags = GAME_MODE_OVER;
     Skill_level = 1;
-    MenuScreen::TearDown();
+    KitMission::TearDown();
   }
 };
 

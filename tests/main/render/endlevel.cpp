@@ -19,6 +19,7 @@
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/menu_fixture.h"
+#include "../game/kit_mission_fixture.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/object.h"
 #include "main/mine/segment.h"
@@ -36,16 +37,10 @@ vector centre(int s) {
 
 // The kit's data set and mission; mines built in code with the ship in one
 // of their segments.
-class Exit : public menu_test::MenuScreen {
+class Exit : public kit_mission::KitMission {
  protected:
-  static void SetUpTestSuite() {
-    MenuScreen::SetUpTestSuite();
-    ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
-    ASSERT_GT(mission_build_list(0), 0);
-    ASSERT_EQ(mission_load(Builtin_mission_num), 1);
-  }
   void SetUp() override {
-    MenuScreen::SetUp();
+    KitMission::SetUp();
     Player_records[0] = player{};
     Player_num = 0;
     Player_records[0].lives = 3;
@@ -60,7 +55,7 @@ class Exit : public menu_test::MenuScreen {
     Main_loop_mode = MAIN_MODE_MENU;
     Game_mode_flags = GAME_MODE_OVER;
     Game_suspend_flags = 0;
-    MenuScreen::TearDown();
+    KitMission::TearDown();
   }
   // A straight tunnel: segments 0..n, the ship in segment n flying toward
   // segment 0, whose front leads outside when `outside`.

@@ -1,0 +1,23 @@
+// The screen of the menu tests with the kit's data set started as a frame
+// needs it and the kit's mission current: the base of tests that play the
+// kit's levels (new games, level exits, deaths, the exit sequence).
+#pragma once
+#include <gtest/gtest.h>
+
+#include "main/game/mission.h"
+#include "main/menus/menu_fixture.h"
+#include "tools/frameview/kit_scene.h"
+
+namespace kit_mission {
+
+class KitMission : public menu_test::MenuScreen {
+ protected:
+  static void SetUpTestSuite() {
+    MenuScreen::SetUpTestSuite();
+    ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
+    ASSERT_GT(mission_build_list(0), 0);
+    ASSERT_EQ(mission_load(Builtin_mission_num), 1);
+  }
+};
+
+}  // namespace kit_mission
