@@ -10,6 +10,7 @@
 #include "ai_fixture.h"
 #include "main/game/mission.h"
 #include "main/mine/station.h"
+#include "main/weapons/damage.h"
 
 namespace {
 
@@ -87,7 +88,16 @@ TEST_F(Setup, LevelTimersBySkillAndLevel) {
   Skill_level = 3;
   Current_level = 2;
   Mission_last_level = 3;
+  Ai_agitation = 50;
+  Boss_killed = 1;
+  Guidebot_object = 5;
+  Escort_may_talk = 1;
   ai_reset_level_state();
+  EXPECT_EQ(Ai_agitation, 0);
+  EXPECT_EQ(Boss_killed, 0);
+  EXPECT_EQ(Escort_may_talk, 0);
+  // No guide-bot yet: none, never object 0 (the ship).
+  EXPECT_EQ(Guidebot_object, -1);
   ai_prepare_level();
   EXPECT_EQ(Boss_gate_interval, 2 * F1_0);
   EXPECT_EQ(Boss_teleport_period, 7 * F1_0);
@@ -324,7 +334,7 @@ TEST_F(Frame, IndexesFromLevelsAndSavedGamesAreUsedOnlyInRange) {
   EXPECT_EQ(ai_openable_door_in_segment(Highest_segment_index + 1), -1);
   // A current gun and a threat weapon out of range.
   r->ctype.ai_info.flags[AI_FLAG_CURRENT_GUN] = 100;
-  r->ctype.ai_info.threat_weapon = 30000;
+  r->ctype.ai_info.threat_weapon = MAX_OBJECTS;
   r->ctype.ai_info.flags[AI_FLAG_GOAL_SIDE] = 40;
   ai(r).next_fire_time = 0;
   ai(r).previous_visibility = 2;
@@ -336,7 +346,8 @@ TEST_F(Frame, IndexesFromLevelsAndSavedGamesAreUsedOnlyInRange) {
   EXPECT_EQ(r->pos.z, before.z);
   for (int mode : {AI_MODE_CHASE, AI_MODE_STILL}) {
     ai(r).mode = mode;
-    robot_ai_frame(r);
+    // The gun is put in range before its point is asked for.
+    EXPECT_EQ(count_of(logged([&] { robot_ai_frame(r); }), "Bashing gun num"), 0);
     EXPECT_GE(flag(r, AI_FLAG_CURRENT_GUN), 0);
     EXPECT_LT(flag(r, AI_FLAG_CURRENT_GUN), Robot_info[aifix::KIT_DRONE].n_guns);
   }

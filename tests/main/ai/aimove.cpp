@@ -234,6 +234,12 @@ TEST_F(Move, ARobotEvadesAThreatItSeesComing) {
   ai_move_relative_to_player(r, &ai(r), 60 * F1_0, &to, 20 * F1_0, 1, 2);
   EXPECT_NE(r->mtype.phys_info.velocity.x, 0) << "sideways";
   EXPECT_EQ(r->ctype.ai_info.threat_weapon, w);
+  // Another weapon in the slot (another signature) is not the threat.
+  r->mtype.phys_info.velocity = {0, 0, 0};
+  r->ctype.ai_info.threat_signature = weapon.signature + 1;
+  ai_move_relative_to_player(r, &ai(r), 60 * F1_0, &to, 20 * F1_0, 1, 2);
+  EXPECT_EQ(r->mtype.phys_info.velocity.x, 0);
+  r->ctype.ai_info.threat_signature = weapon.signature;
   // Flying the other way it is no threat; gone, it is forgotten.
   weapon.mtype.phys_info.velocity = {0, 0, 100 * F1_0};
   r->mtype.phys_info.velocity = {0, 0, 0};
