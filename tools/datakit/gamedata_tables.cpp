@@ -2,6 +2,8 @@
 // (sounds.cpp maps them to samples); clips are indices into Clips.
 #include "gamedata_tables.h"
 
+#include <array>
+
 #include "kit.h"
 
 namespace kit {
@@ -220,22 +222,41 @@ const std::vector<WeaponDef> Weapons = {
 // fires. Per skill level the tables of the file get: fire waits and turn
 // times 15% and 10% shorter a level, speeds 10% higher, fields of view
 // wider and circle distances closer, one more shot a burst and one more
-// evasion from level 3 (written by write_game_data).
-const std::vector<RobotDef> Robots = {
-    //name     model     wpn w2  cid cn pr ctype kam score bad drn  str   mass drag fov  wait turn speed circ rf ev cl at see atk claw boss comp thief purs lc roll behav aim exp1 snd exp2 snd
-    {"drone", "drone", 4, -1, 1, 1, 4, 7, 0, 150, 0, 0, 20, 4, 0.06, 0.4, 1.5, 0.8, 40, 20, 1, 1, 0, 0, 180, 181, 182, 0, 0, 0, 4, 0, 0, 129, 200, 0, 11, 48, 31},
-    {"hulk", "hulk", 22, 5, 2, 1, 6, 7, 0, 400, 5, 0, 60, 8, 0.08, 0.3, 2.0, 1.2, 30, 30, 1, 0, 0, 0, 180, 181, 182, 0, 0, 0, 6, 0, 0, 129, 220, 2, 11, 3, 31},
-    {"claw", "claw", 4, -1, 2, 1, 4, 7, 0, 250, 0, 2, 40, 5, 0.05, 0.5, 1.0, 0.5, 60, 0, 1, 2, 0, 1, 180, 181, 182, 0, 0, 0, 6, 0, 0, 129, 180, 0, 11, 48, 31},
-    {"sniper", "sniper", 13, -1, 10, 1, 6, 7, 0, 300, 0, 0, 30, 4, 0.06, 0.7, 1.8, 0.9, 30, 60, 2, 1, 0, 0, 183, 181, 182, 0, 0, 0, 4, 0, 0, 132, 240, 0, 11, 48, 31},
-    {"guide", "guide", 4, -1, -1, 0, 0, 7, 0, 0, 0, 0, 100, 4, 0.05, 0.2, 10.0, 0.5, 50, 10, 0, 0, 0, 0, 51, 51, 51, 0, 1, 0, 0, 2, 0, 129, 0, 0, 11, 48, 31},
-    {"thief", "thief", 4, -1, -1, 0, 0, 7, 0, 500, 0, 0, 35, 4, 0.04, 0.2, 10.0, 0.4, 70, 10, 0, 3, 0, 0, 244, 244, 182, 0, 0, 1, 8, 0, 0, 129, 0, 0, 11, 48, 31},
-    {"boss", "boss", 51, 52, 2, 3, 16, 7, 0, 10000, 20, 0, 900, 20, 0.1, 0.0, 1.0, 1.5, 25, 60, 2, 0, 1, 0, 180, 181, 182, 21, 0, 0, 8, 3, 1, 129, 230, 3, 31, 52, 31},
-    {"gunner", "gunner", 28, -1, 22, 1, 4, 7, 0, 350, 0, 0, 45, 6, 0.07, 0.4, 0.3, 1.0, 35, 30, 3, 0, 0, 0, 180, 181, 182, 0, 0, 0, 4, 0, 0, 133, 210, 2, 11, 3, 31},
-    // 8: a suicide robot that rams the ship; 9: a claw that drains energy
-    // and dies in a roll with its own sound.
-    {"bomber", "drone", 4, -1, -1, 0, 0, 7, 1, 200, 0, 0, 15, 3, 0.04, 0.3, 3.0, 0.4, 55, 0, 1, 0, 0, 0, 180, 181, 182, 0, 0, 0, 8, 0, 0, 129, 100, 0, 11, 48, 31},
-    {"grabber", "claw", 4, -1, -1, 0, 0, 7, 0, 300, 0, 4, 50, 5, 0.05, 0.5, 1.2, 0.5, 50, 0, 1, 2, 0, 1, 180, 181, 182, 0, 0, 0, 6, 0, 2, 129, 190, 0, 11, 48, 31},
-};
+// evasion from level 3 (written by write_game_data). The boss (6) spews the
+// types its kind names, 38 and 40, so the table runs to 40: between the
+// kit's own types and those, plain variants of the drone, claw and hulk.
+const std::vector<RobotDef> Robots = [] {
+  std::vector<RobotDef> types = {
+      //name     model     wpn w2  cid cn pr ctype kam score bad drn  str   mass drag fov  wait turn speed circ rf ev cl at see atk claw boss comp thief purs lc roll behav aim exp1 snd exp2 snd
+      {"drone", "drone", 4, -1, 1, 1, 4, 7, 0, 150, 0, 0, 20, 4, 0.06, 0.4, 1.5, 0.8, 40, 20, 1, 1, 0, 0, 180, 181, 182, 0, 0, 0, 4, 0, 0, 129, 200, 0, 11, 48, 31},
+      {"hulk", "hulk", 22, 5, 2, 1, 6, 7, 0, 400, 5, 0, 60, 8, 0.08, 0.3, 2.0, 1.2, 30, 30, 1, 0, 0, 0, 180, 181, 182, 0, 0, 0, 6, 0, 0, 129, 220, 2, 11, 3, 31},
+      {"claw", "claw", 4, -1, 2, 1, 4, 7, 0, 250, 0, 2, 40, 5, 0.05, 0.5, 1.0, 0.5, 60, 0, 1, 2, 0, 1, 180, 181, 182, 0, 0, 0, 6, 0, 0, 129, 180, 0, 11, 48, 31},
+      {"sniper", "sniper", 13, -1, 10, 1, 6, 7, 0, 300, 0, 0, 30, 4, 0.06, 0.7, 1.8, 0.9, 30, 60, 2, 1, 0, 0, 183, 181, 182, 0, 0, 0, 4, 0, 0, 132, 240, 0, 11, 48, 31},
+      {"guide", "guide", 4, -1, -1, 0, 0, 7, 0, 0, 0, 0, 100, 4, 0.05, 0.2, 10.0, 0.5, 50, 10, 0, 0, 0, 0, 51, 51, 51, 0, 1, 0, 0, 2, 0, 129, 0, 0, 11, 48, 31},
+      {"thief", "thief", 4, -1, -1, 0, 0, 7, 0, 500, 0, 0, 35, 4, 0.04, 0.2, 10.0, 0.4, 70, 10, 0, 3, 0, 0, 244, 244, 182, 0, 0, 1, 8, 0, 2, 129, 0, 0, 11, 48, 31},
+      {"boss", "boss", 51, 52, 2, 3, 16, 7, 0, 10000, 20, 0, 900, 20, 0.1, 0.0, 1.0, 1.5, 25, 60, 2, 0, 1, 0, 180, 181, 182, 21, 0, 0, 8, 3, 1, 129, 230, 3, 31, 52, 31},
+      {"gunner", "gunner", 28, -1, 22, 1, 4, 7, 0, 350, 0, 0, 45, 6, 0.07, 0.4, 0.3, 1.0, 35, 30, 3, 0, 0, 0, 180, 181, 182, 0, 0, 0, 4, 0, 0, 133, 210, 2, 11, 3, 31},
+      // 8: a suicide robot that rams the ship; 9: a claw that drains energy
+      // and dies in a roll with its own sound.
+      {"bomber", "drone", 4, -1, -1, 0, 0, 7, 1, 200, 0, 0, 15, 3, 0.04, 0.3, 3.0, 0.4, 55, 0, 1, 0, 0, 0, 180, 181, 182, 0, 0, 0, 8, 0, 0, 129, 100, 0, 11, 48, 31},
+      {"grabber", "claw", 4, -1, -1, 0, 0, 7, 0, 300, 0, 4, 50, 5, 0.05, 0.5, 1.2, 0.5, 50, 0, 1, 2, 0, 1, 180, 181, 182, 0, 0, 0, 6, 0, 2, 129, 190, 0, 11, 48, 31},
+  };
+  // 38: a small fast spawn that the boss flings out; 40: a heavier one
+  // with a death roll.
+  const RobotDef spawn = {"spawn", "drone", 24, -1, -1, 0, 0, 7, 0, 100, 0, 0, 12, 2, 0.04, 0.3, 1.0, 0.4, 70, 10, 1, 1, 0, 0, 180, 181, 182, 0, 0, 0, 6, 0, 0, 129, 200, 0, 11, 48, 31};
+  const RobotDef brute = {"brute", "hulk", 5, -1, 2, 1, 4, 7, 0, 250, 0, 0, 30, 6, 0.06, 0.4, 1.5, 0.8, 50, 20, 1, 0, 0, 0, 180, 181, 182, 0, 0, 0, 6, 0, 4, 129, 210, 2, 11, 3, 31};
+  while (types.size() < 38) {
+    RobotDef v = types[static_cast<size_t>(std::array{0, 2, 1}[types.size() % 3])];
+    v.name = "variant";
+    v.contains_count = 0;
+    types.push_back(v);
+  }
+  types.push_back(spawn);
+  types.push_back(types[0]);
+  types.back().name = "variant";
+  types.push_back(brute);
+  return types;
+}();
 
 // Powerups by id: clip, pick-up sound, size, light.
 const std::vector<PowerupDef> Powerups = [] {

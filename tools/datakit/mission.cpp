@@ -29,7 +29,8 @@ namespace {
 enum { P_ENERGY = 1, P_SHIELD = 2, P_LASER = 3, P_KEY_BLUE = 4, P_KEY_RED = 5, P_KEY_GOLD = 6, P_MISSILE_1 = 10,
        P_MISSILE_4 = 11, P_QUAD = 12, P_VULCAN = 13, P_HOMING_1 = 18, P_VULCAN_AMMO = 22 };
 // Type 7 is the game's door opener.
-enum { R_DRONE = 0, R_HULK = 1, R_CLAW = 2, R_SNIPER = 3, R_GUNNER = 7, R_BOMBER = 8, R_GRABBER = 9 };
+enum { R_DRONE = 0, R_HULK = 1, R_CLAW = 2, R_SNIPER = 3, R_GUIDE = 4, R_THIEF = 5, R_BOSS = 6, R_GUNNER = 7,
+       R_BOMBER = 8, R_GRABBER = 9 };
 // Behaviours of placed robots.
 enum { B_STILL = 128, B_NORMAL = 129, B_HIDE = 130, B_RUN_FROM = 131, B_SNIPE = 132, B_STATION = 133, B_PATROL = 134 };
 enum { A_PLAIN = 0, A_WIDE = 1, A_BLUE = 2, A_RED = 3, A_GOLD = 4, A_GRATE = 5 };
@@ -48,6 +49,7 @@ struct Plan {
   bool secret_exit;
   int reactor_time;
   int guard;                             // robot type guarding the rooms
+  bool guide_cage, thief, boss_hall;     // the special robots' places
 };
 
 // Grows segments from a cursor: the last segment and the side to grow from.
@@ -126,6 +128,20 @@ Level build(const Plan& p) {
   b.powerup(near_b, P_ENERGY, {0, -hh / 2, 0});
   b.powerup(far_b, P_SHIELD, {0, -hh / 2, 0});
   b.light_object(far_b, 4.0, {0, hh / 2, 0});
+  // The guide-bot waits in a cage beside the start room until its grate is
+  // shot away.
+  if (p.guide_cage) {
+    int cage = b.grow(near_b, side_b, 16);
+    b.light(cage, TOP, 11);
+    int w = b.wall_pair(near_b, side_b, WALL_BLASTABLE);
+    for (int k : {w, w + 1}) {
+      l.walls[static_cast<size_t>(k)].anim = A_GRATE;
+      const KWall& wall = l.walls[static_cast<size_t>(k)];
+      b.paint(wall.seg, wall.side, p.wall, wall_anim_frames(Doors[A_GRATE]).front());
+      b.fit(wall.seg, wall.side);
+    }
+    robot(cage, R_GUIDE, B_NORMAL);
+  }
   Route r{b, l, far_a, BACK};
   r.step(10, Far{20 - hw, 20 - p.start_h, {right ? -hw / 2 + 10 : hw / 2 - 10, 0, 0}});
   r.corridor(2);
@@ -220,6 +236,7 @@ Level build(const Plan& p) {
     if (i % 2 == 0) b.flicker(r.seg, TOP, i == 0 ? 0xfff0ff0fu : 0xaaaaffffu, 0.1);
   }
   robot(r.seg, R_DRONE, B_HIDE);
+  if (p.thief) robot(r.seg, R_THIEF, B_NORMAL, {0, 4, 0});
   r.turn(BACK);
   b.light(r.seg, TOP, 10);
   r.corridor(1);
@@ -271,6 +288,22 @@ Level build(const Plan& p) {
   r.turn(BOTTOM);
   r.corridor(p.bend_run - 1, 1);
   robot(r.seg, R_DRONE, B_RUN_FROM);
+  // The boss's hall off the foot of the shaft: a flare out to three
+  // big cubes in a row.
+  if (p.boss_hall) {
+    int hall = b.grow(r.seg, side_b, 10, Far{20, 20, {0, 0, 0}});
+    b.light(hall, TOP, 11);
+    int boss_seg = -1;
+    for (int i = 0; i < 3; i++) {
+      hall = b.grow(hall, side_b, 40);
+      b.paint_segment(hall, p.accent);
+      b.light(hall, TOP, 10);
+      b.light(hall, BOTTOM, 11);
+      if (i == 1) boss_seg = hall;
+    }
+    robot(boss_seg, R_BOSS, B_NORMAL);
+    b.powerup(hall, P_SHIELD);
+  }
   r.turn(BACK);
   b.light(r.seg, TOP, 10);
   r.corridor(1, 1);
@@ -360,10 +393,10 @@ std::vector<uint8_t> text_bytes(const std::string& s) { return std::vector<uint8
 bool write_mission(const std::string&) {
   //            file           name                           wall floor ceil accent ambient
   const Plan plans[] = {
-      {"k2kit-1.rl2", "Kit Mine 1: Ore Works", 0, 7, 8, 3, 0.2, 40, 24, 40, RIGHT, true, 60, 30, 60, 8, 40, 3, true, 45, R_HULK},
-      {"k2kit-2.rl2", "Kit Mine 2: Cold Wells", 4, 5, 8, 1, 0.16, 30, 30, 50, LEFT, false, 50, 40, 70, 12, 36, 4, false, 40, R_CLAW},
-      {"k2kit-3.rl2", "Kit Mine 3: The Deep Core", 2, 7, 5, 3, 0.14, 50, 20, 30, RIGHT, false, 70, 30, 50, 16, 44, 5, false, 35, R_GUNNER},
-      {"k2kit-s.rl2", "Kit Secret: Hidden Vault", 1, 6, 8, 0, 0.22, 30, 20, 30, LEFT, true, 40, 26, 40, 6, 36, 2, false, 30, R_SNIPER},
+      {"k2kit-1.rl2", "Kit Mine 1: Ore Works", 0, 7, 8, 3, 0.2, 40, 24, 40, RIGHT, true, 60, 30, 60, 8, 40, 3, true, 45, R_HULK, false, true, false},
+      {"k2kit-2.rl2", "Kit Mine 2: Cold Wells", 4, 5, 8, 1, 0.16, 30, 30, 50, LEFT, false, 50, 40, 70, 12, 36, 4, false, 40, R_CLAW, true, false, false},
+      {"k2kit-3.rl2", "Kit Mine 3: The Deep Core", 2, 7, 5, 3, 0.14, 50, 20, 30, RIGHT, false, 70, 30, 50, 16, 44, 5, false, 35, R_GUNNER, false, false, true},
+      {"k2kit-s.rl2", "Kit Secret: Hidden Vault", 1, 6, 8, 0, 0.22, 30, 20, 30, LEFT, true, 40, 26, 40, 6, 36, 2, false, 30, R_SNIPER, false, true, false},
   };
   std::string mn2 = "name = Kit Mines\ntype = normal\nnum_levels = 3\n";
   for (int i = 0; i < 3; i++) mn2 += plans[i].file + "\n";
