@@ -643,7 +643,7 @@ void robot_ai_frame(object* obj) {
   ai_pass* p = &pass;
 
   s->action_timer -= Last_frame_time;
-  int8_t& skip = ai->flags[AI_FLAG_SKIP_COUNT];
+  uint8_t& skip = ai_skip_count(obj);
   if (skip != 0) {
     skip--;
     movement_physics& ph = obj->mtype.phys_info;
@@ -740,7 +740,7 @@ void robot_ai_frame(object* obj) {
   if (r->boss_flag) {
     if (r->boss_flag == 1 || r->boss_flag == 2) {
       ai_log("Warning: K1 boss detected.  Not supported!\n");
-    } else {
+    } else if (boss_kind(r) >= 0) {
       if (goal == AI_STATE_FLINCH) goal = AI_STATE_FIRE;
       if (cur == AI_STATE_FLINCH) cur = AI_STATE_FIRE;
       const int v = ai_pass_visibility(p);

@@ -8,6 +8,7 @@
 // that the physics step applies. Distances and directions are taken with the
 // quick (approximate) length throughout, and per-robot work is spread over
 // frames by (Frames_rendered XOR object number) AND 3.
+#include <algorithm>
 #include <cstdint>
 
 #include "main/assets/gamedata.h"
@@ -179,6 +180,16 @@ int ai_single_player();
 int ai_path_point_segment(const object* obj, int index);
 // The robot type record of a robot object.
 inline const robot_info* ai_robot_info(const object* obj) { return &Robot_info[obj->id]; }
+
+// The frames the robot's AI still sleeps: the skip-count byte read as 0..255.
+inline uint8_t& ai_skip_count(object* obj) {
+  return reinterpret_cast<uint8_t&>(obj->ctype.ai_info.flags[AI_FLAG_SKIP_COUNT]);
+}
+// frames more frames of sleep (none for 0 or less), the count held at 255.
+inline void ai_add_skip_frames(object* obj, int frames) {
+  uint8_t& skip = ai_skip_count(obj);
+  if (frames > 0) skip = static_cast<uint8_t>(std::min(255, skip + frames));
+}
 
 // The AI's debug line (level 2).
 void ai_log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -101,7 +101,7 @@ void robot_firing_frame(ai_pass* p, int gun) {
     const vector aim = r->attack_type == 0 && p->vis != 2 ? Ai_last_aim_point : Ai_target_position;
     if (p->animating && !robot_ready_to_fire(r, s)) return;
     const fix c = vec_dot(&obj->orient.forward, &p->vec_to_target);
-    if (c < FACING_COS && !(c > F1_0 / 4 && r->boss_flag)) return;
+    if (c < FACING_COS && !(c > F1_0 / 4 && boss_kind(r) >= 0)) return;
     if (gun < n_guns) {
       if (r->attack_type == 1) {
         if (Player_ship_exploded || p->dist >= Local_player_object->size + obj->size + 2 * F1_0)
@@ -156,7 +156,7 @@ void robot_fire_at_player(object* obj, const vector* gun_point, int gun, const v
   robot_ai_state* s = &Robot_ai_state[n];
   if ((ai.flags[AI_FLAG_SUB] & AI_SUB_REMOTE_WOKEN) || !Robots_may_fire ||
       obj->control_type == CONTROL_TYPE_MORPH || Player_ship_exploded || ai.dying_start_time != 0 ||
-      (r->boss_flag && Boss_death_roll_start != 0))
+      (boss_kind(r) >= 0 && Boss_death_roll_start != 0))
     return;
   if (player_cloaked()) {
     const fix age = GameTime - Cloak_guesses[n & 7].time;

@@ -372,7 +372,7 @@ void ai_unstick_through_side(object* obj) {
       return;
     }
   }
-  if (ai_robot_info(obj)->boss_flag) {
+  if (boss_kind(ai_robot_info(obj)) >= 0) {
     boss_teleport(obj);
     return;
   }
