@@ -14,7 +14,9 @@
 #include "main/mine/gameseg.h"
 #include "main/mine/segment.h"
 #include "main/mine/station.h"
+#include "main/render/frame.h"
 #include "main/render/gauges.h"
+#include "main/render/hud.h"
 #include "main/weapons/drops.h"
 #include "main/weapons/powerup.h"
 #include "main/weapons/select.h"
@@ -32,8 +34,6 @@ constexpr fix THIEF_FACED_FROM = 60 * F1_0;
 constexpr fix THIEF_WAKE_RANGE = 50 * F1_0;
 constexpr fix THIEF_FAR = 500 * F1_0;
 constexpr int THIEF_CHANCE = 0x4000;  // one half
-constexpr int POWERUP_LASER = 3;
-constexpr int POWERUP_SUPER_LASER = 32;
 constexpr int LASER_LEVEL_TOP = 3;  // above it the super laser's levels
 constexpr int SLOT_LASER = 0;
 constexpr int SLOT_PROXIMITY = 2;

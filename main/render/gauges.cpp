@@ -13,3 +13,4 @@ void gauges_reset_cache() {}
 
 void gauge_canvases_create() {}
 void gauge_canvases_free() {}
+void gauges_invalidate_primary_box() {}

@@ -12,3 +12,6 @@ void gauges_reset_cache();
 // The off-screen gauge canvases. Makes none: no gauge draws into one yet.
 void gauge_canvases_create();
 void gauge_canvases_free();
+// The primary weapon box is drawn again on this page. Redraws nothing: the
+// weapon boxes come with the cockpit's gauges.
+void gauges_invalidate_primary_box();

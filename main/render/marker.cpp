@@ -2,6 +2,11 @@
 #include "main/render/marker.h"
 
 int Marker_input_active;
+marker_slot_table Marker_slots = [] {
+  marker_slot_table t{};
+  for (int32_t& o : t.object) o = -1;
+  return t;
+}();
 char Marker_input[MARKER_MESSAGE_LENGTH];
 
 // Leaves no marker: the markers are not built.

@@ -41,3 +41,5 @@ int weapon_availability(int slot, int secondary) {
   const uint16_t owned = secondary ? p.secondary_weapon_flags : p.primary_weapon_flags;
   return owned & (1 << slot) ? WEAPON_OWNED : 0;
 }
+
+void weapon_select_next_usable(int) {}

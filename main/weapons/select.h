@@ -36,3 +36,7 @@ extern const uint8_t Secondary_slot_powerup_id[WEAPON_SLOTS];
 
 // Bit 1 owned, bit 2 enough energy, bit 4 enough ammunition.
 int weapon_availability(int slot, int secondary);
+
+// When the current weapon of the kind is not usable: the next usable one.
+// Selects nothing now.
+void weapon_select_next_usable(int secondary);
