@@ -103,7 +103,7 @@ void bump_object(object* obj, object* other, const vector* force, int damage) {
       obj->type != OBJECT_TYPE_REACTOR)
     return;
   const robot_info* r = robot_type(obj);
-  if (r && r->boss_flag) return;
+  if (r && boss_kind(r) >= 0) return;
   physics_apply_force(obj, force);
   const int k = Skill_level + 4;
   vector spin = {force->x / k, force->y / k, force->z / k};
@@ -141,7 +141,7 @@ void bump_damage(object* obj, fix force, object* other) {
 int damage_robot(object* robot, fix damage) {
   if ((robot->flags & OBJECT_FLAG_EXPLODING) || robot->shields < 0) return 0;
   const robot_info* r = robot_type(robot);
-  const bool boss = r && r->boss_flag;
+  const bool boss = r && boss_kind(r) >= 0;
   if (boss) Boss_last_hit_time = GameTime;
   robot->shields -= damage;
   if (boss && robot->shields < 0) {

@@ -4,6 +4,7 @@
 // of a kit level destroyed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -153,12 +154,19 @@ TEST_F(KitDeaths, EveryRobotOfAKitLevelDiesInTwoPhases) {
   std::vector<int> robots = all(OBJECT_TYPE_ROBOT);
   ASSERT_GT(robots.size(), 3u);
   // Robots with a death roll (bosses among them) are not blown up by the
-  // kill: their roll does that.
-  int wrecks = 0, carried = 0, hatched = 0, rolling = 0;
+  // kill: their roll does that, after min(roll / 2 + 1, 6) s (6 s for a
+  // boss), and those that roll for less than the 4 s run below are gone by
+  // its end.
+  int wrecks = 0, carried = 0, hatched = 0, rolling = 0, still_rolling = 0;
   for (int n : robots) {
     object& r = Object_table[n];
-    if (Robot_info[r.id].death_roll || Robot_info[r.id].boss_flag) {
+    const robot_info& ri = Robot_info[r.id];
+    if (ri.death_roll || ri.boss_flag) {
       rolling++;
+      if (ri.boss_flag || std::min(ri.death_roll / 2 + 1, 6) >= 4)
+        still_rolling++;
+      else if (Dead_model_nums[r.rtype.pobj_info.model_num] != -1)
+        wrecks++;
       continue;
     }
     if (Dead_model_nums[r.rtype.pobj_info.model_num] != -1) wrecks++;
@@ -187,7 +195,8 @@ TEST_F(KitDeaths, EveryRobotOfAKitLevelDiesInTwoPhases) {
       alive++;
   }
   EXPECT_EQ(destroyed, wrecks);
-  EXPECT_EQ(alive, hatched + rolling);
+  EXPECT_GT(rolling, still_rolling);
+  EXPECT_EQ(alive, hatched + still_rolling);
   EXPECT_GE(count(OBJECT_TYPE_POWERUP) - powerups_before, carried);
 }
 
