@@ -80,7 +80,7 @@ void thief_hud_message(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  robot_speech_add("THIEF:", text);
+  robot_speech_add("THIEF", text);
 }
 
 void thief_reset_level() {
