@@ -211,7 +211,9 @@ int boss_spot_occupied(const vector* pos, fix size, int segnum) {
   if (!valid_segment(segnum)) return 0;
   for (int i = Segment_table[segnum].objects; i != -1; i = Object_table[i].next) {
     const object& o = Object_table[i];
-    if (o.type != OBJECT_TYPE_PLAYER && o.type != OBJECT_TYPE_ROBOT && o.type != OBJECT_TYPE_REACTOR)
+    // A robot comes out of the boss itself: its body takes no spot.
+    if ((o.type != OBJECT_TYPE_PLAYER && o.type != OBJECT_TYPE_ROBOT && o.type != OBJECT_TYPE_REACTOR) ||
+        boss_kind_of(&o) >= 0)
       continue;
     if (vec_distance_quick(pos, &o.pos) < o.size + size) return 1;
   }

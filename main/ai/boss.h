@@ -97,8 +97,8 @@ void boss_teleport(object* boss);
 // segment does not exist or no object is free (the last three retry a
 // quarter interval later).
 int boss_gate_in_robot(int segnum, int robot_type, const vector* pos);
-// 1 when a ship, robot or reactor linked into the segment lies within its
-// size + size of pos.
+// 1 when a ship, robot (not the boss: what it spews leaves its body) or
+// reactor linked into the segment lies within its size + size of pos.
 int boss_spot_occupied(const vector* pos, fix size, int segnum);
 // A robot of the boss's spew table thrown out at the hit point: its object
 // number, or -1 (a point outside the mine is refused with a log line).

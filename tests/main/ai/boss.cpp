@@ -313,6 +313,14 @@ TEST_F(Boss, ASpewedRobotIsFlungOutSpinningAndSleepsASecond) {
   ASSERT_NE(n2, -1);
   EXPECT_EQ(Object_table[n2].id, 38);
   EXPECT_EQ(ai_skip_count(&Object_table[n2]), 255);
+  // Out of the boss's own side, in its own segment: its body is no
+  // obstacle.
+  GameTime += 10 * F1_0;
+  boss->size = 6 * F1_0;
+  vector side = boss->pos;
+  side.z -= boss->size;
+  EXPECT_EQ(find_point_segment(&side, boss->segnum), boss->segnum);
+  EXPECT_NE(boss_spew_bot_on_hit(boss, &side), -1);
 }
 
 TEST_F(Boss, SpewingRefusesAPointOutsideTheMineAndTypesTheTableLacks) {
