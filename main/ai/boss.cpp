@@ -28,7 +28,7 @@ const uint8_t Boss_energy_immune[BOSS_KINDS] = {0, 0, 1, 1, 0, 0, 0, 0};
 const uint8_t Boss_matter_immune[BOSS_KINDS] = {0, 0, 0, 0, 1, 1, 1, 0};
 const uint8_t Boss_back_spot_only[BOSS_KINDS] = {0, 0, 0, 0, 0, 1, 0, 1};
 const uint8_t Boss_spew_types[BOSS_KINDS][BOSS_MAX_SPEW_TYPES] = {
-    {38, 40, 0}, {37, 0, 0},   {43, 57, 0},  {26, 27, 58},
+    {38, 40, 0},  {37, 0, 0},   {43, 57, 0},  {26, 27, 58},
     {59, 58, 54}, {60, 61, 54}, {69, 29, 24}, {72, 60, 73}};
 const uint8_t Boss_spew_type_count[BOSS_KINDS] = {2, 1, 2, 3, 3, 3, 3, 3};
 
@@ -153,8 +153,9 @@ void boss_build_segment_list(int16_t* list, int* count, int fit, int walls) {
       list[(*count)++] = static_cast<int16_t>(child);
       if (fit) ai_log("%4i ", child);
       if (*count >= BOSS_SEGMENT_LIMIT) {
-        ai_log("Warning: Too many boss teleport segments.  Found %i after searching %i/%i segments.\n",
-               BOSS_SEGMENT_LIMIT, child, Highest_segment_index + 1);
+        ai_log(
+            "Warning: Too many boss teleport segments.  Found %i after searching %i/%i segments.\n",
+            BOSS_SEGMENT_LIMIT, child, Highest_segment_index + 1);
         full = true;
         head = tail;
       }
@@ -212,7 +213,8 @@ int boss_spot_occupied(const vector* pos, fix size, int segnum) {
   for (int i = Segment_table[segnum].objects; i != -1; i = Object_table[i].next) {
     const object& o = Object_table[i];
     // A robot comes out of the boss itself: its body takes no spot.
-    if ((o.type != OBJECT_TYPE_PLAYER && o.type != OBJECT_TYPE_ROBOT && o.type != OBJECT_TYPE_REACTOR) ||
+    if ((o.type != OBJECT_TYPE_PLAYER && o.type != OBJECT_TYPE_ROBOT &&
+         o.type != OBJECT_TYPE_REACTOR) ||
         boss_kind_of(&o) >= 0)
       continue;
     if (vec_distance_quick(pos, &o.pos) < o.size + size) return 1;
@@ -242,9 +244,9 @@ int boss_gate_in_robot(int segnum, int robot_type, const vector* pos) {
     gate_retry_later();
     return -1;
   }
-  const int objnum = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(robot_type), segnum, &spot,
-                                   &Identity_matrix, size, CONTROL_TYPE_AI, MOVEMENT_TYPE_PHYSICS,
-                                   RENDER_TYPE_MODEL);
+  const int objnum = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(robot_type), segnum,
+                                   &spot, &Identity_matrix, size, CONTROL_TYPE_AI,
+                                   MOVEMENT_TYPE_PHYSICS, RENDER_TYPE_MODEL);
   if (objnum == -1) {
     gate_retry_later();
     return -1;
@@ -304,7 +306,8 @@ fix boss_sound_length(int game_sound) {
   if (!Sound_initialised || Sound_sample_rate <= 0) return F1_0;
   const int index = sound_resolve_index(game_sound);
   if (index < 0 || index >= MAX_SOUND_FILES || Piggy_sounds[index].length <= 0) return F1_0;
-  return static_cast<fix>(static_cast<int64_t>(Piggy_sounds[index].length) * F1_0 / Sound_sample_rate);
+  return static_cast<fix>(static_cast<int64_t>(Piggy_sounds[index].length) * F1_0 /
+                          Sound_sample_rate);
 }
 
 int robot_death_roll(object* robot, fix start, fix duration, int* sound_on, int death_sound,
@@ -335,8 +338,8 @@ int robot_dying_frame(object* robot) {
   const int roll = std::max<int>(r.death_roll, 0);
   const fix duration = std::min(roll / 2 + 1, 6) * F1_0;
   int sound_on = ai.dying_sound_playing;
-  const int over = robot_death_roll(robot, ai.dying_start_time, duration, &sound_on, r.deathroll_sound,
-                                    roll * F1_0 / 8, roll * F1_0 / 2);
+  const int over = robot_death_roll(robot, ai.dying_start_time, duration, &sound_on,
+                                    r.deathroll_sound, roll * F1_0 / 8, roll * F1_0 / 2);
   ai.dying_sound_playing = static_cast<uint8_t>(sound_on);
   if (over) {
     object_explode(robot, BOSS_EXPLODE_DELAY);

@@ -15,10 +15,10 @@
 #include "main/assets/weaponinfo.h"
 #include "main/game/gametime.h"
 #include "main/game/paleffect.h"
+#include "main/game/pause.h"
 #include "main/game/play.h"
 #include "main/game/player.h"
 #include "main/game/playerfile.h"
-#include "main/game/pause.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/menu.h"
@@ -57,10 +57,11 @@ int Cheat_angry_guidebot;
 
 namespace {
 
-constexpr const char* Goal_names[] = {
-    "BLUE KEY", "YELLOW KEY", "RED KEY",  "REACTOR",  "EXIT",     "ENERGY",   "ENERGYCEN", "SHIELD",
-    "POWERUP",  "ROBOT",      "HOSTAGES", "SPEW",     "SCRAM",    "EXIT",     "BOSS",      "MARKER 1",
-    "MARKER 2", "MARKER 3",   "MARKER 4", "MARKER 5", "MARKER 6", "MARKER 7", "MARKER 8",  "MARKER 9"};
+constexpr const char* Goal_names[] = {"BLUE KEY", "YELLOW KEY", "RED KEY",  "REACTOR",  "EXIT",
+                                      "ENERGY",   "ENERGYCEN",  "SHIELD",   "POWERUP",  "ROBOT",
+                                      "HOSTAGES", "SPEW",       "SCRAM",    "EXIT",     "BOSS",
+                                      "MARKER 1", "MARKER 2",   "MARKER 3", "MARKER 4", "MARKER 5",
+                                      "MARKER 6", "MARKER 7",   "MARKER 8", "MARKER 9"};
 constexpr int POWERUP_ID_ENERGY = 1;
 constexpr int POWERUP_ID_SHIELD = 2;
 constexpr int POWERUP_ID_KEY_BLUE = 4;
@@ -99,7 +100,9 @@ bool goal_is_segment(int kind) {
          kind == ESCORT_GOAL_ENERGY_CENTER;
 }
 
-bool is_marker_goal(int kind) { return kind >= ESCORT_GOAL_MARKER_1 && kind <= ESCORT_GOAL_MARKER_9; }
+bool is_marker_goal(int kind) {
+  return kind >= ESCORT_GOAL_MARKER_1 && kind <= ESCORT_GOAL_MARKER_9;
+}
 
 // A side of the segment still holds an intact blastable wall.
 bool caged_by(int segnum) {
@@ -224,7 +227,8 @@ void robot_speech_add(const char* speaker, const char* text) {
 
 void escort_message(const char* format, ...) {
   if (Escort_messages_suppressed || (Game_mode_flags & GAME_MODE_MULTI)) return;
-  if (GameTime >= Escort_last_message_time && GameTime < Escort_last_message_time + MESSAGE_INTERVAL)
+  if (GameTime >= Escort_last_message_time &&
+      GameTime < Escort_last_message_time + MESSAGE_INTERVAL)
     return;
   if (!escort_may_talk()) return;
   char text[HUD_MESSAGE_LENGTH];
@@ -271,10 +275,11 @@ int escort_find_in_segment(int segnum, int type, int id, int kind) {
       if (o.flags & OBJECT_FLAG_PLAYER_DROPPED) return i;
       continue;
     }
-    if (o.type == type && !(type == OBJECT_TYPE_ROBOT && is_guide_type(o)) && (id == -1 || o.id == id))
+    if (o.type == type && !(type == OBJECT_TYPE_ROBOT && is_guide_type(o)) &&
+        (id == -1 || o.id == id))
       return i;
-    if (type == OBJECT_TYPE_POWERUP && o.contains_count > 0 && o.contains_type == OBJECT_TYPE_POWERUP &&
-        o.contains_id == id)
+    if (type == OBJECT_TYPE_POWERUP && o.contains_count > 0 &&
+        o.contains_type == OBJECT_TYPE_POWERUP && o.contains_id == id)
       return i;
   }
   return -1;
@@ -320,11 +325,14 @@ int marker_exists(int marker) {
 
 void escort_announce_goal(int kind) {
   if (Player_dying) return;
-  static constexpr const char* Finding[] = {
-      "Finding BLUE KEY",   "Finding YELLOW KEY", "Finding RED KEY",       "Finding REACTOR",
-      "Finding EXIT",       "Finding ENERGY",     "Finding ENERGY CENTER", "Finding a SHIELD",
-      "Finding a POWERUP",  "Finding a ROBOT",    "Finding a HOSTAGE",     "Finding your powerups",
-      "Staying away...",    nullptr,              "Finding BOSS robot"};
+  static constexpr const char* Finding[] = {"Finding BLUE KEY",      "Finding YELLOW KEY",
+                                            "Finding RED KEY",       "Finding REACTOR",
+                                            "Finding EXIT",          "Finding ENERGY",
+                                            "Finding ENERGY CENTER", "Finding a SHIELD",
+                                            "Finding a POWERUP",     "Finding a ROBOT",
+                                            "Finding a HOSTAGE",     "Finding your powerups",
+                                            "Staying away...",       nullptr,
+                                            "Finding BOSS robot"};
   if (is_marker_goal(kind)) {
     const int marker = kind - ESCORT_GOAL_MARKER_1;
     char text[MARKER_TEXT_SHOWN + 1];
@@ -355,7 +363,8 @@ int escort_pick_goal() {
   if (!(flags & PLAYER_FLAG_RED_KEY) &&
       escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ID_KEY_RED, -1) >= 0)
     return ESCORT_GOAL_RED_KEY;
-  if (!Reactor_destroyed) return Num_boss_teleport_segments != 0 ? ESCORT_GOAL_BOSS : ESCORT_GOAL_REACTOR;
+  if (!Reactor_destroyed)
+    return Num_boss_teleport_segments != 0 ? ESCORT_GOAL_BOSS : ESCORT_GOAL_REACTOR;
   return ESCORT_GOAL_EXIT;
 }
 
@@ -418,8 +427,8 @@ void escort_frame(object* bot, fix dist, int visibility) {
   if (visibility) {
     Guidebot_last_seen_player_time = GameTime;
     const player& p = Player_records[Player_num];
-    if ((p.flags & PLAYER_FLAG_HEADLIGHT_ON) && p.energy < 40 * F1_0 && ((p.energy >> 16) / 2 & 2) &&
-        !Player_dying)
+    if ((p.flags & PLAYER_FLAG_HEADLIGHT_ON) && p.energy < 40 * F1_0 &&
+        ((p.energy >> 16) / 2 & 2) && !Player_dying)
       escort_message("Hey, your headlight's on!");
   }
   if (Cheat_angry_guidebot) escort_fire_weapons();
@@ -476,7 +485,8 @@ void escort_check_goal_reached(int objnum) {
   const int special = Escort_ordered_goal;
   const int kind = special != ESCORT_GOAL_NONE ? special : Escort_goal_kind;
   bool met = false;
-  if (special == ESCORT_GOAL_NONE && !goal_is_segment(kind) && reached && Escort_goal_number == objnum) {
+  if (special == ESCORT_GOAL_NONE && !goal_is_segment(kind) && reached &&
+      Escort_goal_number == objnum) {
     met = true;
   } else if (kind >= ESCORT_GOAL_BLUE_KEY && kind <= ESCORT_GOAL_RED_KEY && reached &&
              reached->type == OBJECT_TYPE_POWERUP) {
@@ -689,7 +699,8 @@ int guidebot_fire_mega(object* robot) {
 int guidebot_fire_smart(object* robot) {
   object* bot = guidebot();
   if (!bot) return 0;
-  if (vec_distance_quick(&robot->pos, &bot->pos) >= 80 * F1_0 || !objects_in_line_of_sight(bot, robot, 0))
+  if (vec_distance_quick(&robot->pos, &bot->pos) >= 80 * F1_0 ||
+      !objects_in_line_of_sight(bot, robot, 0))
     return 0;
   ai_log("Buddy firing smart missile in frame %i\n", Frames_rendered);
   escort_message("WHAMMO!");

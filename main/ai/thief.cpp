@@ -34,12 +34,14 @@ constexpr fix THIEF_FACED_FROM = 60 * F1_0;
 constexpr fix THIEF_WAKE_RANGE = 50 * F1_0;
 constexpr fix THIEF_FAR = 500 * F1_0;
 constexpr int THIEF_CHANCE = 0x4000;  // one half
-constexpr int LASER_LEVEL_TOP = 3;  // above it the super laser's levels
+constexpr int LASER_LEVEL_TOP = 3;    // above it the super laser's levels
 constexpr int SLOT_LASER = 0;
 constexpr int SLOT_PROXIMITY = 2;
 constexpr int SLOT_SMART_MINE = 7;
 
-fix wait_time() { return Thief_wait_by_skill[Skill_level < 0 ? 0 : Skill_level > 4 ? 4 : Skill_level]; }
+fix wait_time() {
+  return Thief_wait_by_skill[Skill_level < 0 ? 0 : Skill_level > 4 ? 4 : Skill_level];
+}
 
 int player_segment() { return Local_player_object->segnum; }
 
@@ -126,7 +128,8 @@ int thief_steal_primary(int player_num, int slot) {
   const char* name = Game_text[TXT_LASER_CANNON + slot];
   if (slot == SLOT_LASER) {
     if (p.laser_level == 0) return 0;
-    Thief_loot[Thief_loot_index] = p.laser_level > LASER_LEVEL_TOP ? POWERUP_SUPER_LASER : POWERUP_LASER;
+    Thief_loot[Thief_loot_index] =
+        p.laser_level > LASER_LEVEL_TOP ? POWERUP_SUPER_LASER : POWERUP_LASER;
     thief_hud_message("%s level decreased!", name);
     p.laser_level--;
     stolen_sound();
@@ -160,7 +163,8 @@ int thief_steal_secondary(int player_num, int slot) {
 int thief_try_steal(const object* thief, int player_num) {
   if (Robot_ai_state[object_number(thief)].mode != AI_MODE_THIEF_APPROACH) return 0;
   if (thief_steal_flag_item(player_num, PLAYER_FLAG_INVULNERABLE)) return 1;
-  if (Primary_weapon_selected == SLOT_LASER && thief_steal_flag_item(player_num, PLAYER_FLAG_QUAD_LASERS))
+  if (Primary_weapon_selected == SLOT_LASER &&
+      thief_steal_flag_item(player_num, PLAYER_FLAG_QUAD_LASERS))
     return 1;
   if (thief_steal_primary(player_num, Primary_weapon_selected)) return 1;
   if (thief_steal_primary(player_num, Primary_weapon_selected)) return 1;

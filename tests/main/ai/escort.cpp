@@ -56,8 +56,9 @@ class Escort : public Harness {
   }
   static int powerup(int id, int segnum) {
     const vector pos = centre(segnum);
-    const int n = object_create(OBJECT_TYPE_POWERUP, static_cast<uint8_t>(id), segnum, &pos, nullptr,
-                                F1_0, CONTROL_TYPE_POWERUP, MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
+    const int n =
+        object_create(OBJECT_TYPE_POWERUP, static_cast<uint8_t>(id), segnum, &pos, nullptr, F1_0,
+                      CONTROL_TYPE_POWERUP, MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
     EXPECT_NE(n, -1);
     return n;
   }

@@ -133,8 +133,10 @@ TEST_F(KitSpecials, TheCagedGuideBotIsFreedByItsGrateAndLeadsToTheBlueKey) {
                                   {OBJECT_TYPE_POWERUP, -1},
                                   {OBJECT_TYPE_HOSTAGE, -1},
                                   {OBJECT_TYPE_ROBOT, -1}})
-    EXPECT_NE(escort_find_goal_object(bot->segnum, k.type, k.id, -1), ESCORT_NOT_IN_MINE) << k.type << " " << k.id;
-  EXPECT_NE(escort_find_goal_object(bot->segnum, ESCORT_FIND_ENERGY_CENTER, -1, -1), ESCORT_NOT_IN_MINE);
+    EXPECT_NE(escort_find_goal_object(bot->segnum, k.type, k.id, -1), ESCORT_NOT_IN_MINE)
+        << k.type << " " << k.id;
+  EXPECT_NE(escort_find_goal_object(bot->segnum, ESCORT_FIND_ENERGY_CENTER, -1, -1),
+            ESCORT_NOT_IN_MINE);
   EXPECT_GE(escort_find_exit_segment(), 0);
   // Caged: it says nothing and takes no command.
   const int cage_side = blastable_side(bot->segnum);
@@ -197,7 +199,8 @@ TEST_F(KitSpecials, TheThiefClosesInStealsAndRuns) {
   script_player([&] {
     if (touched >= 0) return;
     // The contact the collision pass reports.
-    if (vec_distance(&thief->pos, &Local_player_object->pos) < thief->size + Local_player_object->size) {
+    if (vec_distance(&thief->pos, &Local_player_object->pos) <
+        thief->size + Local_player_object->size) {
       stolen = thief_steal_from_player(thief, 0);
       touched = GameTime;
     }

@@ -12,8 +12,8 @@
 
 #include "ai_fixture.h"
 #include "main/assets/text.h"
-#include "main/mine/wall_fixture.h"
 #include "main/game/paleffect.h"
+#include "main/mine/wall_fixture.h"
 #include "main/weapons/damage.h"
 #include "main/weapons/powerup.h"
 #include "main/weapons/select.h"
@@ -74,62 +74,86 @@ struct steal_case {
 
 TEST_F(Thief, StealOrderUnderScriptedRandoms) {
   const std::vector<steal_case> cases = {
-      {"invulnerability first", [](player& p) { p.flags |= PLAYER_FLAG_INVULNERABLE | PLAYER_FLAG_CLOAKED; },
-       {0}, 25, "Invulnerability stolen!"},
+      {"invulnerability first",
+       [](player& p) { p.flags |= PLAYER_FLAG_INVULNERABLE | PLAYER_FLAG_CLOAKED; },
+       {0},
+       25,
+       "Invulnerability stolen!"},
       {"then quad lasers while the laser is selected",
        [](player& p) { p.flags |= PLAYER_FLAG_INVULNERABLE | PLAYER_FLAG_QUAD_LASERS; },
-       {0x7fff, 0}, 12, "Quad lasers stolen!"},
+       {0x7fff, 0},
+       12,
+       "Quad lasers stolen!"},
       {"the selected primary, tried twice",
        [](player& p) {
          p.primary_weapon_flags |= 1 << 1;
          p.primary_ammo[1] = 500;
          Primary_weapon_selected = 1;
        },
-       {0x7fff, 0}, 13, "Vulcan Cannon stolen!"},
+       {0x7fff, 0},
+       13,
+       "Vulcan Cannon stolen!"},
       {"the selected secondary",
        [](player& p) {
          p.secondary_weapon_flags |= 1;
          p.secondary_ammo[0] = 2;
        },
-       {0}, 10, "Concussion Missile stolen!"},
+       {0},
+       10,
+       "Concussion Missile stolen!"},
       {"the flag items in their order: cloak before the headlight",
        [](player& p) { p.flags |= PLAYER_FLAG_HEADLIGHT | PLAYER_FLAG_CLOAKED; },
-       {0}, 23, "Cloak stolen!"},
-      {"the headlight goes out with it", [](player& p) { p.flags |= PLAYER_FLAG_HEADLIGHT | PLAYER_FLAG_HEADLIGHT_ON; },
-       {0}, 37, "Headlight stolen!"},
+       {0},
+       23,
+       "Cloak stolen!"},
+      {"the headlight goes out with it",
+       [](player& p) { p.flags |= PLAYER_FLAG_HEADLIGHT | PLAYER_FLAG_HEADLIGHT_ON; },
+       {0},
+       37,
+       "Headlight stolen!"},
       {"the full map last of the flags",
        [](player& p) {
          p.flags |= PLAYER_FLAG_MAP_ALL;
          p.secondary_weapon_flags |= 1 << 4;
          p.secondary_ammo[4] = 1;
        },
-       {0}, 33, "Full map stolen!"},
+       {0},
+       33,
+       "Full map stolen!"},
       {"then the slots from 9 down, primary before secondary",
        [](player& p) {
          p.secondary_weapon_flags |= 1 << 4 | 1 << 3;
          p.secondary_ammo[4] = 1;
          p.secondary_ammo[3] = 1;
        },
-       {0}, 21, "stolen!"},
+       {0},
+       21,
+       "stolen!"},
       {"a proximity bomb three times in four is left",
        [](player& p) {
          p.secondary_weapon_flags |= 1 << 2;
          p.secondary_ammo[2] = 4;
          Secondary_weapon_selected = 2;
        },
-       {0, 0x7fff, 0, 0x1000}, 255, "Proximity Bomb stolen!"},
+       {0, 0x7fff, 0, 0x1000},
+       255,
+       "Proximity Bomb stolen!"},
       {"a laser level goes as a laser powerup",
        [](player& p) {
          p.laser_level = 2;
          p.primary_ammo[0] = 1;
        },
-       {0}, POWERUP_LASER, "Laser Cannon level decreased!"},
+       {0},
+       POWERUP_LASER,
+       "Laser Cannon level decreased!"},
       {"a super laser level as a super laser",
        [](player& p) {
          p.laser_level = 4;
          p.primary_ammo[0] = 1;
        },
-       {0}, POWERUP_SUPER_LASER, "Laser Cannon level decreased!"},
+       {0},
+       POWERUP_SUPER_LASER,
+       "Laser Cannon level decreased!"},
   };
   for (const steal_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,7 +429,8 @@ TEST_F(Thief, ReactorSegmentsAreAvoidedAndAShortMineFallsBackToAnySegment) {
     robot_dying_frame(t);
   }
   int robots = 0;
-  for (int n = 0; n <= Highest_object_index; n++) robots += Object_table[n].type == OBJECT_TYPE_ROBOT;
+  for (int n = 0; n <= Highest_object_index; n++)
+    robots += Object_table[n].type == OBJECT_TYPE_ROBOT;
   EXPECT_EQ(robots, 1);
 }
 
