@@ -572,6 +572,23 @@ void escort_menu_draw(const char* text) {
   cockpit_redraw_request();
 }
 
+void escort_menu_text(char* out, size_t size, const char* goal, int suppressed) {
+  // Byte 2 and the digit after it set the spacing of the next line; byte
+  // 0x84 is the font's own glyph of the digit 1.
+  std::snprintf(out, size,
+                "Select Guide-Bot Command:\n\n0.  Next Goal: %s\x02"
+                "3\n\x84.  Find Energy Powerup\x02"
+                "3\n2.  Find Energy Center\x02"
+                "3\n3.  Find Shield Powerup\x02"
+                "3\n4.  Find Any Powerup\x02"
+                "3\n5.  Find a Robot\x02"
+                "3\n6.  Find a Hostage\x02"
+                "3\n7.  Stay Away From Me\x02"
+                "3\n8.  Find My Powerups\x02"
+                "3\n9.  Find the exit\n\nT.  %s Messages\n",
+                goal, suppressed ? "Enable" : "Suppress");
+}
+
 void escort_command_menu() {
   if (Game_mode_flags & GAME_MODE_MULTI) {
     hud_message_add("No Guide-Bot in Multiplayer!");
@@ -609,21 +626,8 @@ void escort_command_menu() {
       else
         goal[0] = 0;
   }
-  // Byte 2 and the digit after it set the spacing of the next line; byte
-  // 0x84 is the font's own glyph of the digit 1.
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "Select Guide-Bot Command:\n\n0.  Next Goal: %s\x02"
-                "3\n\x84.  Find Energy Powerup\x02"
-                "3\n2.  Find Energy Center\x02"
-                "3\n3.  Find Shield Powerup\x02"
-                "3\n4.  Find Any Powerup\x02"
-                "3\n5.  Find a Robot\x02"
-                "3\n6.  Find a Hostage\x02"
-                "3\n7.  Stay Away From Me\x02"
-                "3\n8.  Find My Powerups\x02"
-                "3\n9.  Find the exit\n\nT.  %s Messages\n",
-                goal, Escort_messages_suppressed ? "Enable" : "Suppress");
+  char text[ESCORT_MENU_TEXT_SIZE];
+  escort_menu_text(text, sizeof text, goal, Escort_messages_suppressed);
   escort_menu_draw(text);
 
   for (bool done = false; !done;) {

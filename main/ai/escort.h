@@ -5,6 +5,7 @@
 // he names. It talks through HUD messages prefixed with its name, comes
 // back when the player falls behind, and under a cheat fires missiles at
 // robots.
+#include <cstddef>
 #include <cstdint>
 
 #include "main/mine/object.h"
@@ -132,5 +133,9 @@ void escort_fire_weapons();
 int guidebot_fire_mega(object* robot);
 int guidebot_fire_smart(object* robot);
 void guidebot_weapon_set_parent(object* weapon);
+// The command screen's text: the next automatic goal and the messages
+// toggle filled in.
+inline constexpr size_t ESCORT_MENU_TEXT_SIZE = 512;
+void escort_menu_text(char* out, size_t size, const char* goal, int suppressed);
 // The command screen's text in the middle of the screen, in a box.
 void escort_menu_draw(const char* text);

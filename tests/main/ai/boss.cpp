@@ -149,6 +149,11 @@ TEST_F(Boss, ABigMineCutsTheListAfterAHundredWithAWarning) {
   EXPECT_NE(log.find("Warning: Too many boss teleport segments.  Found 100 after searching "),
             std::string::npos);
   EXPECT_NE(log.find("/729 segments."), std::string::npos);
+  // With the fit test the same: inside the block no wall is near.
+  level_boss()->size = 8 * F1_0;
+  boss_build_segment_list(list, &count, 1, 0);
+  EXPECT_GE(count, BOSS_SEGMENT_LIMIT);
+  EXPECT_LE(count, BOSS_SEGMENT_LIMIT + 5);
   // Breadth first: nothing listed lies further from the corner than what
   // the first hundred reach.
   for (int i = 0; i < count; i++) {
@@ -220,6 +225,7 @@ TEST_F(Boss, TeleportWithAnEmptyListOrAnEntryOutsideTheMineStaysPut) {
   mine(minebuild::corridor(3), 2);
   object* boss = robot(aifix::KIT_BOSS, 0, centre(0));
   Num_boss_teleport_segments = 0;
+  Boss_teleport_segments[0] = 2;
   boss_teleport(boss);
   EXPECT_EQ(boss->segnum, 0);
   Num_boss_teleport_segments = 1;
@@ -336,7 +342,11 @@ TEST_F(Boss, SpewingRefusesAPointOutsideTheMineAndTypesTheTableLacks) {
   // A table of 30 types holds neither of kind 0's spew types.
   Num_robot_types = 30;
   const vector inside = at(1, 0, 0, 0);
-  EXPECT_EQ(boss_spew_bot_on_hit(boss, &inside), -1);
+  const int first[] = {0};
+  rand_script(first, 1);
+  const std::string refused = logged([&] { made = boss_spew_bot_on_hit(boss, &inside); });
+  EXPECT_EQ(made, -1);
+  EXPECT_NE(refused.find("Boss spew type 38 is no robot type."), std::string::npos) << refused;
   EXPECT_EQ(Boss_last_gate_time, 0);
   // Not a boss: nothing.
   Num_robot_types = 41;
