@@ -612,7 +612,7 @@ void escort_command_menu() {
 
   if (Escort_ordered_goal != ESCORT_GOAL_SCRAM) Escort_ordered_goal = ESCORT_GOAL_NONE;
   const int next = escort_pick_goal();
-  char goal[16];
+  char goal[24];
   switch (next) {
     case ESCORT_GOAL_BLUE_KEY: str_copy(goal, sizeof goal, "blue key"); break;
     case ESCORT_GOAL_GOLD_KEY: str_copy(goal, sizeof goal, "yellow key"); break;
