@@ -15,7 +15,10 @@
 // field comes back as an image), and the exit door, which opens when the
 // reactor blows, before a tunnel of four segments to the outside. The levels differ in
 // their sizes, the side the route bends to, which of lava and water comes
-// first, textures, robots and light.
+// first, textures, robots and light. Special robots: on level 2 the
+// guide-bot waits in a cage off the start room behind a blastable grate;
+// levels 1 and the secret level have a thief at the bend; the last level's
+// boss stands in a hall of three big cubes off the foot of the shaft.
 #include <string>
 
 #include "gamedata_tables.h"
