@@ -53,8 +53,11 @@ class KitSpecials : public Harness {
     ASSERT_GE(w, 0);
     Wall_table[w].flags |= WALL_FLAG_BLASTED;
     const int other = Segment_table[segnum].children[sidenum];
-    const int back = find_connecting_side(&Segment_table[other], &Segment_table[segnum]);
-    Wall_table[Segment_table[other].sides[back].wall].flags |= WALL_FLAG_BLASTED;
+    const int back = find_connecting_side(&Segment_table[segnum], &Segment_table[other]);
+    ASSERT_GE(back, 0);
+    const int w2 = Segment_table[other].sides[back].wall;
+    ASSERT_GE(w2, 0) << segnum << ":" << sidenum << " -> " << other;
+    Wall_table[w2].flags |= WALL_FLAG_BLASTED;
   }
   // The side of the segment with a blastable wall, -1 none.
   static int blastable_side(int segnum) {
