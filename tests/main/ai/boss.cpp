@@ -149,11 +149,19 @@ TEST_F(Boss, ABigMineCutsTheListAfterAHundredWithAWarning) {
   EXPECT_NE(log.find("Warning: Too many boss teleport segments.  Found 100 after searching "),
             std::string::npos);
   EXPECT_NE(log.find("/729 segments."), std::string::npos);
-  // With the fit test the same: inside the block no wall is near.
-  level_boss()->size = 8 * F1_0;
+  // With the fit test a boss of 16 fits only the cubes off the block's
+  // faces; those on its faces are passed through but not listed, and once
+  // the list is full none is queued any more.
+  level_boss()->size = 16 * F1_0;
   boss_build_segment_list(list, &count, 1, 0);
   EXPECT_GE(count, BOSS_SEGMENT_LIMIT);
   EXPECT_LE(count, BOSS_SEGMENT_LIMIT + 5);
+  for (int i = 1; i < count; i++) {
+    const int s = list[i], x = s / 81, y = s / 9 % 9, z = s % 9;
+    EXPECT_TRUE(x > 0 && x < 8 && y > 0 && y < 8 && z > 0 && z < 8) << s;
+  }
+  level_boss()->size = 8 * F1_0;
+  boss_build_segment_list(list, &count, 0, 0);
   // Breadth first: nothing listed lies further from the corner than what
   // the first hundred reach.
   for (int i = 0; i < count; i++) {
