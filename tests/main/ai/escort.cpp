@@ -173,6 +173,7 @@ TEST_F(Escort, TheExitGoalInSegment400IsNeverReadAsAnObject) {
     if (Segment_table[400].children[side] == -1) edge_side = side;
   ASSERT_NE(edge_side, -1);
   Segment_table[400].children[edge_side] = SEGMENT_OUTSIDE;
+  ASSERT_EQ(escort_may_talk(), 1);
   EXPECT_EQ(escort_find_exit_segment(), 400);
   Escort_ordered_goal = ESCORT_GOAL_EXIT;
   escort_path_to_goal(bot);
@@ -198,6 +199,27 @@ TEST_F(Escort, TheExitGoalInSegment400IsNeverReadAsAnObject) {
   escort_check_goal_reached(ESCORT_REACHED_ENERGY_CENTER);
   EXPECT_EQ(Escort_ordered_goal, ESCORT_GOAL_NONE);
   Segment_extras[400].special = SEGMENT_SPECIAL_NONE;
+  // Nor a segment number that happens to be an object's: object 3 is a
+  // shield like the one picked up, segment 3 the exit.
+  bot = bot_in(minebuild::corridor(4), 0, 1);
+  ASSERT_EQ(escort_may_talk(), 1);
+  Segment_table[3].children[5] = SEGMENT_OUTSIDE;
+  int n = -1;
+  while ((n = powerup(POWERUP_SHIELD_BOOST, 2)) < 3) {
+  }
+  ASSERT_EQ(n, 3);
+  const int other = powerup(POWERUP_SHIELD_BOOST, 2);
+  Escort_ordered_goal = ESCORT_GOAL_EXIT;
+  escort_path_to_goal(bot);
+  ASSERT_EQ(Escort_goal_number, 3);
+  escort_check_goal_reached(other);
+  EXPECT_EQ(Escort_ordered_goal, ESCORT_GOAL_EXIT);
+  EXPECT_EQ(Escort_goal_number, 3);
+  // The automatic exit goal: picking up object 3 is not reaching segment 3.
+  Escort_ordered_goal = ESCORT_GOAL_NONE;
+  escort_check_goal_reached(n);
+  EXPECT_EQ(Escort_goal_kind, ESCORT_GOAL_EXIT);
+  EXPECT_EQ(Escort_goal_number, 3);
 }
 
 TEST_F(Escort, ReleasedWhenTheCageWallsAreGone) {
