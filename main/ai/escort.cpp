@@ -29,6 +29,7 @@
 #include "main/render/hud.h"
 #include "main/render/marker.h"
 #include "main/weapons/laser.h"
+#include "main/weapons/powerup.h"
 #include "main/weapons/reactor.h"
 #include "platform/digi.h"
 #include "platform/display.h"
@@ -62,11 +63,6 @@ constexpr const char* Goal_names[] = {"BLUE KEY", "YELLOW KEY", "RED KEY",  "REA
                                       "HOSTAGES", "SPEW",       "SCRAM",    "EXIT",     "BOSS",
                                       "MARKER 1", "MARKER 2",   "MARKER 3", "MARKER 4", "MARKER 5",
                                       "MARKER 6", "MARKER 7",   "MARKER 8", "MARKER 9"};
-constexpr int POWERUP_ID_ENERGY = 1;
-constexpr int POWERUP_ID_SHIELD = 2;
-constexpr int POWERUP_ID_KEY_BLUE = 4;
-constexpr int POWERUP_ID_KEY_RED = 5;
-constexpr int POWERUP_ID_KEY_GOLD = 6;
 constexpr int WEAPON_SMART_MISSILE = 17;
 constexpr int WEAPON_MEGA_MISSILE = 18;
 constexpr fix MESSAGE_INTERVAL = F1_0;
@@ -144,20 +140,20 @@ int find_goal(const object* bot, int kind) {
     return escort_find_goal_object(from, OBJECT_TYPE_MARKER, kind - ESCORT_GOAL_MARKER_1, kind);
   switch (kind) {
     case ESCORT_GOAL_BLUE_KEY:
-      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ID_KEY_BLUE, kind);
+      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_KEY_BLUE, kind);
     case ESCORT_GOAL_GOLD_KEY:
-      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ID_KEY_GOLD, kind);
+      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_KEY_GOLD, kind);
     case ESCORT_GOAL_RED_KEY:
-      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ID_KEY_RED, kind);
+      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_KEY_RED, kind);
     case ESCORT_GOAL_REACTOR: return escort_find_goal_object(from, OBJECT_TYPE_REACTOR, -1, kind);
     case ESCORT_GOAL_EXIT:
     case ESCORT_GOAL_EXIT_AGAIN: return escort_find_exit_segment();
     case ESCORT_GOAL_ENERGY:
-      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ID_ENERGY, kind);
+      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ENERGY, kind);
     case ESCORT_GOAL_ENERGY_CENTER:
       return escort_find_goal_object(from, ESCORT_FIND_ENERGY_CENTER, -1, kind);
     case ESCORT_GOAL_SHIELD:
-      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ID_SHIELD, kind);
+      return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_SHIELD_BOOST, kind);
     case ESCORT_GOAL_POWERUP: return escort_find_goal_object(from, OBJECT_TYPE_POWERUP, -1, kind);
     case ESCORT_GOAL_ROBOT: return escort_find_goal_object(from, OBJECT_TYPE_ROBOT, -1, kind);
     case ESCORT_GOAL_HOSTAGE: return escort_find_goal_object(from, OBJECT_TYPE_HOSTAGE, -1, kind);
@@ -355,13 +351,13 @@ int escort_pick_goal() {
   const uint32_t flags = Player_records[Player_num].flags;
   const int from = Local_player_object->segnum;
   if (!(flags & PLAYER_FLAG_BLUE_KEY) &&
-      escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ID_KEY_BLUE, -1) >= 0)
+      escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_KEY_BLUE, -1) >= 0)
     return ESCORT_GOAL_BLUE_KEY;
   if (!(flags & PLAYER_FLAG_GOLD_KEY) &&
-      escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ID_KEY_GOLD, -1) >= 0)
+      escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_KEY_GOLD, -1) >= 0)
     return ESCORT_GOAL_GOLD_KEY;
   if (!(flags & PLAYER_FLAG_RED_KEY) &&
-      escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_ID_KEY_RED, -1) >= 0)
+      escort_find_goal_object(from, OBJECT_TYPE_POWERUP, POWERUP_KEY_RED, -1) >= 0)
     return ESCORT_GOAL_RED_KEY;
   if (!Reactor_destroyed)
     return Num_boss_teleport_segments != 0 ? ESCORT_GOAL_BOSS : ESCORT_GOAL_REACTOR;
@@ -490,7 +486,7 @@ void escort_check_goal_reached(int objnum) {
     met = true;
   } else if (kind >= ESCORT_GOAL_BLUE_KEY && kind <= ESCORT_GOAL_RED_KEY && reached &&
              reached->type == OBJECT_TYPE_POWERUP) {
-    static constexpr int Key_ids[] = {POWERUP_ID_KEY_BLUE, POWERUP_ID_KEY_GOLD, POWERUP_ID_KEY_RED};
+    static constexpr int Key_ids[] = {POWERUP_KEY_BLUE, POWERUP_KEY_GOLD, POWERUP_KEY_RED};
     met = reached->id == Key_ids[kind - ESCORT_GOAL_BLUE_KEY];
   } else if (special == ESCORT_GOAL_ENERGY_CENTER) {
     met = objnum == ESCORT_REACHED_ENERGY_CENTER;

@@ -63,13 +63,13 @@ struct flag_item {
   const char* message;
 };
 constexpr flag_item Flag_items[] = {
-    {PLAYER_FLAG_INVULNERABLE, 25, "Invulnerability stolen!"},
-    {PLAYER_FLAG_CLOAKED, 23, "Cloak stolen!"},
-    {PLAYER_FLAG_QUAD_LASERS, 12, "Quad lasers stolen!"},
-    {PLAYER_FLAG_AFTERBURNER, 36, "Afterburner stolen!"},
-    {PLAYER_FLAG_CONVERTER, 34, "Converter stolen!"},
-    {PLAYER_FLAG_HEADLIGHT, 37, "Headlight stolen!"},
-    {PLAYER_FLAG_MAP_ALL, 33, "Full map stolen!"},
+    {PLAYER_FLAG_INVULNERABLE, POWERUP_INVULNERABILITY, "Invulnerability stolen!"},
+    {PLAYER_FLAG_CLOAKED, POWERUP_CLOAK, "Cloak stolen!"},
+    {PLAYER_FLAG_QUAD_LASERS, POWERUP_QUAD_LASER, "Quad lasers stolen!"},
+    {PLAYER_FLAG_AFTERBURNER, POWERUP_AFTERBURNER, "Afterburner stolen!"},
+    {PLAYER_FLAG_CONVERTER, POWERUP_CONVERTER, "Converter stolen!"},
+    {PLAYER_FLAG_HEADLIGHT, POWERUP_HEADLIGHT, "Headlight stolen!"},
+    {PLAYER_FLAG_MAP_ALL, POWERUP_FULL_MAP, "Full map stolen!"},
 };
 
 void stolen_sound() { sound_play_once(SOUND_WEAPON_STOLEN, F1_0); }

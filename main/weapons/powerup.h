@@ -8,6 +8,7 @@ inline constexpr int POWERUP_ENERGY = 1;
 inline constexpr int POWERUP_SHIELD_BOOST = 2;
 inline constexpr int POWERUP_LASER = 3;
 inline constexpr int POWERUP_KEY_BLUE = 4;
+inline constexpr int POWERUP_KEY_RED = 5;
 inline constexpr int POWERUP_KEY_GOLD = 6;
 inline constexpr int POWERUP_MISSILE_1 = 10;
 inline constexpr int POWERUP_MISSILE_4 = 11;

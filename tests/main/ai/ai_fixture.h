@@ -17,6 +17,7 @@
 #include "main/assets/gamedata.h"
 #include "main/assets/polymodel.h"
 #include "main/assets/texmerge.h"
+#include "main/assets/text.h"
 #include "main/assets/weaponinfo.h"
 #include "main/game/cheats.h"
 #include "main/game/gameseq.h"
@@ -91,6 +92,8 @@ class Harness : public ::testing::Test {
     static bool started = false;
     if (started) return;
     kitfix::start_asset_store();
+    // HUD messages name weapons and doors.
+    game_text_load();
     // Shots test the pixels of overlays they meet.
     texture_cache_init(10);
     started = true;

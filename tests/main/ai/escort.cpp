@@ -23,14 +23,9 @@
 namespace {
 
 using aifix::Harness;
-constexpr int KEY_RED_ID = 5;
 
 class Escort : public Harness {
  protected:
-  static void SetUpTestSuite() {
-    Harness::SetUpTestSuite();
-    if (!Game_text[TXT_LASER_CANNON]) game_text_load();
-  }
   void SetUp() override {
     Harness::SetUp();
     hud_messages_clear();
@@ -86,7 +81,7 @@ TEST_F(Escort, GoalChoiceTable) {
   Reactor_destroyed = 0;
   Num_boss_teleport_segments = 0;
   // The keys first, blue, yellow, red, each while the player lacks it.
-  const int red = powerup(KEY_RED_ID, 4);
+  const int red = powerup(POWERUP_KEY_RED, 4);
   EXPECT_EQ(escort_pick_goal(), ESCORT_GOAL_RED_KEY);
   powerup(POWERUP_KEY_GOLD, 3);
   EXPECT_EQ(escort_pick_goal(), ESCORT_GOAL_GOLD_KEY);
@@ -98,10 +93,12 @@ TEST_F(Escort, GoalChoiceTable) {
   EXPECT_EQ(escort_pick_goal(), ESCORT_GOAL_RED_KEY);
   // A key behind a closed wall is passed over.
   minebuild::add_door(3, 5, WALL_TYPE_CLOSED);
-  EXPECT_EQ(escort_find_goal_object(0, OBJECT_TYPE_POWERUP, KEY_RED_ID, -1), ESCORT_UNREACHABLE);
+  EXPECT_EQ(escort_find_goal_object(0, OBJECT_TYPE_POWERUP, POWERUP_KEY_RED, -1),
+            ESCORT_UNREACHABLE);
   EXPECT_EQ(escort_pick_goal(), ESCORT_GOAL_REACTOR);
   object_delete(red);
-  EXPECT_EQ(escort_find_goal_object(0, OBJECT_TYPE_POWERUP, KEY_RED_ID, -1), ESCORT_NOT_IN_MINE);
+  EXPECT_EQ(escort_find_goal_object(0, OBJECT_TYPE_POWERUP, POWERUP_KEY_RED, -1),
+            ESCORT_NOT_IN_MINE);
   // An ordered goal takes the place of the automatic one.
   Escort_ordered_goal = ESCORT_GOAL_SHIELD;
   EXPECT_EQ(escort_pick_goal(), ESCORT_GOAL_NONE);

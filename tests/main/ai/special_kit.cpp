@@ -21,10 +21,6 @@ using aifix::Harness;
 
 class KitSpecials : public Harness {
  protected:
-  static void SetUpTestSuite() {
-    Harness::SetUpTestSuite();
-    if (!Game_text[TXT_LASER_CANNON]) game_text_load();
-  }
   void SetUp() override {
     Harness::SetUp();
     hud_messages_clear();
