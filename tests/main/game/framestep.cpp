@@ -1,9 +1,11 @@
 // The frame step on a kit level with the kit's cockpit pictures: frames
 // presented at the frame-rate cap under a test clock, F3 changing the
-// cockpit, Escape leaving through the play loop; and the step's own
-// services of the player's ship.
+// cockpit, Escape leaving through the play loop, the Accelerate key flying
+// the ship; and the step's own services of the player's ship.
 #include "main/game/framestep.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "main/assets/polymodel.h"
 #include "main/assets/texmerge.h"
 #include "graphics/render3d.h"
+#include "main/game/config.h"
 #include "main/game/gametime.h"
+#include "main/game/kconfig.h"
 #include "main/game/play.h"
 #include "main/game/player.h"
 #include "main/game/screenmode.h"
@@ -23,6 +27,8 @@
 #include "main/render/cockpit.h"
 #include "main/render/frame.h"
 #include "main/weapons/select.h"
+#include "platform/key.h"
+#include "support/vecmat.h"
 #include "support/error.h"
 
 namespace {
@@ -42,7 +48,11 @@ class KitFlight : public menu_test::MenuScreen {
     texture_cache_init(10);
     background_bitmap_load();
   }
-  static void TearDownTestSuite() { piggy_shutdown(); }
+  // Each suite reads the game data again: the models of the last read go.
+  static void TearDownTestSuite() {
+    piggy_shutdown();
+    polymodel_free_all();
+  }
   void SetUp() override {
     MenuScreen::SetUp();
     ASSERT_EQ(read_level_file("k2kit-1.rl2"), LEVEL_READ_OK);
@@ -140,6 +150,44 @@ TEST_F(KitFlight, FramesAtTheCapF3ChangesTheCockpitAndEscapeLeaves) {
   const auto& bar = Presented[4].screen;
   const bitmap& tile = Background_bitmap;
   EXPECT_EQ(bar[0], tile.data[0]);
+}
+
+// The ship's positions, frame by frame; Accelerate (the A key) held from
+// frame 3 to frame 20, then Escape and "yes".
+std::vector<vector> Positions;
+void thrust_step(int render, int read) {
+  const size_t n = Positions.size();
+  if (n == 2) key_handle_event('a', 1);
+  if (n == 20) {
+    key_handle_event('a', 0);
+    key_script_set("<ESC>");
+  }
+  game_frame_step(render, read);
+  Positions.push_back(Local_player_object->pos);
+  if (n == 20) key_script_set("<ENTER>");
+}
+
+TEST_F(KitFlight, HoldingAccelerateFliesTheShipForward) {
+  render_buffers_create(SCREEN_MODE_320x200, 320, 200, 0,
+                        SCREEN_FLAG_MENUS_IN_GAME_MODE | SCREEN_FLAG_COCKPIT);
+  Cockpit_mode = COCKPIT_FULL_SCREEN;
+  Max_framerate = 30;
+  // A new pilot's keyboard controls.
+  Config_control_type = 0;
+  std::memcpy(Kconfig_settings, default_kconfig_settings, sizeof Kconfig_settings);
+  kc_tables_load_settings();
+  Positions.clear();
+  game_play_set_frame_step(thrust_step);
+  const matrix start = Local_player_object->orient;
+  game_play();
+  ASSERT_EQ(Positions.size(), 21u);
+  // At rest the ship only bobs; held, the thrust carries it along its nose.
+  vector rest, flown;
+  vec_sub(&rest, &Positions[2], &Positions[0]);
+  vec_sub(&flown, &Positions[20], &Positions[2]);
+  EXPECT_LT(vec_magnitude(&rest), F1_0 / 4);
+  EXPECT_GT(vec_dot(&flown, &start.forward), 2 * F1_0);
+  EXPECT_GT(vec_dot(&flown, &start.forward), 4 * std::abs(vec_dot(&flown, &start.right)));
 }
 
 TEST_F(KitFlight, TheKitsCockpitWindowsAreFound) {
