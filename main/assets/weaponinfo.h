@@ -21,14 +21,38 @@ inline constexpr int8_t WEAPON_RENDER_BLOB = 1;
 inline constexpr int8_t WEAPON_RENDER_MODEL = 2;
 inline constexpr int8_t WEAPON_RENDER_CLIP = 3;
 
-// Weapon ids with fixed roles.
+// Weapon ids with fixed roles. Laser levels 0-3 fire ids 0-3, levels 4 and
+// 5 the super lasers 30 and 31.
+inline constexpr int WEAPON_ID_LASER = 0;
+inline constexpr int WEAPON_ID_CONCUSSION_MISSILE = 8;
 inline constexpr int WEAPON_ID_FLARE = 9;
+inline constexpr int WEAPON_ID_VULCAN = 11;
+inline constexpr int WEAPON_ID_SPREADER = 12;
+inline constexpr int WEAPON_ID_PLASMA = 13;
+inline constexpr int WEAPON_ID_CHARGE_CANNON = 14;
+inline constexpr int WEAPON_ID_HOMING_MISSILE = 15;
 inline constexpr int WEAPON_ID_PROXIMITY_BOMB = 16;
 inline constexpr int WEAPON_ID_SMART_MISSILE = 17;
+inline constexpr int WEAPON_ID_MEGA_MISSILE = 18;
+inline constexpr int WEAPON_ID_SMART_BLOB = 19;
+inline constexpr int WEAPON_ID_ROBOT_SMART_BLOB = 29;
 inline constexpr int WEAPON_ID_SUPER_LASER = 30;
+inline constexpr int WEAPON_ID_RAIL = 32;
+inline constexpr int WEAPON_ID_HELIX = 33;
+inline constexpr int WEAPON_ID_EMBER = 34;
 inline constexpr int WEAPON_ID_OMEGA = 35;
+inline constexpr int WEAPON_ID_FLASH_MISSILE = 36;
 inline constexpr int WEAPON_ID_GUIDED_MISSILE = 37;
 inline constexpr int WEAPON_ID_SMART_MINE = 38;
+inline constexpr int WEAPON_ID_MERCURY_MISSILE = 39;
+inline constexpr int WEAPON_ID_SHAKER = 40;
+inline constexpr int WEAPON_ID_SMART_MINE_BLOB = 47;
+inline constexpr int WEAPON_ID_ROBOT_SMART_MINE_BLOB = 49;
+// A mine placed in the level file, and the one a fleeing robot drops.
+inline constexpr int WEAPON_ID_LEVEL_MINE = 51;
+inline constexpr int WEAPON_ID_ROBOT_SMART_MINE = 53;
+inline constexpr int WEAPON_ID_SHAKER_CHILD = 54;
+inline constexpr int WEAPON_ID_ROBOT_SHAKER = 58;
 
 // Bit 0 of the flags: kept when the level's transient objects are cleared.
 inline constexpr uint8_t WEAPON_FLAG_KEEP = 0x01;

@@ -15,3 +15,5 @@ void cheats_reset_all() {
   cheats_reset();
   Cheats_used = 0;
 }
+uint8_t Cheat_bouncing_weapons;
+int32_t Cheat_rapid_fire;

@@ -7,7 +7,8 @@
 extern int Cheats_used;
 // Every bump by the local ship is deadly.
 extern uint8_t Cheat_monster_mode;
-// Robots' weapons also home on robots, and robots fight each other.
+// Robots' weapons also home on robots, robots fight each other and their
+// shots hurt them.
 extern uint8_t Cheat_robots_fight_robots;
 // The status-bar background shows the cheat picture.
 extern int Cheat_status_picture;
@@ -15,3 +16,9 @@ extern int Cheat_status_picture;
 void cheats_reset();
 // cheats_reset and Cheats_used := 0.
 void cheats_reset_all();
+// Every new weapon bounces twice off walls.
+extern uint8_t Cheat_bouncing_weapons;
+// Rapid fire is on exactly while Cheat_rapid_fire holds CHEAT_RAPID_FIRE_ON;
+// saved games store the value as it is.
+inline constexpr int32_t CHEAT_RAPID_FIRE_ON = 0x3FA130;
+extern int32_t Cheat_rapid_fire;

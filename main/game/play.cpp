@@ -23,6 +23,7 @@
 #include "main/render/endlevel.h"
 #include "main/render/gauges.h"
 #include "main/ai/ai.h"
+#include "main/weapons/fire.h"
 #include "main/weapons/laser.h"
 #include "platform/display.h"
 #include "platform/joy.h"

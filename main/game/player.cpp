@@ -15,6 +15,7 @@
 #include "main/mine/object.h"
 #include "main/mine/soundobj.h"
 #include "main/render/gauges.h"
+#include "main/weapons/fire.h"
 #include "main/weapons/laser.h"
 #include "main/weapons/select.h"
 #include "support/error.h"
@@ -183,7 +184,7 @@ void player_init_new_ship() {
   p.invulnerable_time = 0;
   p.homing_object_dist = NO_HOMING_OBJECT;
   sound_kill_for_object(p.objnum);
-  Missile_viewer = nullptr;
+  Missile_view_object = nullptr;
   ai_reset_cloak_guesses();
 }
 
@@ -226,7 +227,7 @@ void player_init_new_level(int secret_restore) {
   Afterburner_sound_state = 0;
   sound_kill_for_object(p.objnum);
   gauges_reset_cache();
-  Missile_viewer = nullptr;
+  Missile_view_object = nullptr;
 }
 
 void player_update_times() {

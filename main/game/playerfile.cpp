@@ -168,8 +168,7 @@ void apply(const pilot_record& p) {
   Config_control_type = p.control_type < CONTROL_MAX_TYPES ? p.control_type : 0;
   Player_file_kept_byte = p.kept_byte;
   Config_stick_sensitivity = p.sensitivity;
-  std::copy(std::begin(p.primary_order), std::end(p.primary_order), Primary_autoselect_order);
-  std::copy(std::begin(p.secondary_order), std::end(p.secondary_order), Secondary_autoselect_order);
+  weapon_orders_load(p.primary_order, p.secondary_order);
   Cockpit_window_views[0] = p.window_views[0];
   Cockpit_window_views[1] = p.window_views[1];
   kc_tables_load_settings();

@@ -8,6 +8,7 @@
 int Demo_state = DEMO_STATE_NONE;
 
 void demo_record_guided_end() {}
+void demo_record_guided_start() {}
 void demo_record_door_start(int, int) {}
 void demo_record_wall_hit(int, int, fix, int) {}
 void demo_record_wall_toggle(int, int) {}

@@ -23,6 +23,8 @@ extern int Demo_state;
 // the secret level is gone (right after a secret exit's trigger); a
 // looping sound is linked to an object; a morphing object is drawn.
 void demo_record_guided_end();
+// The local player starts steering a guided missile.
+void demo_record_guided_start();
 void demo_record_door_start(int segnum, int sidenum);
 void demo_record_wall_hit(int segnum, int sidenum, fix damage, int playernum);
 void demo_record_wall_toggle(int segnum, int sidenum);

@@ -138,7 +138,7 @@ void light_apply_to_vertices(fix intensity, int segnum, const vector* pos, int c
 void muzzle_flashes_light(int count, const int16_t* vertex_numbers) {
   const fix now = timer_get_fix_seconds();
   for (int i = 0; i < FLASH_SLOTS; i++) {
-    muzzle_flash& f = Muzzle_flashes[i];
+    struct muzzle_flash& f = Muzzle_flashes[i];
     if (f.create_time == 0) continue;
     const fix age = muzzle_flash_age(now, f.create_time);
     if (age >= MUZZLE_FLASH_LIFE) {

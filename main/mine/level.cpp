@@ -41,7 +41,6 @@ namespace {
 constexpr int MODEL_NAMES_NONE_1 = 0x614d;
 constexpr int MODEL_NAMES_NONE_2 = 0x5547;
 constexpr int ROBOT_TYPE_NO_MOVEMENT = 65;
-constexpr int WEAPON_ID_LEVEL_MINE = 51;
 constexpr int POWERUP_ID_VULCAN = 13;
 constexpr int POWERUP_ID_GAUSS = 28;
 constexpr int POWERUP_ID_OMEGA = 31;

@@ -266,9 +266,11 @@ void object_do_frame(object* obj) {
   if (frame_over) return;
 
   if (obj->lifeleft < 0) {
+    // A weapon's own step has blown it up already when it flagged it.
+    const bool flagged = obj->flags & OBJECT_FLAG_SHOULD_DIE;
     obj->flags |= OBJECT_FLAG_SHOULD_DIE;
     if (obj->type == OBJECT_TYPE_WEAPON) {
-      if (obj->id < MAX_WEAPON_TYPES && Weapon_info[obj->id].blast_radius != 0)
+      if (!flagged && obj->id < MAX_WEAPON_TYPES && Weapon_info[obj->id].blast_radius != 0)
         explosion_of_weapon(obj, &obj->pos);
     } else if (obj->type == OBJECT_TYPE_ROBOT) {
       object_explode(obj, 0);

@@ -11,7 +11,7 @@
 #include "main/mine/soundobj.h"
 #include "main/mine/wall.h"
 #include "main/render/frame.h"
-#include "main/weapons/collide.h"
+#include "main/weapons/wallhit.h"
 #include "main/weapons/fireball.h"
 
 fading_wall Fading_walls[MAX_FADING_WALLS];

@@ -30,6 +30,7 @@
 #include "main/render/hudgauges.h"
 #include "main/render/render.h"
 #include "main/render/viewwin.h"
+#include "main/weapons/fire.h"
 #include "main/weapons/laser.h"
 #include "platform/display.h"
 
@@ -38,7 +39,7 @@ vector View_position;
 fix Render_zoom = RENDER_ZOOM_DEFAULT;
 int Guided_forced_status_bar;
 int Cockpit_view_choice[2];
-int32_t Missile_viewer_signature = -1;
+int32_t Missile_view_signature = -1;
 int Demo_render_kind = DEMO_VIEW_MAIN;
 boxed_message Boxed_message;
 
@@ -143,17 +144,17 @@ void cockpit_side_windows_draw() {
         cockpit_view_window_render(1, nullptr, 0, VIEW_KIND_STATIC, nullptr);
       Guided_missile_objects[Player_num] = nullptr;
     }
-    if (Missile_viewer) {
-      if (Missile_viewer_signature == -1) Missile_viewer_signature = Missile_viewer->signature;
-      if (!Missile_view || Missile_viewer->type == OBJECT_TYPE_NONE ||
-          Missile_viewer->signature != Missile_viewer_signature) {
-        Missile_viewer = nullptr;
-        Missile_viewer_signature = -1;
+    if (Missile_view_object) {
+      if (Missile_view_signature == -1) Missile_view_signature = Missile_view_object->signature;
+      if (!Missile_view || Missile_view_object->type == OBJECT_TYPE_NONE ||
+          Missile_view_object->signature != Missile_view_signature) {
+        Missile_view_object = nullptr;
+        Missile_view_signature = -1;
         Demo_render_kind = DEMO_VIEW_NONE;
         cockpit_view_window_render(1, nullptr, 0, VIEW_KIND_STATIC, nullptr);
       } else {
         Demo_render_kind = DEMO_VIEW_MISSILE;
-        cockpit_view_window_render(1, Missile_viewer, 0, 1, "MISSILE");
+        cockpit_view_window_render(1, Missile_view_object, 0, 1, "MISSILE");
         right_taken = true;
       }
     }

@@ -32,8 +32,9 @@ extern int Guided_forced_status_bar;
 // Per cockpit window: 0 nothing, 1 the guide robot, 2 the rear view
 // (4, a marker's view, falls back to 0).
 extern int Cockpit_view_choice[2];
-// The remembered signature of Missile_viewer, -1 until first seen.
-extern int32_t Missile_viewer_signature;
+// The remembered signature of Missile_view_object (main/weapons/fire.h),
+// -1 until first seen.
+extern int32_t Missile_view_signature;
 // Written with each recorded viewer: DEMO_VIEW_*, window x 16 + 3 rear
 // view, + 4 guide robot, + 5 marker.
 extern int Demo_render_kind;

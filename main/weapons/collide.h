@@ -12,6 +12,8 @@
 
 #include "main/mine/object.h"
 #include "main/mine/segment.h"
+#include "main/weapons/wallhit.h"
+#include "main/weapons/weaponhit.h"
 #include "support/vecmat.h"
 
 // [type of one][type of the other]: 1 when the pair is tested, 0 when the
@@ -23,11 +25,6 @@ extern uint8_t Collision_pairs[MAX_OBJECT_TYPES][MAX_OBJECT_TYPES];
 // Zeroes the table and sets the tested pairs; objects_init calls it.
 void collision_table_init();
 
-// Blows up the side's breakable overlay (a light, glass, a panel) hit at
-// `point` by `hitter` (null none): 1 when it was blown. Blasts only with
-// `force` (the pixel test of a weapon's hit is not made here).
-int blast_wall_texture(segment* seg, int sidenum, const vector* point, const object* hitter,
-                       int force);
 // Something sits in a robot maker that wants to make a robot: a robot takes
 // 1.0 damage and sound 20 plays, the player's ship 4.0 and sound 71. Neither
 // is pushed away.
@@ -58,20 +55,13 @@ int volatile_wall_effects(object* obj, int segnum, int sidenum);
 // Game time of the last hiss of a ship scraping lava or water.
 extern fix Last_scrape_sound_time;
 
-// The handlers of the pairs.
+// The contact handlers of the pairs; the weapon ones are in weaponhit.h,
+// the weapon at a wall in wallhit.h.
 void robot_player_collision(object* robot, object* ship, const vector* point);
 // A claw robot strikes the ship at point.
 void robot_claw_hit_player(object* ship, object* robot, const vector* point);
-void robot_weapon_collision(object* robot, object* weapon, const vector* point);
 void robot_reactor_collision(object* robot, object* reactor);
 void player_hostage_collision(object* hostage, object* ship);
-void player_weapon_collision(object* ship, object* weapon, const vector* point);
 void player_powerup_collision(object* ship, object* powerup);
 void player_reactor_collision(object* ship, object* reactor, const vector* point);
 void player_marker_collision(object* marker, object* ship);
-void weapon_weapon_collision(object* a, object* b, const vector* point);
-void weapon_debris_collision(object* weapon, object* debris, const vector* point);
-void weapon_reactor_collision(object* weapon, object* reactor, const vector* point);
-void weapon_clutter_collision(object* weapon, object* prop, const vector* point);
-// A weapon hit a side (speed 0: it scraped along it).
-void weapon_wall_collision(object* weapon, fix speed, int segnum, int sidenum, const vector* point);

@@ -37,8 +37,6 @@
 namespace {
 
 constexpr int WEAPON_ID_ROBOT_MINE = 51;
-constexpr int WEAPON_ID_SHAKER = 40;
-constexpr int WEAPON_ID_ROBOT_SHAKER = 58;
 constexpr int SMART_CHILDREN_OF_BLAST = 6;
 // fix_mul(distance, force) above this sets a mine off.
 constexpr int64_t MINE_CHAIN_THRESHOLD = int64_t{8000} * F1_0;

@@ -146,6 +146,20 @@ Canvas light_panel(Rgb glow, int style) {
   return c;
 }
 
+// A strip lamp on its own: only the lamp and its frame are drawn, the rest
+// of the overlay shows the wall under it.
+Canvas lamp_strip(Rgb glow) {
+  Canvas c(64, 64);
+  const int x0 = 8, x1 = 55, y0 = 24, y1 = 39;
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      double dy = (y - (y0 + y1) / 2.0) / ((y1 - y0) / 2.0);
+      c.put(x, y, scale(glow, 1.0 - 0.3 * dy * dy));
+    }
+  c.frame(x0 - 1, y0 - 1, x1 + 1, y1 + 1, {40, 40, 44}, {12, 12, 14});
+  return c;
+}
+
 // A door as an overlay: its two wings slide apart over the frames; what is
 // open is a hole, through which the next segment shows.
 Canvas door(Rgb body, Rgb stripe, int frame, int frames) {
@@ -411,8 +425,9 @@ void build() {
   add("grate01", -1, grate({36, 36, 40}), F_RLE);
   add("gratex", -1, broken_grate({36, 36, 40}), F_RLE);
   add("light01", -1, light_panel({63, 63, 50}, 0), 0);
-  add("light02", -1, light_panel({50, 60, 63}, 1), 0);
+  add("light02", -1, lamp_strip({50, 60, 63}), F_RLE);
   add("lightd", -1, light_panel({8, 8, 8}, 1), 0);
+  add("lampd", -1, lamp_strip({8, 8, 8}), F_RLE);
   for (int f = 0; f < 5; f++) add("door01", f, door({34, 34, 40}, {60, 50, 0}, f, 5), F_RLE);
   for (int f = 0; f < 5; f++) add("door02", f, door({30, 20, 16}, {60, 60, 60}, f, 5), F_RLE);
   for (int f = 0; f < 5; f++) add("doorb", f, door({14, 20, 50}, {30, 40, 63}, f, 5), F_RLE);

@@ -347,8 +347,10 @@ Shape ship() {
   body.split = true;
   body.split_normal = {1, 0, 0};
   s.subs.push_back(body);
+  // Lasers 0-3, missiles 4 and 5, the centre gun 6 at the nose, 7 under the
+  // middle (bombs, big missiles).
   s.guns = {{3.0, -0.5, 2.5}, {-3.0, -0.5, 2.5}, {1.0, -0.8, 3.0}, {-1.0, -0.8, 3.0},
-            {0.5, -1.0, 2.0}, {-0.5, -1.0, 2.0}, {0, -0.6, -3.5}, {0, -1.0, 0}};
+            {0.5, -1.0, 2.0}, {-0.5, -1.0, 2.0}, {0, -0.6, 3.0}, {0, -1.0, 0}};
   s.gun_subs.assign(8, 0);
   return s;
 }

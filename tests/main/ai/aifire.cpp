@@ -257,7 +257,9 @@ TEST_F(Firing, TheAimIsExactAtTheTopSkillAndLeadsACrossingPlayer) {
   const int no_lead[] = {0x4000};
   rand_script(no_lead, 1);
   robot_fire_at_player(r, &gun, 0, &Local_player_object->pos);
-  const int w = Highest_object_index;
+  // The shot is the last weapon made (its gun flash may follow it).
+  int w = Highest_object_index;
+  while (w > 0 && Object_table[w].type != OBJECT_TYPE_WEAPON) w--;
   ASSERT_EQ(Object_table[w].type, OBJECT_TYPE_WEAPON);
   // The ship lies straight down the corridor's axis.
   EXPECT_EQ(Object_table[w].mtype.phys_info.velocity.x, 0);

@@ -207,6 +207,23 @@ TEST_F(PilotFile, AControlTypeNoMenuKnowsBecomesTheKeyboard) {
   EXPECT_EQ(Config_control_type, 0);
 }
 
+TEST_F(PilotFile, AnOrderThatIsNoPermutationBecomesTheDefault) {
+  std::vector<uint8_t> f = kit_fixture("v25.plr");
+  // The orders follow the control type, the kept byte and the sensitivity,
+  // interleaved primary, secondary.
+  const size_t at = 4 + 2 + 4 + 9 + 2 + 2 * 10 + 140 + 480 + 3;
+  ASSERT_EQ(f[at + 2 * 5], 255);  // the primary order's divider
+  f[at + 2 * 5] = 3;              // slot 3 twice, no divider
+  dir.write("odd.plr", f);
+  set_callsign("odd");
+  ASSERT_EQ(player_file_read(), 0);
+  const uint8_t primary_default[AUTOSELECT_ORDER_SIZE] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 255};
+  for (int i = 0; i < AUTOSELECT_ORDER_SIZE; i++) EXPECT_EQ(Primary_autoselect_order[i], primary_default[i]);
+  // The secondary order of the file was sound and is kept.
+  EXPECT_EQ(Secondary_autoselect_order[3], 255);
+  EXPECT_EQ(weapon_order_valid(Secondary_autoselect_order), 1);
+}
+
 TEST_F(PilotFile, AFailedWriteKeepsTheOldPilot) {
   dir.write("kept.plr", kit_fixture("v25.plr"));
   set_callsign("kept");

@@ -25,7 +25,7 @@ class DynLight : public ::testing::Test {
     ASSERT_EQ(m.install(), 0);
     objects_reset_from(1);
     std::fill(std::begin(Dynamic_light), std::end(Dynamic_light), 0);
-    for (auto& f : Muzzle_flashes) f = muzzle_flash{};
+    for (auto& f : Muzzle_flashes) f = {};
     Player_records[0] = player{};
     Player_num = 0;
     Frames_rendered = 1;  // even vertices (other parity) are recomputed

@@ -160,14 +160,16 @@ TEST_F(ObjectPass, SuspendedRobotsNeitherThinkNorMoveButAge) {
   object* r = &Object_table[robot];
   r->lifeleft = 10 * F1_0;
   r->mtype.phys_info.velocity = v3(0, 0, -10);
-  const int weapon = make(OBJECT_TYPE_WEAPON, 2, CONTROL_TYPE_WEAPON);
+  // A weapon elsewhere (in the robot it would hit it).
+  const int weapon = make(OBJECT_TYPE_WEAPON, 3, CONTROL_TYPE_WEAPON);
   Object_table[weapon].mtype.phys_info.velocity = v3(0, 0, -10);
   Game_suspend_flags = SUSPEND_ROBOTS;
   const vector before = r->pos;
+  const vector weapon_before = Object_table[weapon].pos;
   objects_do_frame();
   EXPECT_EQ(r->pos.z, before.z);
   EXPECT_EQ(r->lifeleft, 10 * F1_0 - FRAME);
-  EXPECT_LT(Object_table[weapon].pos.z, before.z);
+  EXPECT_LT(Object_table[weapon].pos.z, weapon_before.z);
   Game_suspend_flags = 0;
   objects_do_frame();
   EXPECT_LT(r->pos.z, before.z);

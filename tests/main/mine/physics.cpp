@@ -209,8 +209,20 @@ TEST_F(Physics, AForceFieldThrowsAShipBackFourfoldAtMostAHundredFast) {
 TEST_F(Physics, AStickingWeaponStaysInAWallButNotInAForceField) {
   const int wallnum = minebuild::add_wall(1, 2, WALL_TYPE_CLOSED);
   Last_frame_time = F1_0 / 4;
+  // Flares stick: a ship's weapon with the flag. An energy weapon, so that
+  // its wall hit leaves the force field's bounce to the physics.
+  Num_weapon_types = WEAPON_ID_FLARE + 1;
+  Weapon_info[WEAPON_ID_FLARE] = weapon_info{};
+  Weapon_info[WEAPON_ID_FLARE].energy_per_volley = F1_0;
+  auto flare = [](object* o) {
+    o->id = WEAPON_ID_FLARE;
+    o->ctype.laser_info.parent_type = OBJECT_TYPE_PLAYER;
+    o->ctype.laser_info.parent_num = 0;
+    o->ctype.laser_info.parent_signature = Local_player_object->signature;
+    o->mtype.phys_info.flags = PHYSICS_FLAG_STICK;
+  };
   object* w = mover(OBJECT_TYPE_WEAPON, in_corridor(1, 15, 10, 10), 1, F1_0, v3(60, 0, 0));
-  w->mtype.phys_info.flags = PHYSICS_FLAG_STICK;
+  flare(w);
   physics_simulate_object(w);
   EXPECT_EQ(w->mtype.phys_info.velocity.x, 0);
   EXPECT_NEAR(fl(w->pos.x), 19, 1e-2);
@@ -219,7 +231,7 @@ TEST_F(Physics, AStickingWeaponStaysInAWallButNotInAForceField) {
   EXPECT_EQ(Stuck_objects[0].objnum, object_number(w));
   Segment_table[1].sides[0].texture = 4;
   object* f = mover(OBJECT_TYPE_WEAPON, in_corridor(1, 5, 10, 10), 1, F1_0, v3(-60, 0, 0));
-  f->mtype.phys_info.flags = PHYSICS_FLAG_STICK;
+  flare(f);
   physics_simulate_object(f);
   EXPECT_GT(fl(f->mtype.phys_info.velocity.x), 50);
   EXPECT_EQ(Num_stuck_objects, 1);
@@ -247,11 +259,18 @@ TEST_F(Physics, RobotsTryThreeTimesAFrameAndShipsEight) {
 TEST_F(Physics, MinesCostNoTryAndAFullIgnoreListEndsTheMove) {
   // A corridor long enough for 120 mines 1.0 apart.
   install(minebuild::corridor(10, 20 * F1_0));
+  // Another shooter's (the ship's own would be passed for 4 s without a
+  // test), without mass so that the hits push nothing, against an
+  // invulnerable ship.
   for (int i = 0; i < 120; i++) {
     const double z = -5 - 1.0 * i;
-    mover(OBJECT_TYPE_WEAPON, v3(10, 10, z), static_cast<int>(-z / 20), F1_0 / 8, v3(0, 0, 0),
-          WEAPON_ID_PROXIMITY_BOMB);
+    object* m = mover(OBJECT_TYPE_WEAPON, v3(10, 10, z), static_cast<int>(-z / 20), F1_0 / 8,
+                      v3(0, 0, 0), WEAPON_ID_PROXIMITY_BOMB);
+    m->ctype.laser_info.parent_num = -1;
+    m->ctype.laser_info.parent_signature = -1;
+    m->mtype.phys_info.mass = 0;
   }
+  Player_records[Player_num].flags |= PLAYER_FLAG_INVULNERABLE;
   Last_frame_time = F1_0;
   object* s = ship(in_corridor(0, 10, 10, 2), 0, v3(0, 0, -170));
   s->size = F1_0 / 8;

@@ -14,6 +14,7 @@
 #include "main/render/cockpit.h"
 #include "main/render/render.h"
 #include "main/render/viewwin.h"
+#include "main/weapons/fire.h"
 #include "main/weapons/laser.h"
 #include "render_fixture.h"
 
@@ -33,7 +34,7 @@ class Frame : public hudfix::KitScreen {
     Rear_view_active = 0;
     Player_num = 0;
     Guided_missile_objects[0] = nullptr;
-    Missile_viewer = nullptr;
+    Missile_view_object = nullptr;
   }
   void TearDown() override {
     boxed_message_clear();
@@ -122,16 +123,16 @@ TEST_F(Frame, AMissileViewerWhoseSlotWasReusedIsDropped) {
   m.type = OBJECT_TYPE_WEAPON;
   m.id = 8;
   m.signature = 70;
-  Missile_viewer = &m;
-  Missile_viewer_signature = -1;
+  Missile_view_object = &m;
+  Missile_view_signature = -1;
   Missile_view = 1;
   cockpit_side_windows_draw();
   EXPECT_EQ(Cockpit_window_kind[1], 1);
-  EXPECT_EQ(Missile_viewer_signature, 70);
+  EXPECT_EQ(Missile_view_signature, 70);
   m.signature = 71;
   cockpit_side_windows_draw();
-  EXPECT_EQ(Missile_viewer, nullptr);
-  EXPECT_EQ(Missile_viewer_signature, -1);
+  EXPECT_EQ(Missile_view_object, nullptr);
+  EXPECT_EQ(Missile_view_signature, -1);
   EXPECT_EQ(Demo_render_kind, DEMO_VIEW_MAIN);
 }
 
