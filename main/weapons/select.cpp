@@ -192,7 +192,8 @@ void weapon_make_current(int s, int secondary, int message, int wait) {
     (secondary ? Secondary_fire_count : Primary_fire_count) = 0;
   }
   current = static_cast<uint8_t>(s);
-  (secondary ? Secondary_key_prefers_super : Primary_key_prefers_super)[s % 5] = s > 4;
+  uint8_t* prefers = secondary ? Secondary_key_prefers_super : Primary_key_prefers_super;
+  prefers[s % 5] = s > 4;
   if (!message) return;
   if (!secondary && s == PRIMARY_SLOT_LASER)
     hud_message_add("%s Level %d %s", primary_name(s), me().laser_level + 1,
