@@ -21,13 +21,13 @@
 #include "main/render/endlevel.h"
 #include "main/render/frame.h"
 #include "main/render/render.h"
+#include "main/weapons/fire.h"
 #include "main/weapons/fireball.h"
 #include "main/weapons/hostage.h"
 #include "main/weapons/laser.h"
 #include "main/weapons/powerup.h"
 #include "support/error.h"
 
-int Player_shot_this_frame = -1;
 fix Cloak_flicker_delay;
 int Cloak_flicker_offset;
 int Cloak_flicker_step = 1;
@@ -201,13 +201,13 @@ void object_draw_rod(object* obj, bitmap_ref ref, int lighted) {
 }
 
 void robot_note_player_shot(object* robot) {
-  if (Player_shot_this_frame < 0 || Player_shot_this_frame >= MAX_OBJECTS) return;
+  if (Last_laser_fired < 0 || Last_laser_fired >= MAX_OBJECTS) return;
   point3d p;
   point3d_rotate(&p, &robot->pos);
   if (p.codes & CLIP_BEHIND) return;
   if (std::abs(p.x) < SHOT_NOTICE_SIZE && std::abs(p.y) < SHOT_NOTICE_SIZE) {
-    robot->ctype.ai_info.threat_weapon = static_cast<int16_t>(Player_shot_this_frame);
-    robot->ctype.ai_info.threat_signature = Object_table[Player_shot_this_frame].signature;
+    robot->ctype.ai_info.threat_weapon = static_cast<int16_t>(Last_laser_fired);
+    robot->ctype.ai_info.threat_signature = Object_table[Last_laser_fired].signature;
   }
 }
 

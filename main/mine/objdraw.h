@@ -17,8 +17,6 @@ inline constexpr fix ENGINE_GLOW_IDLE = 0x3333;
 // Cloak levels run 0..28 (the darkening row the cloaked faces use).
 inline constexpr int CLOAK_LEVEL_MAX = 28;
 
-// The weapon the local player fired this frame, -1 none.
-extern int Player_shot_this_frame;
 extern fix Cloak_flicker_delay;
 extern int Cloak_flicker_offset;
 extern int Cloak_flicker_step;
