@@ -289,6 +289,16 @@ TEST_F(Firing, EnergyAndAmmunitionRunOutIntoAutoselect) {
   Next_primary_fire_time = GameTime = GameTime + F1_0;
   player_primary_fire_frame();
   EXPECT_EQ(p.energy, 10 * F1_0 - Weapon_info[0].energy_per_volley / 2);
+  // Two volleys due in one call: the second charges the first again.
+  Skill_level = scenario::SKILL;
+  const fix e = Weapon_info[0].energy_per_volley;
+  p.energy = 3 * e + e / 2;
+  Primary_weapon_selected = 0;
+  GameTime += F1_0;
+  Last_primary_fire_time = GameTime - Last_frame_time;
+  Next_primary_fire_time = GameTime - Weapon_info[0].reload_time;
+  EXPECT_EQ(player_primary_fire_frame(), 2);
+  EXPECT_EQ(p.energy, e / 2);
 }
 
 TEST_F(Firing, MissilesAlternateGunsAndShowInTheMissileWindow) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "main/ai/ai.h"
 #include "main/game/gametime.h"
 #include "main/render/frame.h"
@@ -170,6 +172,15 @@ TEST_F(Homing, APlayersShotTakesItsTargetFromTheMainView) {
   for (object* r : {a, b, cloaked}) r->pos.z += 200 * F1_0, object_update_segment(r);
   w.frame = Frames_rendered;
   EXPECT_EQ(homing_target_find(&m->pos, m), -1);
+  // A drawn robot counts only within the range.
+  w.count = 1;
+  w.objects[0] = static_cast<int16_t>(object_number(a));
+  for (const auto& [ahead, found] :
+       {std::pair{HOMING_RANGE + 5 * F1_0, false}, std::pair{HOMING_RANGE - 10 * F1_0, true}}) {
+    a->pos = ahead_of(m, ahead, 0);
+    object_update_segment(a);
+    EXPECT_EQ(homing_target_find(&m->pos, m), found ? object_number(a) : -1) << ahead;
+  }
 }
 
 TEST_F(Homing, ATargetIsKeptWhileInViewAndAStaleOneIsNone) {

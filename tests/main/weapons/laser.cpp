@@ -87,6 +87,11 @@ TEST_F(Weapons, WhoMayNotHitWhomAsATable) {
     EXPECT_EQ(weapon_collision_exempt(c.a, c.b), c.exempt)
         << c.a << " vs " << c.b << " after " << c.after / 65536.0;
   }
+  // Sibling mines meet once either of them is past its first half second.
+  Object_table[mine2].ctype.laser_info.creation_time = t0 + F1_0;
+  GameTime = t0 + F1_0 / 2 + 1;
+  EXPECT_EQ(weapon_collision_exempt(mine, mine2), 0);
+  EXPECT_EQ(weapon_collision_exempt(mine2, mine), 0);
 }
 
 TEST_F(Weapons, AShotCarriesItsParentStrengthLifeAndSpeed) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "kvx_test.h"
@@ -232,6 +234,17 @@ TEST_F(Selection, VulcanRoundsSwitchOnlyToAnEmptyHigherSlot) {
   Primary_weapon_selected = 3;
   primary_ammo_pickup(0, PRIMARY_SLOT_VULCAN, 10);
   EXPECT_EQ(Primary_weapon_selected, 3);
+  // Ranking above the current weapon is not enough: its slot number must
+  // be lower too.
+  const uint8_t vulcan_first[AUTOSELECT_ORDER_SIZE] = {1, 9, 8, 7, 6, 5, 4, 3, 2, 0, 255};
+  std::copy(std::begin(vulcan_first), std::end(vulcan_first), Primary_autoselect_order);
+  Player_records[0].primary_ammo[PRIMARY_SLOT_VULCAN] = 0;
+  primary_ammo_pickup(0, PRIMARY_SLOT_VULCAN, 10);
+  EXPECT_EQ(Primary_weapon_selected, 3);
+  Player_records[0].primary_ammo[PRIMARY_SLOT_VULCAN] = 0;
+  Primary_weapon_selected = 0;
+  primary_ammo_pickup(0, PRIMARY_SLOT_VULCAN, 10);
+  EXPECT_EQ(Primary_weapon_selected, PRIMARY_SLOT_VULCAN);
 }
 
 TEST_F(Selection, SecondaryPickupsFillToTheLimitAndSwitch) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "main/ai/ai.h"
 #include "main/ai/boss.h"
+#include "main/assets/polymodel.h"
 #include "main/game/cheats.h"
 #include "main/weapons/laser.h"
 #include "main/weapons/reactor.h"
@@ -204,6 +207,22 @@ TEST_F(WeaponHits, ABackSpotBossReflectsEnergyFromTheFrontAndHints) {
     }
   }
   EXPECT_EQ(Boss_hints_left, 0);
+  // A reflected model weapon whose record has no length-to-width ratio
+  // takes its model's radius as its size.
+  weapontest::patched<weapon_info> energy_model(Weapon_info[WEAPON_ID_CONCUSSION_MISSILE]);
+  Weapon_info[WEAPON_ID_CONCUSSION_MISSILE].matter = 0;
+  Weapon_info[WEAPON_ID_CONCUSSION_MISSILE].length_to_width = 0;
+  const std::vector<int> old = all(OBJECT_TYPE_WEAPON);
+  object* cm = shot(WEAPON_ID_CONCUSSION_MISSILE);
+  robot_weapon_collision(boss, cm, &point);
+  int copies = 0;
+  for (int i : all(OBJECT_TYPE_WEAPON)) {
+    if (i == object_number(cm) || std::find(old.begin(), old.end(), i) != old.end()) continue;
+    copies++;
+    EXPECT_EQ(Object_table[i].size,
+              Polygon_model_table[Weapon_info[WEAPON_ID_CONCUSSION_MISSILE].model].rad);
+  }
+  EXPECT_EQ(copies, 1);
 }
 
 TEST_F(WeaponHits, EnergyShotsKnockSmartBlobsOutOfRobotsInSixtyFourBits) {
