@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "graphics/texmap.h"
-#include "kit_data.h"
+#include "kit_scene_start.h"
 #include "main/render/render.h"
 #include "platform/display.h"
 #include "tools/frameview/kit_scene.h"
@@ -78,14 +78,7 @@ scene& kit_scene() {
   static bool done = false;
   if (done) return s;
   done = true;
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  if (video_init() != 0 || video_set_mode(SCREEN_MODE_320x200) != 0 || !Screen) return s;
-  if (!kitscene::start(bench_kit_data_dir().c_str()) ||
-      !kitscene::load_level(kitscene::largest_level()))
-    return s;
-  detail_level_apply_preset(4);
-  screen_palette_set(Game_palette);
-  rand_seed(1);
+  if (!bench_kit_scene_start()) return s;
   s.path = kitscene::camera_path(PATH_FRAMES);
   // The two cockpit windows' views: a third of the width, half the height.
   s.extra[0] = canvas_create_sub(Render_canvas, 0, H / 2, W / 3, H / 2);

@@ -4,25 +4,21 @@
 // ahead, so that about 100 are in the air while the older ones hit walls.
 // Timed: the object pass alone (the weapons' steps, homing, physics and
 // their wall hits), and the pass with the frame drawn from the ship
-// (render and present headless). The refill between frames is not timed;
-// the weapons in flight are given as a counter.
+// (render and present headless); each also with no weapons at all, the
+// floor the weapons' share is read against. The refill between frames is
+// not timed; the weapons in flight are given as a counter.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <random>
 
-#include "kit_data.h"
+#include "kit_scene_start.h"
 #include "main/game/gametime.h"
-#include "main/menus/detail.h"
 #include "main/mine/objpass.h"
 #include "main/render/frame.h"
 #include "main/weapons/laser.h"
-#include "platform/display.h"
-#include "tools/frameview/kit_scene.h"
 
 namespace {
 
-constexpr int IN_FLIGHT = 100;
 const int Mix[] = {0, 3, 11, 13, 30, 33, 8, 15};
 
 struct weapons_scene {
@@ -35,14 +31,7 @@ weapons_scene& scene() {
   static bool done = false;
   if (done) return s;
   done = true;
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  if (video_init() != 0 || video_set_mode(SCREEN_MODE_320x200) != 0 || !Screen) return s;
-  if (!kitscene::start(bench_kit_data_dir().c_str()) ||
-      !kitscene::load_level(kitscene::largest_level()))
-    return s;
-  detail_level_apply_preset(4);
-  screen_palette_set(Game_palette);
-  rand_seed(1);
+  if (!bench_kit_scene_start()) return s;
   kitscene::place(kitscene::camera_path(1)[0]);
   GameTime = 100 * F1_0;
   s.ok = true;
@@ -57,11 +46,11 @@ int weapons_in_flight() {
   return n;
 }
 
-// Fires from the ship until IN_FLIGHT weapons fly.
-void refill(weapons_scene& s) {
+// Fires from the ship until `target` weapons fly.
+void refill(weapons_scene& s, int target) {
   std::uniform_int_distribution<int> spread(-0x2000, 0x2000);
   const object* ship = Local_player_object;
-  for (int n = weapons_in_flight(), k = 0; n < IN_FLIGHT; n++, k++) {
+  for (int n = weapons_in_flight(); n < target; n++) {
     vector dir = ship->orient.forward;
     vec_scale_add_to(&dir, &ship->orient.right, spread(s.rng));
     vec_scale_add_to(&dir, &ship->orient.up, spread(s.rng));
@@ -76,15 +65,20 @@ void run(benchmark::State& state, bool draw) {
     state.SkipWithError("the kit scene could not start");
     return;
   }
-  for (int i = 0; i < 30; i++) {  // warm up to a steady mix of ages
-    refill(s);
+  const int target = static_cast<int>(state.range(0));
+  // Every run starts from an empty mine and warms up to a steady mix of
+  // ages.
+  for (int i = 0; i <= Highest_object_index; i++)
+    if (Object_table[i].type == OBJECT_TYPE_WEAPON) object_delete(i);
+  for (int i = 0; i < 30; i++) {
+    refill(s, target);
     GameTime += Last_frame_time;
     objects_do_frame();
   }
   double flying = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    refill(s);
+    refill(s, target);
     flying += weapons_in_flight();
     state.ResumeTiming();
     GameTime += Last_frame_time;
@@ -100,5 +94,5 @@ void BM_WeaponsPassAndFrame(benchmark::State& state) { run(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_WeaponsObjectPass)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WeaponsPassAndFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeaponsObjectPass)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeaponsPassAndFrame)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
