@@ -83,8 +83,11 @@ settle() {
   echo "the screen never settled"; exit 1
 }
 shot() { import -window root -crop 176x220+0+0 +repage -depth 8 "shot-$1.ppm"; }
+# Invulnerable: a hit's palette flash shows the frame once more, which would
+# count as a frame.
 SDL_VIDEODRIVER=x11 SDL_VIDEO_WINDOW_POS=0,0 KVX_WINDOW_SCALE=1 KVX_NO_REDIRECT=1 KVX_ROOT="$DIR" \
-  KVX_FRAME_DUMP="$DIR/xframe" SDL_AUDIODRIVER=dummy "$KVX" -hogdir "$DIR/data" -maxfps 30 >kvx.log 2>&1 &
+  KVX_FRAME_DUMP="$DIR/xframe" SDL_AUDIODRIVER=dummy "$KVX" -hogdir "$DIR/data" -maxfps 30 \
+  -invulnerability >kvx.log 2>&1 &
 pid=$!
 win=$(timeout 20 xdotool search --sync --name kvx | head -1) || { echo "no window"; exit 1; }
 xdotool windowfocus --sync "$win" || true
