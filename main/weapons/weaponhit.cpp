@@ -91,9 +91,7 @@ const robot_info* robot_type(const object* robot) {
   return robot->id < Num_robot_types ? &Robot_info[robot->id] : nullptr;
 }
 
-bool rule_boss(const robot_info* ri) {
-  return ri && ri->boss_flag >= BOSS_KIND_FIRST && ri->boss_flag <= BOSS_KIND_LAST;
-}
+bool rule_boss(const robot_info* ri) { return boss_kind(ri) >= 0; }
 
 // An energy weapon bounces off a boss's front at a quarter of its speed as
 // a new object; the old one ends as usual.
@@ -162,7 +160,7 @@ void weapon_hit_done(object* w) {
 int boss_weapon_hit(object* boss, object* w, const vector* point) {
   const robot_info* ri = robot_type(boss);
   if (!rule_boss(ri)) return 1;
-  const int k = ri->boss_flag - BOSS_KIND_FIRST;
+  const int k = boss_kind(ri);
   const bool matter = info(w).matter != 0;
   if (parent_is_ship(w) && (matter ? Boss_spews_on_matter[k] : Boss_spews_on_energy[k])) {
     if (Boss_spews_extra[k] && rand_next() > 0x4000 && boss_spew_bot_on_hit(boss, point) != -1)

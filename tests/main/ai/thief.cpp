@@ -53,8 +53,12 @@ class Thief : public Harness {
     held = values;
     rand_script(held.data(), static_cast<int>(held.size()));
   }
+  // The thief's latest message (the weapon selected after a theft may
+  // follow it), else the latest of all.
   static std::string last_message() {
     const std::vector<std::string> all = wallfix::hud_messages();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->find("THIEF:") != std::string::npos) return *it;
     return all.empty() ? "" : all.back();
   }
   int saved_level_ = 0;
