@@ -132,4 +132,30 @@ TEST_F(ExitModels, APictureNotOf64By64IsFatal) {
       testing::ExitedWithCode(1), kvx_test::literal("Bitmap <rbot061.bbm> is not 64x64"));
 }
 
+TEST_F(ExitModels, FullTablesLoadNothing) {
+  Num_object_bitmaps = MAX_OBJ_BITMAPS - 5;
+  EXPECT_EQ(gamedata_load_exit_tunnel_models(), 0);
+  EXPECT_EQ(Num_object_bitmaps, MAX_OBJ_BITMAPS - 5);
+  Num_object_bitmaps = base_bitmaps_;
+  Num_polygon_models = MAX_POLYGON_MODELS - 1;
+  EXPECT_EQ(gamedata_load_exit_tunnel_models(), 0);
+  EXPECT_EQ(Num_polygon_models, MAX_POLYGON_MODELS - 1);
+  EXPECT_EQ(Num_object_bitmaps, base_bitmaps_);
+  Num_polygon_models = base_models_;
+}
+
+TEST_F(ExitModels, ExitHamsByteCodeIsCheckedAsEveryModels) {
+  scratch(true);
+  // The first opcode of the tunnel's byte code (after the two headers).
+  std::string ham = kvx_test::read_file((dir_.path / "exit.ham").string());
+  ham[2 * POLYGON_MODEL_RECORD_SIZE] = '\x7f';
+  kvx_test::write_file((dir_.path / "exit.ham").string(), ham);
+  EXPECT_EXIT(
+      {
+        kvx_test::stdout_to_stderr();
+        gamedata_load_exit_tunnel_models();
+      },
+      testing::ExitedWithCode(1), "invalid polygon model");
+}
+
 }  // namespace

@@ -23,7 +23,9 @@
 #include "main/mine/gameseg.h"
 #include "main/mine/object.h"
 #include "main/mine/segment.h"
+#include "main/assets/text.h"
 #include "main/render/cockpit.h"
+#include "main/render/hud.h"
 #include "main/render/render.h"
 #include "tools/frameview/kit_scene.h"
 
@@ -147,13 +149,61 @@ TEST_F(Exit, ATunnelLeadingNowhereFinishesTheLevelOnce) {
     EXPECT_EQ(Game_mode_flags, GAME_MODE_OVER);
     Game_mode_flags = 0;
   }
-  // A loop of segments that never leads outside ends the walk too.
+  // A loop of segments that never leads outside ends the walk too, and so
+  // does a segment with no side back to the one before.
   tunnel(3, false);
   Segment_table[0].children[4] = 3;
   Segment_table[3].children[5] = 0;
   Endlevel_data_loaded = 1;
   keys("<ENTER>");
   EXPECT_THROW(endlevel_start(), restart_point);
+  tunnel(3);
+  Segment_table[1].children[5] = -1;
+  keys("<ENTER>");
+  EXPECT_THROW(endlevel_start(), restart_point);
+  EXPECT_EQ(Endlevel_state, ENDLEVEL_NONE);
+}
+
+TEST_F(Exit, AFlightWithNoWayOnKeepsItsCourse) {
+  tunnel(0);
+  for (int16_t& c : Segment_table[0].children) c = -1;
+  endlevel_flight& f = Endlevel_flights[0];
+  f = {};
+  f.obj = Local_player_object;
+  f.first_time = 1;
+  f.speed = ENDLEVEL_FLY_SPEED;
+  f.step = {F1_0, 2 * F1_0, 3 * F1_0};
+  endlevel_flythrough_step(0);
+  EXPECT_EQ(f.first_time, 0);
+  EXPECT_EQ(f.step.y, 2 * F1_0);
+}
+
+TEST_F(Exit, ExitMoviesByLevel) {
+  struct movie_case {
+    int level, last, result;
+  };
+  // Secret levels and levels past the letters' 30 play none; the mission's
+  // last level counts as shown by its movie without playing one.
+  for (const movie_case& c : {movie_case{-1, 3, 0}, movie_case{40, 45, 0}, movie_case{3, 3, 1},
+                              movie_case{2, 3, 0}}) {
+    Current_level = c.level;
+    const int kept = Mission_last_level;
+    Mission_last_level = c.last;
+    EXPECT_EQ(endlevel_play_movie(), c.result) << c.level;
+    Mission_last_level = kept;
+  }
+}
+
+TEST_F(Exit, TheLeavingTextIsShownAsItStands) {
+  const char* kept = Game_text[TXT_LEAVING_THE_MINE];
+  static char text[] = "Leaving %s%n the mine";
+  Game_text[TXT_LEAVING_THE_MINE] = text;
+  hud_messages_clear();
+  tunnel(3);
+  endlevel_start_flythrough();
+  Game_text[TXT_LEAVING_THE_MINE] = const_cast<char*>(kept);
+  ASSERT_EQ(Hud_message_ring.count, 1);
+  EXPECT_STREQ(Hud_message_ring.slots[Hud_message_ring.first], text);
 }
 
 TEST_F(Exit, AnglesWrapAndTurnsAreLimited) {

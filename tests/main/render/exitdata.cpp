@@ -6,11 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "graphics/gr.h"
+#include "graphics/palette.h"
 #include "kvx_test.h"
+#include "main/assets/exitmodels.h"
+#include "main/menus/demo.h"
+#include "main/mine/object.h"
+#include "main/render/endlevel.h"
+#include "main/weapons/fireball.h"
 #include "main/assets/text.h"
 #include "main/game/mission.h"
 #include "main/mine/level.h"
@@ -223,6 +231,49 @@ TEST_F(KitExitData, LevelOneFallsBackToNothing) {
   EXPECT_EQ(Endlevel_data_loaded, 1);
   EXPECT_EQ(Terrain_size, 32);
   std::snprintf(Mission_level_files[1], MISSION_LEVEL_NAME_SIZE, "%s", kept2.c_str());
+}
+
+TEST_F(KitExitData, TheOutsideSceneShowsTheTerrainWithTheMineInIt) {
+  load(1);
+  ASSERT_EQ(Endlevel_data_loaded, 1);
+  ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
+  endlevel_make_stars();
+  for (const vector& star : Endlevel_stars) EXPECT_GE(star.y, 0) << "above the horizon";
+  // The viewer ahead of the exit and above it, looking back at it.
+  object& viewer = *Local_player_object;
+  viewer.pos = Exit_point;
+  vec_scale_add_to(&viewer.pos, &Exit_orient.forward, 80 * F1_0);
+  vec_scale_add_to(&viewer.pos, &Exit_orient.up, 25 * F1_0);
+  vector back;
+  vec_sub(&back, &Exit_point, &viewer.pos);
+  vector_to_matrix(&viewer.orient, &back, &Exit_orient.up, nullptr);
+  Viewer_object = &viewer;
+  // The mine's explosion playing as its copy, while a demo records.
+  const int n = explosion_create(Exit_segment, &Exit_side_point, 50 * F1_0, 58);
+  ASSERT_GE(n, 0);
+  External_explosion = Object_table[n];
+  External_explosion_playing = 1;
+  object_delete(n);
+  Mine_destroyed = 1;
+  Demo_state = DEMO_STATE_RECORDING;
+  Endlevel_state = ENDLEVEL_OUTSIDE;
+  std::vector<uint8_t> pixels(320 * 200, 0);
+  canvas cv{};
+  canvas_init(&cv, pixels.data(), BITMAP_LINEAR, 320, 200);
+  canvas_select(&cv);
+  endlevel_render_frame(0);
+  Endlevel_state = ENDLEVEL_NONE;
+  Demo_state = DEMO_STATE_NONE;
+  External_explosion_playing = 0;
+  Mine_destroyed = 0;
+  gamedata_free_extra_models();
+  gamedata_free_extra_bitmaps();
+  canvas_select(nullptr);
+  EXPECT_EQ(Terrain_exit_cells_drawn, -1) << "the mine was drawn through its exit";
+  const uint8_t black = static_cast<uint8_t>(palette_closest_color(0, 0, 0));
+  const long lit = std::count_if(pixels.begin(), pixels.end(), [&](uint8_t p) { return p != black; });
+  EXPECT_GT(lit, 320 * 200 / 5) << "the terrain fills the lower view";
+  EXPECT_LT(lit, 320 * 200) << "the sky is black";
 }
 
 }  // namespace
