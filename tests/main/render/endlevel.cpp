@@ -47,7 +47,7 @@ class Exit : public kit_mission::KitMission {
     Player_num = 0;
     Player_records[0].lives = 3;
     Game_mode_flags = 0;
-    Current_level = Mission_last_level;
+    Current_level = 1;
     Endlevel_state = ENDLEVEL_NONE;
     Last_frame_time = F1_0 / 30;
   }
@@ -73,6 +73,8 @@ class Exit : public kit_mission::KitMission {
     ship.control_type = CONTROL_TYPE_FLYING;
     ship.movement_type = MOVEMENT_TYPE_PHYSICS;
     ship.size = 4 * F1_0;
+    ship.lifeleft = OBJECT_LIFE_IMMORTAL;
+    ship.shields = Player_records[0].shields = 100 * F1_0;
     ship.next = ship.prev = -1;
     ship.attached_obj = -1;
     ship.segnum = -1;
@@ -134,34 +136,28 @@ TEST_F(Exit, ATunnelLeadingNowhereFinishesTheLevelOnce) {
     const char* what;
     int segments;
     bool outside;
+    int loop_from, one_way;  // a loop back from segment 0 to this one; a segment without its way back
   };
-  for (const nowhere& c : {nowhere{"a tunnel ending in a wall", 4, false},
-                           nowhere{"an exit leading outside at once", 0, true}}) {
+  for (const nowhere& c : {nowhere{"a tunnel ending in a wall", 4, false, -1, -1},
+                           nowhere{"an exit leading outside at once", 0, true, -1, -1},
+                           nowhere{"a loop of segments", 3, false, 3, -1},
+                           nowhere{"a segment with no side back", 3, true, -1, 1}}) {
+    Current_level = 1;
     tunnel(c.segments, c.outside);
+    if (c.loop_from >= 0) {
+      Segment_table[0].children[4] = static_cast<int16_t>(c.loop_from);
+      Segment_table[c.loop_from].children[5] = 0;
+    }
+    if (c.one_way >= 0) Segment_table[c.one_way].children[5] = -1;
     Endlevel_data_loaded = 1;
     Player_records[0].hostages_on_board = 2;
     Player_records[0].hostages_rescued_total = 5;
     keys("<ENTER>");  // the score screen
-    EXPECT_THROW(endlevel_start(), restart_point) << c.what;
+    endlevel_start();
     EXPECT_EQ(Endlevel_state, ENDLEVEL_NONE) << c.what;
+    EXPECT_EQ(Current_level, 2) << c.what;
     EXPECT_EQ(Player_records[0].hostages_rescued_total, 7) << c.what;
-    EXPECT_EQ(Main_loop_mode, MAIN_MODE_MENU);
-    EXPECT_EQ(Game_mode_flags, GAME_MODE_OVER);
-    Game_mode_flags = 0;
   }
-  // A loop of segments that never leads outside ends the walk too, and so
-  // does a segment with no side back to the one before.
-  tunnel(3, false);
-  Segment_table[0].children[4] = 3;
-  Segment_table[3].children[5] = 0;
-  Endlevel_data_loaded = 1;
-  keys("<ENTER>");
-  EXPECT_THROW(endlevel_start(), restart_point);
-  tunnel(3);
-  Segment_table[1].children[5] = -1;
-  keys("<ENTER>");
-  EXPECT_THROW(endlevel_start(), restart_point);
-  EXPECT_EQ(Endlevel_state, ENDLEVEL_NONE);
 }
 
 TEST_F(Exit, AFlightWithNoWayOnKeepsItsCourse) {
@@ -287,10 +283,13 @@ TEST_F(Exit, AWholeRunGoesThroughEveryStateToTheNextLevel) {
   ASSERT_EQ(Destroyed_exit_model, Exit_model + 1);
   ASSERT_EQ(Num_polygon_models, Destroyed_exit_model + 1);
   const int models = Num_polygon_models;
-  // Called again while it runs (the boss's death delay does every frame):
-  // nothing starts again.
+  // Called again while it runs (the exit trigger, or the boss's death
+  // delay, every frame): nothing starts again.
+  endlevel_frame();
+  const vector at = Local_player_object->pos;
   endlevel_start();
-  EXPECT_EQ(Endlevel_flights[0].first_time, 1);
+  EXPECT_EQ(Endlevel_flights[0].first_time, 0);
+  EXPECT_EQ(Local_player_object->pos.z, at.z);
   EXPECT_EQ(Num_polygon_models, models);
 
   std::vector<int> states = {Endlevel_state};
@@ -328,6 +327,7 @@ TEST_F(Exit, TheLookBackEndsAtTheTunnelsLastSegmentToo) {
 }
 
 TEST_F(Exit, TheMissionsLastLevelEndsTheGameWithoutAFlight) {
+  Current_level = Mission_last_level;
   tunnel(6);
   keys("<ENTER>");  // the score screen after the ending
   EXPECT_THROW(endlevel_start(), restart_point);
