@@ -195,6 +195,13 @@ TEST_F(KitExitData, NumbersAndTheMineWithoutAnOutside) {
     endlevel_load_data(1);
     ASSERT_EQ(Endlevel_data_loaded, 1);
     EXPECT_EQ(static_cast<uint16_t>(Exit_angles.heading), static_cast<uint16_t>(-0x14000 & 0xffff));
+  }
+  {
+    // Beyond what (n << 16) holds in 32 bits.
+    exit_file f(text_with(3, "40000"));
+    endlevel_load_data(1);
+    ASSERT_EQ(Endlevel_data_loaded, 1);
+    EXPECT_EQ(static_cast<uint16_t>(Exit_angles.heading), 40000 * 65536LL / 360 & 0xffff);
     EXPECT_EQ(Exit_angles.pitch, -0xa00);
   }
   {
