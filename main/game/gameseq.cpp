@@ -27,6 +27,7 @@
 #include "main/menus/movie.h"
 #include "main/menus/scores.h"
 #include "main/menus/songs.h"
+#include "main/menus/subtitles.h"
 #include "main/mine/level.h"
 #include "main/mine/objpass.h"
 #include "main/mine/soundobj.h"
@@ -159,7 +160,10 @@ void DoEndGame() {
   key_clear_all();
   const bool single = !multiplayer();
   if (builtin_mission() && single) {
-    if (!play_movie("end", 1)) {
+    subtitles_load("end.tex");
+    const int played = play_movie("end", 1);
+    subtitles_free();
+    if (!played) {
       if (Main_hog_size == OEM_HOG_SIZE) {
         songs_play(SONG_TITLE, 0);
         briefing_run("end2oem.tex", 1);
