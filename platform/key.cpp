@@ -112,11 +112,14 @@ int modifiers() {
 
 bool code_valid(int scan_code) { return scan_code >= 0 && scan_code < KEY_CODES; }
 
-// A key of the script, or (code 0) a pause of wait_ms before the next one.
+// A key of the script typed, pressed or released, or a pause of wait_ms
+// before the next item.
 constexpr uint32_t SCRIPT_WAIT_MAX_MS = 600000;
+enum class script_action : uint8_t { type, wait, press, release };
 struct script_item {
   uint16_t code;
   uint32_t wait_ms;
+  script_action action;
 };
 std::vector<script_item> Key_script;
 size_t Key_script_next;
@@ -178,31 +181,41 @@ void key_clear_all() {
   }
 }
 
+namespace {
+
+// One key's state goes to `state` (1 down, 0 up) at `now`: presses are
+// counted and buffered, held times summed, a held key repeats.
+void key_change_state(int i, uint8_t state, fix now) {
+  key_state& k = Key_states[i];
+  if (!k.last_state && state) {
+    Keys_pressed[i] = 1;
+    k.press_count++;
+    k.counter++;
+    k.press_time = Key_last_time = now;
+  } else if (k.last_state && !state) {
+    Keys_pressed[i] = 0;
+    k.counter = 0;
+    k.held_time = static_cast<fix>(static_cast<uint32_t>(k.held_time) +
+                                   static_cast<uint32_t>(timer_elapsed(now, k.press_time)));
+  } else if (k.last_state && state) {
+    k.counter++;
+    Key_last_time = now;
+  }
+  if (state) {
+    bool repeat = k.counter > KEY_REPEAT_EVENTS && (k.counter & 1);
+    if (!k.last_state || repeat) buffer_put(i | modifiers(), Key_last_time);
+  }
+  k.last_state = state;
+}
+
+}  // namespace
+
 void key_handle_event(int32_t sdl_symbol, int pressed) {
   fix now = timer_get_fix_seconds();
   for (int i = KEY_CODES - 1; i >= 0; i--) {
-    key_state& k = Key_states[i];
-    uint8_t state = k.last_state;
+    uint8_t state = Key_states[i].last_state;
     if (Key_table[i].sdl_symbol == sdl_symbol) state = pressed ? 1 : 0;
-    if (!k.last_state && state) {
-      Keys_pressed[i] = 1;
-      k.press_count++;
-      k.counter++;
-      k.press_time = Key_last_time = now;
-    } else if (k.last_state && !state) {
-      Keys_pressed[i] = 0;
-      k.counter = 0;
-      k.held_time = static_cast<fix>(static_cast<uint32_t>(k.held_time) +
-                                     static_cast<uint32_t>(timer_elapsed(now, k.press_time)));
-    } else if (k.last_state && state) {
-      k.counter++;
-      Key_last_time = now;
-    }
-    if (state) {
-      bool repeat = k.counter > KEY_REPEAT_EVENTS && (k.counter & 1);
-      if (!k.last_state || repeat) buffer_put(i | modifiers(), Key_last_time);
-    }
-    k.last_state = state;
+    key_change_state(i, state, now);
   }
 }
 
@@ -228,7 +241,18 @@ int key_script_set(const char* script) {
         if (ec != std::errc() || last != digits.data() + digits.size() || digits.empty() ||
             ms > SCRIPT_WAIT_MAX_MS)
           return -1;
-        keys.push_back({0, ms});
+        keys.push_back({0, ms, script_action::wait});
+        p = end + 1;
+        continue;
+      }
+      const bool press = name.starts_with("PRESS "), release = name.starts_with("RELEASE ");
+      if (press || release) {
+        std::string_view key = name.substr(press ? 6 : 8);
+        int held = key_named(key);
+        if (held == 0 && key.size() == 1) held = key_of_character(key[0]) & 0xff;
+        if (!held) return -1;
+        keys.push_back({static_cast<uint16_t>(held), 0,
+                        press ? script_action::press : script_action::release});
         p = end + 1;
         continue;
       }
@@ -254,7 +278,7 @@ int key_script_set(const char* script) {
       code = key_of_character(*p++);
     }
     if (!code) return -1;
-    keys.push_back({static_cast<uint16_t>(code), 0});
+    keys.push_back({static_cast<uint16_t>(code), 0, script_action::type});
   }
   Key_script = std::move(keys);
   return static_cast<int>(Key_script.size());
@@ -268,10 +292,18 @@ void script_next_key() {
   while (Key_script_next < Key_script.size()) {
     const script_item& item = Key_script[Key_script_next];
     const fix now = timer_get_fix_seconds();
-    if (item.code) {
-      Key_script_next++;
-      buffer_put(item.code, now);
-      return;
+    switch (item.action) {
+      case script_action::type:
+        Key_script_next++;
+        buffer_put(item.code, now);
+        return;
+      case script_action::press:
+      case script_action::release:
+        Key_script_next++;
+        key_change_state(item.code, item.action == script_action::press, now);
+        if (Key_buffer_head != Key_buffer_tail) return;
+        continue;
+      case script_action::wait: break;
     }
     if (!Key_script_waiting) {
       Key_script_waiting = true;

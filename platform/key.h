@@ -95,7 +95,10 @@ uint8_t key_to_ascii(int key_code);
 // delivers nothing for N milliseconds (at most 600000) of the timer's clock
 // from the first ask that reaches it, then the script goes on: the game
 // reads every waiting key at once, so keys meant for a later moment (in
-// flight, or for a box that opens) wait behind it.
+// flight, or for a box that opens) wait behind it. "<PRESS NAME>" puts a key
+// down (pressed, counted and buffered as a key of the keyboard) and
+// "<RELEASE NAME>" lets it up: "<PRESS A><WAIT 2000><RELEASE A>" holds A for
+// two seconds, as the flight controls read it.
 // Replaces the script in use; returns the number of keys, or -1 (and no
 // script) when the text names a key that does not exist. keyboard_init
 // reads a script from the environment variable KVX_KEYS (a refused one is

@@ -187,6 +187,34 @@ TEST_F(Keyboard, AScriptTypesItsKeysAndWaitsWhereItSays) {
   timer_set_clock(nullptr);
 }
 
+TEST_F(Keyboard, AScriptHoldsAKeyBetweenItsPressAndRelease) {
+  // A pressed key is down, counted and buffered like a key of the keyboard;
+  // the flight reads its held time while it is down and after it is let up.
+  timer_set_clock(script_clock);
+  Script_clock_ms = 2000;
+  ASSERT_EQ(key_script_set("<PRESS A><WAIT 500><RELEASE A>b"), 4);
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), KEY_A);
+  EXPECT_EQ(Keys_pressed[KEY_A], 1);
+  EXPECT_EQ(key_press_count(KEY_A), 1);
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), 0);  // the pause begins
+  Script_clock_ms = 2200;
+  EXPECT_NEAR(key_held_time(KEY_A), timer_ms_to_fix(200), 1);
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), 0);
+  EXPECT_EQ(Keys_pressed[KEY_A], 1);
+  Script_clock_ms = 2500;
+  // The release comes with the pause's end, and the next key after it.
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), KEY_B);
+  EXPECT_EQ(Keys_pressed[KEY_A], 0);
+  EXPECT_NEAR(key_held_time(KEY_A), timer_ms_to_fix(300), 1);
+  EXPECT_EQ(key_held_time(KEY_A), 0);
+  EXPECT_EQ(key_get_buffered_with_time(nullptr), 0);
+  EXPECT_EQ(key_script_pending(), 0);
+  for (const char* bad : {"<PRESS>", "<PRESS >", "<PRESS NOSUCHKEY>", "<RELEASE ab>"})
+    EXPECT_EQ(key_script_set(bad), -1) << bad;
+  key_script_set(nullptr);
+  timer_set_clock(nullptr);
+}
+
 TEST_F(Keyboard, OutOfRangeCodesReadZero) {
   EXPECT_EQ(key_held_time(-1), 0);
   EXPECT_EQ(key_held_time(KEY_CODES), 0);
