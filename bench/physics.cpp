@@ -103,10 +103,23 @@ void BM_ObjectPassFullTable(benchmark::State& state) {
     pi.drag = F1_0 / 16;
     pi.flags = PHYSICS_FLAG_USES_THRUST | (weapon ? PHYSICS_FLAG_BOUNCE : 0);
   }
-  for (auto _ : state) objects_do_frame();
-  int moving = 0;
+  // Objects pressed into corners come to rest: each pass starts them off at
+  // their first speeds again, so that every pass moves the whole table.
+  std::vector<vector> start_velocity;
   for (int i = 0; i <= Highest_object_index; i++)
-    moving += vec_magnitude(&Object_table[i].mtype.phys_info.velocity) > F1_0;
+    start_velocity.push_back(Object_table[i].mtype.phys_info.velocity);
+  int moving = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    moving = 0;
+    for (int i = 0; i <= Highest_object_index; i++) {
+      Object_table[i].mtype.phys_info.velocity = start_velocity[i];
+      moving += Object_table[i].type != OBJECT_TYPE_NONE &&
+                vec_magnitude(&start_velocity[i]) > F1_0;
+    }
+    state.ResumeTiming();
+    objects_do_frame();
+  }
   state.counters["objects"] = Highest_object_index + 1;
   state.counters["moving"] = moving;
 }
