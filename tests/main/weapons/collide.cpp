@@ -356,6 +356,12 @@ TEST_F(Collide, TextureNumbersOutsideTheTableHaveNoEffect) {
   object_wall_collision(Local_player_object, 100 * F1_0, 1, 2, &p);
   EXPECT_NEAR(50 - f2fl(Player_records[0].shields), 100.0 / 128, 1e-3);
   EXPECT_EQ(sounds(), std::vector<int>({70}));
+  // Nor does a blast burst an overlay outside the table.
+  Texture_info[NumTextures].effect_clip = -1;
+  Texture_info[NumTextures].destroyed_texture = TEX_PLAIN;
+  EXPECT_EQ(blast_wall_texture(&Segment_table[1], 2, &p, Local_player_object, 1), 0);
+  EXPECT_EQ(s.overlay, 0xc000 | NumTextures);
+  Texture_info[NumTextures] = texture_info{};
   s.texture = -1;
   EXPECT_EQ(volatile_wall_effects(Local_player_object, 1, 2), 0);
 }
