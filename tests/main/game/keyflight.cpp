@@ -19,7 +19,8 @@
 namespace {
 
 // The real program, headless, typing a new pilot, New game and the
-// difficulty, then `flight`, then Escape, "yes" and Quit; its frames.
+// difficulty, then `flight`, then Escape, "yes" and Quit; its frames. The
+// ship is invulnerable: a hit's flash would change the frames' colours.
 std::vector<device_frames::frame> run_kvx(const std::string& flight) {
   kvx_test::scratch_dir root;
   kvx_test::copy_kit_data(root.path / "data");
@@ -29,7 +30,7 @@ std::vector<device_frames::frame> run_kvx(const std::string& flight) {
       "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
       "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
       root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -maxfps 30 2>&1");
+      "' -notitles -maxfps 30 -invulnerability 2>&1");
   EXPECT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   return device_frames::read_frames(root.path);
 }
