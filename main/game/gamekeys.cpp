@@ -8,6 +8,7 @@
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
 #include "main/render/cockpit.h"
+#include "main/weapons/select.h"
 #include "platform/key.h"
 
 int Cockpit_window_views[2] = {0, 0};
@@ -44,4 +45,15 @@ int game_keys(int key) {
     default:
       return 0;
   }
+}
+
+int bomb_kind_select() {
+  if (Game_mode_flags & GAME_MODE_GLOWING_PLAYERS) return SECONDARY_SLOT_SMART_MINE;
+  const player& p = Player_records[Player_num];
+  uint8_t& choice = Secondary_key_prefers_super[SECONDARY_SLOT_PROXIMITY_BOMB];
+  const int kind = choice ? SECONDARY_SLOT_SMART_MINE : SECONDARY_SLOT_PROXIMITY_BOMB;
+  const int other = choice ? SECONDARY_SLOT_PROXIMITY_BOMB : SECONDARY_SLOT_SMART_MINE;
+  if (p.secondary_ammo[kind] || !p.secondary_ammo[other]) return kind;
+  choice = choice ? 0 : 1;
+  return other;
 }

@@ -18,3 +18,9 @@ void game_controls_frame();
 // MAIN_MODE_MENU and the play loop asks), F3 the cockpit mode, '-' and '='
 // the window's size. Returns 1 after a key that changed the screen layout.
 int game_keys(int key);
+
+// The secondary slot a bomb drop uses: 2 (proximity bomb) or 7 (smart
+// mine). Game mode 0x400 always drops smart mines; otherwise the bomb key's
+// remembered choice, flipped (and kept flipped) when the local player has
+// none of that kind but some of the other.
+int bomb_kind_select();

@@ -25,6 +25,13 @@ void demo_record_laser_level(int, int) {}
 void demo_record_player_weapon(int, int) {}
 void demo_record_new_level(int) {}
 void demo_record_score_add(int32_t) {}
+void demo_record_player_energy(int, int) {}
+void demo_record_player_shields(int, int) {}
+void demo_record_player_afterburner(fix, fix) {}
+void demo_record_player_flags(int, int) {}
+void demo_record_primary_ammo(int, int) {}
+void demo_record_secondary_ammo(int, int) {}
+void demo_record_homing_distance(fix) {}
 
 void demo_record_sound(int) {}
 void demo_record_letterbox() {}
@@ -53,6 +60,7 @@ void demo_start_playback(const char*) {}
 
 int Demo_vcr_state;
 int Demo_game_mode;
+int Demo_guided_view;
 int Demo_recorded_window_kind[2];
 int Demo_playback_view_kind[2];
 object Demo_playback_viewers[2];

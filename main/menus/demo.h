@@ -49,6 +49,17 @@ void demo_record_player_weapon(int secondary, int slot);
 void demo_record_new_level(int level);
 // Points went to the score.
 void demo_record_score_add(int32_t points);
+// The gauges saw the local player's values change (old, new): energy and
+// shields in whole units, the afterburner fuel and the omega charge raw,
+// the flags (new: the low 16 bits), ammunition; and every frame the
+// distance of the nearest homing weapon locked on.
+void demo_record_player_energy(int old_energy, int new_energy);
+void demo_record_player_shields(int old_shields, int new_shields);
+void demo_record_player_afterburner(fix old_fuel, fix new_fuel);
+void demo_record_player_flags(int old_flags, int new_flags);
+void demo_record_primary_ammo(int old_ammo, int new_ammo);
+void demo_record_secondary_ammo(int old_ammo, int new_ammo);
+void demo_record_homing_distance(fix distance);
 
 // VCR states of playback, set by the demo keys.
 inline constexpr int DEMO_VCR_PLAY = 0;
@@ -93,6 +104,8 @@ extern int Demo_vcr_state;
 // The recorded game's mode flags, put into Game_mode_flags around the
 // gauges during playback.
 extern int Demo_game_mode;
+// The demo played back shows the guided missile's view.
+extern int Demo_guided_view;
 // Per cockpit window during playback: the view kind recorded for it (0 the
 // window is off), the kind it shows now, and the copy of its viewer.
 extern int Demo_recorded_window_kind[2];
