@@ -3,13 +3,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
+#include "graphics/draw.h"
+#include "graphics/font.h"
 #include "main/assets/gamedata.h"
+#include "main/assets/gamefont.h"
 #include "main/assets/text.h"
 #include "main/game/cheats.h"
+#include "main/game/gametime.h"
 #include "main/game/player.h"
+#include "main/game/renderbuf.h"
+#include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
+#include "main/render/gauges.h"
+#include "main/render/hudgauges.h"
 #include "main/weapons/powerup.h"
 #include "platform/digi.h"
 
@@ -44,6 +53,35 @@ bool extra_lives_since(int32_t old) {
   return true;
 }
 
+// Per page, where the status bar's score and points added last began, and
+// the points added shown there (-1 none).
+int Status_score_x[2] = {-1, -1};
+int Status_added_x[2] = {-1, -1};
+int Status_added_shown[2] = {-1, -1};
+
+// The last x of a page, within the status bar's right end.
+int& last_x(int (&table)[2], int right) {
+  int& x = table[Render_page & 1];
+  if (x < 0 || x > right) x = right;
+  return x;
+}
+
+void points_added_text(char* text, size_t size, int points) {
+  if (Cheats_used)
+    std::snprintf(text, size, "%s", Game_text[TXT_CHEATER_SCORE]);
+  else
+    std::snprintf(text, size, "%5d", points);
+}
+
+int text_width(const char* text) { return gauge_text_width(text); }
+
+int font_height() { return Current_canvas->cur_font ? Current_canvas->cur_font->height : 0; }
+
+void clear_to(int x, int right, int y) {
+  canvas_set_color(gauge_color(0, 0, 0));
+  if (x <= right) draw_rect(x, y, right, y + font_height());
+}
+
 void extra_life_sound() {
   const int sound = Powerup_info[POWERUP_EXTRA_LIFE].hit_sound;
   if (sound >= 0) sound_play(sound, F1_0);
@@ -69,4 +107,77 @@ void score_add_bonus(uint32_t points) {
   const int32_t old = score_raise(points);
   if (Game_mode_flags & GAME_MODE_MULTI) return;
   if (extra_lives_since(old)) extra_life_sound();
+}
+
+void hud_gauge_score() {
+  if (hud_long_message_shown()) return;
+  const player& p = Player_records[Player_num];
+  char text[64];
+  if (multiplayer_scored_apart())
+    std::snprintf(text, sizeof text, "%s: %5d", Game_text[TXT_KILLS], p.kill_goal_count);
+  else
+    std::snprintf(text, sizeof text, "%s: %5d", Game_text[TXT_SCORE], p.score);
+  canvas_set_font_colors(gauge_color(0, 62, 0), -1);
+  draw_string(Current_canvas->bm.w - 4 + (Game_fonts_hires ? 0 : 2) - text_width(text), 3, text);
+}
+
+void hud_gauge_score_added() {
+  if (multiplayer_scored_apart() || Score_added[0] == 0) return;
+  Score_added_time -= Last_frame_time;
+  if (Score_added_time <= 0) {
+    Score_added_time = 0;
+    Score_added[0] = 0;
+    return;
+  }
+  int c = f2i(Score_added_time * 20) + 12;
+  if (c > 31) c = 30;
+  c &= ~3;
+  char text[64];
+  points_added_text(text, sizeof text, Score_added[0]);
+  canvas_set_font_colors(gauge_color(0, 2 * c, 0), -1);
+  draw_string(Current_canvas->bm.w - (Game_fonts_hires ? 24 : 12) - text_width(text),
+              Line_spacing + 4, text);
+}
+
+void gauge_status_score() {
+  const player& p = Player_records[Player_num];
+  const bool apart = multiplayer_scored_apart();
+  const int right = gauge_pick(301, 613), y = gauge_pick(158, 398);
+  if (gauge_cache().score == (apart ? GAUGE_REDRAW_MULTI_SCORE : GAUGE_REDRAW)) {
+    char label[64];
+    std::snprintf(label, sizeof label, "%s:", Game_text[apart ? TXT_KILLS : TXT_SCORE]);
+    canvas_set_font_colors(gauge_color(0, 40, 0), -1);
+    draw_string(gauge_pick(237, 475), y, label);
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%5d", apart ? p.kill_goal_count : p.score);
+  int& x = last_x(Status_score_x, right);
+  clear_to(x, right, y);
+  x = right - 4 + (gauges_hires() ? 0 : 2) - text_width(text);
+  canvas_set_font_colors(apart ? gauge_color(0, 40, 0) : gauge_color(0, 62, 0), -1);
+  draw_string(x, y, text);
+}
+
+void gauge_status_score_added() {
+  const int page = Render_page & 1;
+  if (Score_added[page] == 0) return;
+  const int right = gauge_pick(301, 613), y = gauge_pick(165, 413);
+  int& x = last_x(Status_added_x, right);
+  Score_added_time -= Last_frame_time;
+  if (Score_added_time <= 0) {
+    clear_to(x, right, y);
+    Score_added_time = 0;
+    Score_added[page] = 0;
+    return;
+  }
+  if (Score_added[page] != Status_added_shown[page]) {
+    clear_to(x, right, y);
+    Status_added_shown[page] = Score_added[page];
+  }
+  const int c = std::clamp(f2i(Score_added_time * 20) + 10, 10, 31);
+  char text[64];
+  points_added_text(text, sizeof text, Score_added[page]);
+  x = right - 4 + (gauges_hires() ? 0 : 2) - text_width(text);
+  canvas_set_font_colors(gauge_color(0, 2 * c, 0), -1);
+  draw_string(x, y, text);
 }

@@ -30,3 +30,15 @@ void score_add_points(uint32_t points);
 // kind of game); extra lives as above, in single player only, with the
 // sound alone.
 void score_add_bonus(uint32_t points);
+
+// The score and the points added, right-aligned at the top right of the
+// current canvas (the game window); every cockpit mode but the status bar.
+// The second counts Score_added_time down by the frame time while page 0
+// has points to show.
+void hud_gauge_score();
+void hud_gauge_score_added();
+// The same in the status bar, on the current page: the score when it
+// changed on the page (with its label after a gauge reset), and every frame
+// the points added, fading from bright to dim green.
+void gauge_status_score();
+void gauge_status_score_added();

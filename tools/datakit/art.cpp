@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cockpits.h"
+#include "gauges.h"
 #include "kit.h"
 
 namespace kit {
@@ -346,14 +347,70 @@ Canvas gauge_bar(int w, int h, Rgb colour) {
   return c;
 }
 
+const Gauge_size& canvas_picture(int number) {
+  for (const Gauge_size& g : Gauge_canvas_pictures)
+    if (g.picture == number) return g;
+  std::string message = "no canvas for gauge picture ";
+  message += std::to_string(number);
+  die(message);
+}
+
+// An energy bar: its outer end slanted (row i begins h - 1 - i from the left
+// bar's left edge), its inner end stepped by a column at a quarter and at
+// three quarters of its height, as the gauge empties it; the right bar is
+// the mirror image.
+Canvas energy_bar(int number, bool hires, bool right) {
+  const Gauge_size& g = canvas_picture(number);
+  const int w = g.w[hires], h = g.h[hires];
+  Canvas c(w, h);
+  for (int y = 0; y < h; y++) {
+    const int step = y < h / 4 ? 0 : y < 3 * h / 4 ? 1 : 2;
+    for (int x = h - 1 - y; x <= w - 1 - step; x++) {
+      const double t = static_cast<double>(x) / w;
+      c.put(right ? w - 1 - x : x, y, scale(mix({63, 40, 0}, {63, 60, 16}, t), 0.8 + 0.2 * (y % 2)));
+    }
+  }
+  return c;
+}
+
+// The afterburner: ink only inside each row's span of the table.
+template <size_t N>
+Canvas afterburner(int number, bool hires, const Gauge_run (&runs)[N]) {
+  const Gauge_size& g = canvas_picture(number);
+  Canvas c(g.w[hires], g.h[hires]);
+  int y = 0;
+  for (const Gauge_run& r : runs)
+    for (int k = 0; k < r.count; k++, y++)
+      for (int x = r.first; x <= r.last; x++) c.put(x, y, mix({63, 10, 0}, {63, 50, 10}, static_cast<double>(y) / c.h));
+  if (y != c.h) {
+    std::string message = "afterburner rows do not fill gauge picture ";
+    message += std::to_string(number);
+    die(message);
+  }
+  return c;
+}
+
+// Monitor static: grey noise, a different pattern in every frame.
+Canvas monitor_static(int frame) {
+  Canvas c(32, 24, 0);
+  for (int y = 0; y < c.h; y++)
+    for (int x = 0; x < c.w; x++) {
+      const int v = static_cast<int>(8 + 40 * hash01(x, y, 900 + frame));
+      c.put(x, y, {v, v, v + 2});
+    }
+  return c;
+}
+
 Canvas shield_picture(int size, int level) {  // level 0 strongest .. 9 weakest
   Canvas c(size, size);
   double r = size / 2.0 - 1;
   for (int y = 0; y < size; y++)
     for (int x = 0; x < size; x++) {
       double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0, d = std::sqrt(dx * dx + dy * dy);
+      // Opaque over the whole disc: a weaker picture drawn over a stronger
+      // one covers all of it.
       if (d <= r && d >= r * (0.55 + 0.04 * level)) c.put(x, y, scale({20, 40, 63}, 1.0 - level * 0.07));
-      else if (d < r * 0.5) c.put(x, y, {30, 30, 34});
+      else if (d <= r) c.put(x, y, {4, 4, 6});
     }
   return c;
 }
@@ -464,6 +521,7 @@ void build() {
   for (int f = 0; f < 4; f++) add("plasma", f, explosion(16, 3 - f / 2, 4, {30, 63, 30}, {0, 40, 0}, 700), F_RLE);
   for (int f = 0; f < 4; f++) add("fusion", f, explosion(20, 3 - f / 2, 4, {50, 40, 63}, {30, 0, 50}, 800), F_RLE);
   for (int f = 0; f < 4; f++) add("hostage", f, hostage(f), F_RLE);
+  for (int f = 0; f < 4; f++) add("static", f, monitor_static(f), 0);
   add("laser1", -1, blob(12, {63, 10, 10}), F_RLE);
   add("laser2", -1, blob(12, {63, 40, 10}), F_RLE);
   add("laser3", -1, blob(12, {10, 63, 20}), F_RLE);
@@ -499,8 +557,8 @@ void build() {
                              {63, 63, 63}, {30, 63, 40}, {63, 40, 40}, {40, 40, 63}, {63, 30, 20}};
   for (int s = 0; s < 20; s++) {
     std::string n = (s < 10 ? "wpri" : "wsec") + std::to_string(s % 10);
-    add(n, -1, weapon_picture(56, 42, wc[s], s < 10 ? 0 : 1), F_RLE);
-    add(n + "h", -1, weapon_picture(112, 84, wc[s], s < 10 ? 0 : 1), F_RLE);
+    add(n, -1, weapon_picture(Weapon_picture_w[0], Weapon_picture_h[0], wc[s], s < 10 ? 0 : 1), F_RLE);
+    add(n + "h", -1, weapon_picture(Weapon_picture_w[1], Weapon_picture_h[1], wc[s], s < 10 ? 0 : 1), F_RLE);
   }
 
   // Gauges 0..71, each in a low and a high-resolution picture.
@@ -519,11 +577,15 @@ void build() {
         if (p != TRANSPARENT && (&p - c.px.data()) % 10 == i) p = quantise({63, 63, 40});
       g(10 + i, c);
     }
-    g(20, gauge_bar(hi ? 21 : 12, hi ? 65 : 32, {63, 30, 0}));
-    g(21, gauge_bar(hi ? 133 : 64, hi ? 21 : 8, {63, 56, 10}));
-    g(22, gauge_bar(hi ? 133 : 64, hi ? 21 : 8, {63, 56, 10}));
+    if (hi)
+      g(20, afterburner(20, true, Afterburner_runs_high));
+    else
+      g(20, afterburner(20, false, Afterburner_runs_low));
+    g(21, energy_bar(21, hi, false));
+    g(22, energy_bar(22, hi, true));
     {
-      Canvas c(hi ? 38 : 19, hi ? 55 : 22, 0);
+      const Gauge_size& panel = canvas_picture(23);
+      Canvas c(panel.w[hi], panel.h[hi], 0);
       c.frame(0, 0, c.w - 1, c.h - 1, {30, 30, 34}, {8, 8, 10});
       g(23, c);
     }
@@ -540,7 +602,7 @@ void build() {
       icon.disc(icon.w / 2.0, icon.h / 2.0, icon.w / 2.0, key[i], 0.3);
       g(68 + i, icon);
     }
-    g(36, gauge_bar(16 * k, hi ? 60 : 29, {63, 56, 10}));
+    g(36, gauge_bar(canvas_picture(36).w[hi], canvas_picture(36).h[hi], {63, 56, 10}));
     g(37, ship_icon(8 * k, {50, 50, 60}));
     static const Rgb players[8] = {{20, 30, 63}, {63, 16, 16}, {20, 63, 20}, {63, 30, 63},
                                    {63, 40, 10}, {40, 30, 20}, {60, 60, 63}, {63, 63, 20}};
@@ -565,7 +627,7 @@ void build() {
     g(61, reticle_part(small, 1, true));
     g(62, reticle_part(small, 1, true));
     for (int i = 0; i < 5; i++) g(63 + i, reticle_part(small, 2, i > 0));
-    g(71, gauge_bar(hi ? 33 : 16, hi ? 29 : 13, {63, 30, 0}));
+    g(71, gauge_bar(canvas_picture(71).w[hi], canvas_picture(71).h[hi], {63, 30, 0}));
   }
 
   // Cockpits: full, rear view, status bar; low then high resolution.

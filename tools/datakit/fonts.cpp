@@ -205,12 +205,13 @@ bool write_font(const std::string& outdir, const font_description& desc) {
     else
       g = make(src.default_glyph);
   }
-  // Digits share the widest digit's width; 132 is a digit one of that width
-  // for number columns (where the menu glyphs do not claim it).
+  // Digits share the widest digit's width; 132 (where the menu glyphs do
+  // not claim it) is a narrow one, cut to its ink, that the gauges put in
+  // place of '1' in counts.
+  if (!desc.menu_glyphs) glyphs[132 - FIRST_CHAR] = glyphs['1' - FIRST_CHAR];
   int digit_w = 0;
   for (int c = '0'; c <= '9'; c++) digit_w = std::max(digit_w, glyphs[c - FIRST_CHAR].w);
   for (int c = '0'; c <= '9'; c++) glyphs[c - FIRST_CHAR] = centre_in(glyphs[c - FIRST_CHAR], h, digit_w);
-  if (!desc.menu_glyphs) glyphs[132 - FIRST_CHAR] = glyphs['1' - FIRST_CHAR];
   if (desc.color && desc.shadow)
     for (glyph& g : glyphs) add_shadow(g, h);
 
