@@ -66,7 +66,7 @@ const std::vector<TextureDef> Textures = {
 
 // Video clips: frames (name of an animation), frame count, play time, flags
 // (1 drawn as a rod), sound, light. The game names clips 1 (a ship hit), 2,
-// 3 (an overlay blown up), 5 (a shot in lava), 10, 61, 62, 84 and 95.
+// 3 (an overlay blown up), 5 (a shot in lava), 10, 61, 62, 84, 95 and 99.
 const std::vector<ClipDef> Clips = [] {
   std::vector<ClipDef> c = {
     /* 0 small explosion */ {"exp01", 8, 0.6, 0, 11, 0.5},
@@ -115,6 +115,10 @@ const std::vector<ClipDef> Clips = [] {
   while (c.size() < 95) c.push_back({"exp01", 8, 0.6, 0, -1, 0.25});
   c[84] = {"spark", 4, 0.4, 0, -1, 0.1};
   c.push_back({"exp03", 6, 0.5, 0, -1, 0.1});
+  // 96..98 spare, 99 the monitor static a cockpit window plays once when
+  // its view ends.
+  while (c.size() < 99) c.push_back({"exp01", 8, 0.6, 0, -1, 0.25});
+  c.push_back({"static", 4, 0.5, 0, -1, 0});
   return c;
 }();
 constexpr int CLIP_POWERUP = 11;

@@ -1,0 +1,745 @@
+// The gauges on the kit's data: the gauge art against the canvases and the
+// span tables, the page cache and its resets, the draws per change and per
+// page, the energy bars and the afterburner, the weapon boxes' fade and
+// counts, the reticle, the lock warning and its beep, and the guards
+// against values a saved game or a cheat can set.
+#include "main/render/gauges.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/blit.h"
+#include "graphics/draw.h"
+#include "graphics/font.h"
+#include "hud_fixture.h"
+#include "main/assets/gamedata.h"
+#include "main/assets/gamefont.h"
+#include "main/assets/piggy.h"
+#include "main/assets/weaponinfo.h"
+#include "main/game/framestep.h"
+#include "main/game/gameseq.h"
+#include "main/game/gametime.h"
+#include "main/game/player.h"
+#include "main/game/startup.h"
+#include "main/menus/demo.h"
+#include "main/menus/options.h"
+#include "main/render/cockpit.h"
+#include "main/render/cockpitgauges.h"
+#include "main/render/endlevel.h"
+#include "main/render/hud.h"
+#include "main/render/hudgauges.h"
+#include "main/render/viewwin.h"
+#include "main/render/weaponbox.h"
+#include "main/weapons/fire.h"
+#include "main/weapons/omega.h"
+#include "main/weapons/select.h"
+#include "platform/digi.h"
+
+namespace {
+
+std::vector<int> Sounds;
+
+struct rect {
+  int x0, y0, x1, y1;  // inclusive
+};
+
+class Gauges : public hudfix::KitScreen {
+ protected:
+  void SetUp() override {
+    KitScreen::SetUp();
+    Screen_mode_index = 0;
+    Player_num = 0;
+    player& p = Player_records[0];
+    p = {};
+    p.energy = p.shields = i2f(100);
+    p.lives = 3;
+    p.primary_weapon_flags = 1 << PRIMARY_SLOT_LASER;
+    p.secondary_weapon_flags = 1;
+    p.secondary_ammo[0] = 3;
+    p.homing_object_dist = -F1_0;
+    Game_mode_flags = 0;
+    Demo_state = DEMO_STATE_NONE;
+    Primary_weapon_selected = Secondary_weapon_selected = 0;
+    Afterburner_fuel = F1_0;
+    Omega_charge_level = F1_0;
+    Cockpit_mode = COCKPIT_FULL;
+    Render_page = 0;
+    GameTime = 0;
+    Last_frame_time = F1_0 / 30;
+    Next_primary_fire_time = Next_secondary_fire_time = 0;
+    Endlevel_state = ENDLEVEL_NONE;
+    Player_is_dead = 0;
+    Homing_light_state[0] = Homing_light_state[1] = -1;
+    Homing_beep_time[0] = Homing_beep_time[1] = 0;
+    Weapon_box_fades[0] = Weapon_box_fades[1] = {};
+    gauges_reset_cache();
+    sound_set_record_hooks([](int s) { Sounds.push_back(s); }, nullptr);
+    Sounds.clear();
+  }
+  void TearDown() override {
+    sound_set_record_hooks(nullptr, nullptr);
+    Cockpit_mode = COCKPIT_FULL_SCREEN;
+    Game_mode_flags = GAME_MODE_OVER;
+    gauge_canvases_free();
+    KitScreen::TearDown();
+  }
+  static canvas* page() { return current_page_canvas(); }
+  // The page selected with the gauges' font, as gauges_draw_cockpit leaves it.
+  static void on_page() {
+    canvas_select(page());
+    gauge_font_select();
+  }
+  static void fill(canvas* cv, int colour) {
+    for (int y = 0; y < cv->bm.h; y++)
+      std::memset(cv->bm.data + y * cv->bm.row_size, colour, cv->bm.w);
+  }
+  static int pixel(const canvas* cv, int x, int y) { return cv->bm.data[y * cv->bm.row_size + x]; }
+  // Pixels of the canvas other than `colour`, inside r or (outside) not.
+  static int differing(const canvas* cv, int colour, const rect& r = {0, 0, 9999, 9999},
+                       bool inside = true) {
+    int n = 0;
+    for (int y = 0; y < cv->bm.h; y++)
+      for (int x = 0; x < cv->bm.w; x++) {
+        const bool in = x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+        if (in == inside && pixel(cv, x, y) != colour) n++;
+      }
+    return n;
+  }
+  static std::vector<uint8_t> grab(const canvas* cv, const rect& r) {
+    std::vector<uint8_t> out;
+    for (int y = r.y0; y <= r.y1; y++)
+      for (int x = r.x0; x <= r.x1; x++) out.push_back(static_cast<uint8_t>(pixel(cv, x, y)));
+    return out;
+  }
+  // The first and last x of the row's run of `colour`, or {-1, -1}.
+  static std::pair<int, int> run(const canvas* cv, int y, int colour) {
+    int first = -1, last = -1;
+    for (int x = 0; x < cv->bm.w; x++)
+      if (pixel(cv, x, y) == colour) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    return {first, last};
+  }
+  static int black() { return palette_closest_color(0, 0, 0); }
+  // The picture drawn whole (opaque) into a canvas of its size.
+  static std::vector<uint8_t> picture_pixels(const bitmap* bm) {
+    canvas* cv = canvas_create(bm->w, bm->h);
+    canvas* was = Current_canvas;
+    canvas_select(cv);
+    bitmap_draw_clipped(0, 0, bm);
+    canvas_select(was);
+    std::vector<uint8_t> out = grab(cv, {0, 0, bm->w - 1, bm->h - 1});
+    canvas_free(cv);
+    return out;
+  }
+  void frame() {
+    GameTime += Last_frame_time;
+    gauges_draw_cockpit();
+  }
+};
+
+TEST_F(Gauges, EveryGaugePictureOfTheKitIsThereAndEachCanvasPictureHasItsCanvasSize) {
+  ASSERT_GE(Num_gauge_bitmaps, GAUGE_PICTURE_COUNT);
+  for (int hires = 0; hires < 2; hires++) {
+    for (int n = 0; n < GAUGE_PICTURE_COUNT; n++) {
+      SCOPED_TRACE("hires " + std::to_string(hires) + " picture " + std::to_string(n));
+      const bitmap* bm = gauge_picture_of(n, hires);
+      ASSERT_NE(bm, nullptr);
+      EXPECT_NE(hires ? Gauge_bitmaps_hires[n] : Gauge_bitmaps[n], 0) << "the placeholder";
+      EXPECT_GT(bm->w, 0);
+    }
+    for (int i = 0; i < GAUGE_CANVAS_COUNT; i++) {
+      const bitmap* bm = gauge_picture_of(Gauge_canvas_pictures[i], hires);
+      EXPECT_EQ(bm->w, Gauge_canvas_sizes[hires][i].w) << "canvas " << i << " hires " << hires;
+      EXPECT_EQ(bm->h, Gauge_canvas_sizes[hires][i].h) << "canvas " << i << " hires " << hires;
+    }
+  }
+}
+
+TEST_F(Gauges, TheAfterburnerPicturesInkOnlyWhereTheirRowsEmpty) {
+  const std::pair<int, const gauge_span*> tables[2] = {{32, Afterburner_spans.data()},
+                                                       {65, Afterburner_spans_hires.data()}};
+  for (int hires = 0; hires < 2; hires++) {
+    const bitmap* bm = gauge_picture_of(GAUGE_AFTERBURNER, hires);
+    ASSERT_EQ(bm->h, tables[hires].first);
+    const std::vector<uint8_t> px = picture_pixels(bm);
+    int ink = 0;
+    for (int y = 0; y < bm->h; y++)
+      for (int x = 0; x < bm->w; x++) {
+        if (px[static_cast<size_t>(y * bm->w + x)] == 255) continue;
+        ink++;
+        const gauge_span s = tables[hires].second[y];
+        EXPECT_TRUE(x >= s.first && x <= s.last) << "hires " << hires << " at " << x << "," << y;
+      }
+    EXPECT_GT(ink, bm->h);
+  }
+}
+
+TEST_F(Gauges, WeaponPicturesFitTheirBoxes) {
+  struct at {
+    int box, x, y;
+  };
+  // Picture positions of both layouts: full cockpit, then status bar.
+  const at low[] = {{0, 64, 154}, {1, 234, 154}, {2, 35, 154}, {3, 198, 154}};
+  const at high[] = {{0, 125, 370}, {1, 466, 374}, {2, 69, 382}, {3, 385, 382}};
+  for (int hires = 0; hires < 2; hires++)
+    for (int slot = 0; slot < 10; slot++)
+      for (const at& a : hires ? high : low) {
+        const int id = a.box & 1 ? Secondary_slot_weapon_id[slot] : Primary_slot_weapon_id[slot];
+        const bitmap_ref ref = hires ? Weapon_info[id].picture_high_res : Weapon_info[id].picture;
+        piggy_make_bitmap_resident(ref);
+        const bitmap& bm = Piggy_bitmaps[ref];
+        const gauge_box& b = Gauge_boxes[hires][a.box];
+        EXPECT_LE(a.x + bm.w - 1, b.right)
+            << "slot " << slot << " box " << a.box << " hires " << hires;
+        EXPECT_LE(a.y + bm.h - 1, b.bottom)
+            << "slot " << slot << " box " << a.box << " hires " << hires;
+      }
+}
+
+TEST_F(Gauges, ResetGivesEveryFieldItsRedrawValue) {
+  for (gauge_page_cache& c : Gauge_page_cache) std::memset(&c, 0x55, sizeof c);
+  Cockpit_window_kind[0] = 3;
+  Cockpit_window_kind[1] = 7;
+  gauges_reset_cache();
+  for (const gauge_page_cache& c : Gauge_page_cache) {
+    EXPECT_EQ(c.score, -1);
+    EXPECT_EQ(c.energy, -1);
+    EXPECT_EQ(c.shields, -1);
+    EXPECT_EQ(c.flags, -1);
+    EXPECT_EQ(c.primary_shown, -1);
+    EXPECT_EQ(c.secondary_shown, -1);
+    EXPECT_EQ(c.primary_ammo_shown, -1);
+    EXPECT_EQ(c.secondary_ammo_shown, -1);
+    EXPECT_EQ(c.omega_charge_shown, -1);
+    EXPECT_EQ(c.laser_level_shown, 0);
+    EXPECT_EQ(c.lives, -1);
+    EXPECT_EQ(c.afterburner, -1);
+    EXPECT_EQ(c.cloak_shown, -1);
+    EXPECT_EQ(c.bomb_count_shown, 0);
+  }
+  EXPECT_EQ(Cockpit_window_kind[0], 0);
+  EXPECT_EQ(Cockpit_window_kind[1], 0);
+  // Kills in place of the score: in such a game, and playing back a demo
+  // of one.
+  Game_mode_flags = 0x2;
+  gauges_reset_cache();
+  EXPECT_EQ(Gauge_page_cache[1].score, -99);
+  Game_mode_flags = 0x2 | GAME_MODE_COOP;
+  gauges_reset_cache();
+  EXPECT_EQ(Gauge_page_cache[1].score, -1);
+  Game_mode_flags = 0;
+  Demo_state = DEMO_STATE_PLAYBACK;
+  Demo_game_mode = 0x4;
+  gauges_reset_cache();
+  EXPECT_EQ(Gauge_page_cache[0].score, -99);
+  Demo_state = DEMO_STATE_NONE;
+  Demo_game_mode = 0;
+}
+
+// After a reset the first frame repaints every gauge of the mode; the
+// secondary box then asks for the bomb count once more (it shares the
+// box's corner), and from the third frame on nothing is drawn while nothing
+// changes.
+TEST_F(Gauges, UnchangedValuesDrawNothingAndEachPageKeepsItsOwn) {
+  canvas* second = canvas_create(320, 200);
+  const struct {
+    int mode;
+    rect bomb, energy;
+  } modes[] = {{COCKPIT_FULL, {275, 186, 319, 199}, {70, 130, 253, 152}},
+               {COCKPIT_STATUS_BAR, {168, 189, 199, 199}, {98, 153, 113, 181}}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE("mode " + std::to_string(m.mode));
+    Cockpit_mode = m.mode;
+    Page_canvases[1] = Page_canvases[0];
+    Render_page = 0;
+    gauges_reset_cache();
+    fill(page(), 77);
+    frame();
+    EXPECT_GT(differing(page(), 77), 500) << "the first frame repaints every gauge";
+    fill(page(), 77);
+    frame();
+    EXPECT_GT(differing(page(), 77, m.bomb), 0);
+    EXPECT_EQ(differing(page(), 77, m.bomb, false), 0);
+    fill(page(), 77);
+    frame();
+    EXPECT_EQ(differing(page(), 77), 0);
+    // The other page has shown nothing yet.
+    Page_canvases[1] = second;
+    Render_page = 1;
+    fill(second, 77);
+    frame();
+    EXPECT_GT(differing(second, 77), 500);
+    frame();
+    fill(second, 77);
+    frame();
+    EXPECT_EQ(differing(second, 77), 0);
+    // One value changed on page 0: only its gauge is drawn again.
+    Render_page = 0;
+    fill(page(), 77);
+    Player_records[0].energy = i2f(50);
+    frame();
+    EXPECT_GT(differing(page(), 77, m.energy), 0);
+    EXPECT_EQ(differing(page(), 77, m.energy, false), 0);
+    Player_records[0].energy = i2f(100);
+  }
+  Page_canvases[1] = Page_canvases[0];
+  Render_page = 0;
+  canvas_free(second);
+}
+
+TEST_F(Gauges, EnergyAndShieldsAreShownRoundedAndShieldsNotBelowZero) {
+  Player_records[0].energy = fl2f(199.6);
+  Player_records[0].shields = -3 * F1_0;
+  frame();
+  EXPECT_EQ(gauge_cache().energy, 200);
+  EXPECT_EQ(gauge_cache().shields, 0);
+  Player_records[0].shields = fl2f(0.4);
+  EXPECT_EQ(gauge_shields_shown(), 0);
+  Player_records[0].shields = fl2f(0.5);
+  EXPECT_EQ(gauge_shields_shown(), 1);
+}
+
+TEST_F(Gauges, TheShieldPictureFollowsTheShieldsInTenths) {
+  const struct {
+    int shields, picture;
+  } cases[] = {{150, 0}, {95, 0}, {90, 0}, {89, 1}, {50, 4}, {5, 9}, {0, 9}};
+  const rect r = {146, 155, 146 + 31, 155 + 31};
+  for (const auto& c : cases) {
+    canvas_select(page());
+    fill(page(), 77);
+    gauge_draw(c.picture, 146, 155);
+    const std::vector<uint8_t> want = grab(page(), r);
+    fill(page(), 77);
+    gauge_cockpit_shield_picture(c.shields);
+    EXPECT_EQ(grab(page(), r), want) << "shields " << c.shields;
+  }
+}
+
+TEST_F(Gauges, WhileInvulnerableTheShieldPictureIsReplacedEveryFrameAndComesBackAfter) {
+  Player_records[0].flags = PLAYER_FLAG_INVULNERABLE;
+  Player_records[0].invulnerable_time = 0;
+  frame();
+  const int s = gauge_shields_shown();
+  EXPECT_EQ(gauge_cache().shields, s ^ 1);
+  const rect shield = {146, 155, 177, 186};
+  fill(page(), 77);
+  frame();
+  EXPECT_GT(differing(page(), 77, shield), 0);
+  Player_records[0].flags = 0;
+  fill(page(), 77);
+  frame();
+  canvas* cv = canvas_create(320, 200);
+  fill(cv, 77);
+  canvas* was = Current_canvas;
+  canvas_select(cv);
+  gauge_draw(GAUGE_SHIELD_0, 146, 155);
+  canvas_select(was);
+  EXPECT_EQ(grab(page(), shield), grab(cv, shield)) << "the normal picture is back";
+  canvas_free(cv);
+}
+
+TEST_F(Gauges, EnergyBarsEmptyFromTheirSlantedOuterEdges) {
+  gauge_canvases_create();
+  struct row {
+    int energy, y, left_first, left_last, right_first, right_last;  // -1: no black
+  };
+  // Low resolution, 64 x 8: rows 0-1 end at x 63, rows 2-5 at 62, rows 6-7
+  // at 61 (left; the right bar mirrors it).
+  const row rows[] = {
+      {100, 0, -1, -1, -1, -1}, {100, 7, -1, -1, -1, -1}, {250, 3, -1, -1, -1, -1},
+      {50, 0, 7, 38, 25, 56},   {50, 3, 4, 35, 28, 59},   {50, 7, 0, 31, 32, 63},
+      {0, 0, 7, 63, 0, 56},     {0, 3, 4, 62, 1, 59},     {0, 7, 0, 61, 2, 63},
+      {-40, 7, 0, 61, 2, 63},
+  };
+  for (const row& r : rows) {
+    gauge_cockpit_energy(r.energy);
+    const auto l = run(Gauge_canvases[GAUGE_CANVAS_ENERGY_LEFT], r.y, black());
+    const auto g = run(Gauge_canvases[GAUGE_CANVAS_ENERGY_RIGHT], r.y, black());
+    EXPECT_EQ(l, std::make_pair(r.left_first, r.left_last))
+        << "energy " << r.energy << " row " << r.y;
+    EXPECT_EQ(g, std::make_pair(r.right_first, r.right_last))
+        << "energy " << r.energy << " row " << r.y;
+  }
+}
+
+TEST_F(Gauges, AfterburnerRowsEmptyFromTheTopAndALevelOutOfRangeIsHeld) {
+  gauge_canvases_create();
+  canvas* cv = Gauge_canvases[GAUGE_CANVAS_AFTERBURNER];
+  auto black_rows = [&] {
+    int n = 0;
+    for (int y = 0; y < cv->bm.h; y++) n += run(cv, y, black()).first >= 0;
+    return n;
+  };
+  const struct {
+    fix charge;
+    int rows;
+  } cases[] = {{F1_0, 0}, {F1_0 / 2, 16}, {0, 32}, {-F1_0, 32}, {2 * F1_0, 0}, {-0x7fffffff, 32}};
+  for (const auto& c : cases) {
+    gauge_cockpit_afterburner(c.charge);
+    EXPECT_EQ(black_rows(), c.rows) << "charge " << c.charge;
+  }
+  gauge_cockpit_afterburner(F1_0 / 2);
+  EXPECT_EQ(run(cv, 0, black()), std::make_pair(3, 11));
+  EXPECT_EQ(run(cv, 15, black()), std::make_pair(1, 10));
+  EXPECT_EQ(run(cv, 16, black()).first, -1);
+  // The status bar's: 13 rows, and a level from a saved game held too.
+  canvas* sb = Gauge_canvases[GAUGE_CANVAS_STATUS_AFTERBURNER];
+  for (const fix charge : {-5 * F1_0, 0, F1_0 / 2, F1_0, 5 * F1_0}) {
+    Afterburner_fuel = charge;
+    on_page();
+    gauge_status_afterburner();
+    int n = 0;
+    for (int y = 0; y < sb->bm.h; y++)
+      n += run(sb, y, black()).first == 0 && run(sb, y, black()).second == 15;
+    const int want = charge <= 0 ? 13 : charge >= F1_0 ? 0 : 6;
+    EXPECT_EQ(n, want) << "charge " << charge;
+  }
+  Afterburner_fuel = F1_0;
+}
+
+TEST_F(Gauges, StatusBarEnergyBlacksOutFromTheTopAndHoldsItsRange) {
+  gauge_canvases_create();
+  canvas* cv = Gauge_canvases[GAUGE_CANVAS_STATUS_ENERGY];
+  const struct { int energy, rows; } cases[] = {{100, 0}, {200, 0}, {50, 14}, {0, 29}, {-50, 29}};
+  for (const auto& c : cases) {
+    on_page();
+    gauge_status_energy(c.energy);
+    int n = 0;
+    for (int y = 0; y < cv->bm.h; y++) n += run(cv, y, black()) == std::make_pair(0, 15);
+    EXPECT_EQ(n, c.rows) << "energy " << c.energy;
+  }
+}
+
+// One frame of the weapon boxes at 1/68 s and a little more: each frame
+// moves the fade by just over one level.
+class WeaponBoxes : public Gauges {
+ protected:
+  void SetUp() override {
+    Gauges::SetUp();
+    Player_records[0].primary_weapon_flags = 0x7;
+    Player_records[0].primary_ammo[PRIMARY_SLOT_VULCAN] = 100;
+    Last_frame_time = 964;
+  }
+  // Frames until window 0's fade state leaves `state` (at most 100).
+  int frames_in(int state) {
+    int n = 0;
+    while (Weapon_box_fades[0].state == state && n < 100) {
+      frame();
+      n++;
+    }
+    return n;
+  }
+};
+
+TEST_F(WeaponBoxes, ANewWeaponFadesOutInThirtyThreeFramesAndInInThirtyThree) {
+  frame();
+  EXPECT_EQ(gauge_cache().primary_shown, 0) << "the first frame shows the weapon at once";
+  EXPECT_EQ(Weapon_box_fades[0].state, WEAPON_BOX_FADE_STILL);
+  Primary_weapon_selected = 1;
+  frame();
+  ASSERT_EQ(Weapon_box_fades[0].state, WEAPON_BOX_FADING_OUT);
+  EXPECT_EQ(1 + frames_in(WEAPON_BOX_FADING_OUT), 33);
+  EXPECT_EQ(gauge_cache().primary_shown, 1);
+  ASSERT_EQ(Weapon_box_fades[0].state, WEAPON_BOX_FADING_IN);
+  EXPECT_EQ(frames_in(WEAPON_BOX_FADING_IN), 33);
+  EXPECT_EQ(Weapon_box_fades[0].state, WEAPON_BOX_FADE_STILL);
+}
+
+TEST_F(WeaponBoxes, ANewSelectionWhileFadingInReversesAtThePresentLevel) {
+  frame();
+  Primary_weapon_selected = 1;
+  frame();
+  frames_in(WEAPON_BOX_FADING_OUT);
+  for (int i = 0; i < 10; i++) frame();
+  ASSERT_EQ(Weapon_box_fades[0].state, WEAPON_BOX_FADING_IN);
+  Primary_weapon_selected = 2;
+  frame();
+  ASSERT_EQ(Weapon_box_fades[0].state, WEAPON_BOX_FADING_OUT);
+  EXPECT_EQ(frames_in(WEAPON_BOX_FADING_OUT), 10);
+  EXPECT_EQ(gauge_cache().primary_shown, 2);
+}
+
+TEST_F(WeaponBoxes, TheStrongerLaserFadesInAndALevelOfTheSamePictureRedrawsAtOnce) {
+  frame();
+  Player_records[0].laser_level = 2;
+  gauges_invalidate_primary_box();
+  EXPECT_EQ(gauge_cache().primary_shown, -1);
+  frame();
+  EXPECT_EQ(Weapon_box_fades[0].state, WEAPON_BOX_FADE_STILL);
+  EXPECT_EQ(gauge_cache().laser_level_shown, 2);
+  Player_records[0].laser_level = 4;
+  gauges_invalidate_primary_box();
+  EXPECT_EQ(gauge_cache().primary_shown, 0) << "left to the fade";
+  frame();
+  EXPECT_EQ(Weapon_box_fades[0].state, WEAPON_BOX_FADING_OUT);
+  frames_in(WEAPON_BOX_FADING_OUT);
+  frames_in(WEAPON_BOX_FADING_IN);
+  Player_records[0].laser_level = 5;
+  gauges_invalidate_primary_box();
+  EXPECT_EQ(gauge_cache().primary_shown, -1);
+}
+
+// The count drawn by the gauges against the text drawn by hand, both over
+// the same page.
+class Counts : public WeaponBoxes {
+ protected:
+  std::vector<uint8_t> expected(const char* text, int x, int y, int colour, const rect& r,
+                                bool clear) {
+    canvas_select(page());
+    gauge_font_select();
+    if (clear) {
+      canvas_set_color(black());
+      const int fh = Current_canvas->cur_font->height, fw = Current_canvas->cur_font->width;
+      draw_rect(x, y, x + fw * 7 / 2, y + fh);
+    }
+    canvas_set_font_colors(colour, -1);
+    draw_string(x, y, text);
+    return grab(page(), r);
+  }
+};
+
+TEST_F(Counts, RapidFireRoundsShowScaledInSixtyFourBitsWithNarrowOnes) {
+  Primary_weapon_selected = PRIMARY_SLOT_VULCAN;
+  Player_records[0].primary_weapon_flags = 0x3;
+  const struct {
+    int rounds;
+    const char* shown;
+  } cases[] = {
+      {1568, "20000"}, {3136, "40000"}, {65535, "835926"}, {1, "012"}, {150, "\x84\x39\x31\x33"}};
+  const rect r = {93, 171, 93 + 60, 171 + 8};
+  for (const auto& c : cases) {
+    Player_records[0].primary_ammo[PRIMARY_SLOT_VULCAN] = static_cast<uint16_t>(c.rounds);
+    gauges_reset_cache();
+    frame();
+    const std::vector<uint8_t> got = grab(page(), r);
+    std::string want = c.shown;
+    for (char& ch : want)
+      if (ch == '1') ch = '\x84';
+    EXPECT_EQ(got, expected(want.c_str(), 93, 171, palette_closest_color(40, 0, 0), r, true))
+        << c.rounds;
+  }
+}
+
+TEST_F(Counts, OmegaChargeShowsAsAPercentage) {
+  Primary_weapon_selected = PRIMARY_SLOT_OMEGA;
+  Player_records[0].primary_weapon_flags = 1 | (1 << PRIMARY_SLOT_OMEGA);
+  const struct {
+    fix charge;
+    const char* shown;
+  } cases[] = {{F1_0 / 2, "050"}, {F1_0, "\x84\x30\x30"}, {fl2f(0.004), "000"}};
+  const rect r = {93, 171, 93 + 60, 171 + 8};
+  for (const auto& c : cases) {
+    Omega_charge_level = c.charge;
+    gauges_reset_cache();
+    frame();
+    const std::vector<uint8_t> got = grab(page(), r);
+    EXPECT_EQ(got, expected(c.shown, 93, 171, palette_closest_color(40, 0, 0), r, true)) << c.shown;
+  }
+}
+
+TEST_F(Counts, TheFullScreenHudPrintsTheSameCounts) {
+  Cockpit_mode = COCKPIT_FULL_SCREEN;
+  Primary_weapon_selected = PRIMARY_SLOT_VULCAN;
+  Player_records[0].primary_weapon_flags = 0x3;
+  Player_records[0].primary_ammo[PRIMARY_SLOT_VULCAN] = 1568;
+  canvas_select(Game_window_canvas);
+  hud_font_select();
+  Line_spacing = Current_canvas->cur_font->height + Current_canvas->cur_font->height / 4;
+  fill(Game_window_canvas, 0);
+  hud_gauge_weapons();
+  const int y = 200 - 2 * Line_spacing;
+  const rect r = {150, y, 319, y + Current_canvas->cur_font->height - 1};
+  const std::vector<uint8_t> got = grab(Game_window_canvas, r);
+  fill(Game_window_canvas, 0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s: 20000", Game_text[TXT_SHORT_LASER + 1]);
+  gauge_narrow_ones(text);
+  int w, h, aw;
+  font_string_size(text, &w, &h, &aw);
+  canvas_set_font_colors(palette_closest_color(0, 62, 0), -1);
+  draw_string(320 - 5 - w, y, text);
+  EXPECT_EQ(got, grab(Game_window_canvas, r));
+}
+
+TEST_F(Gauges, TheReticleShowsWhatIsReadyToFire) {
+  struct reticle_case {
+    const char* name;
+    int primary_ready, quad, energy;
+    int secondary, secondary_ready, toggle;
+    reticle_state want;
+  };
+  const reticle_case cases[] = {
+      {"laser ready", 1, 0, 100, 0, 0, 0, {1, 1, 0}},
+      {"quad lasers", 1, 1, 100, 0, 0, 0, {1, 2, 0}},
+      {"no energy", 1, 0, 0, 0, 0, 0, {0, 0, 0}},
+      {"missile from the left", 0, 0, 100, 0, 1, 0, {1, 0, 2}},
+      {"missile from the right", 0, 0, 100, 0, 1, 1, {1, 0, 1}},
+      {"mine ready", 0, 0, 100, 2, 1, 0, {1, 0, 4}},
+      {"mine not ready lights the cross", 0, 0, 100, 2, 0, 0, {1, 0, 3}},
+      {"nothing ready", 0, 0, 100, 0, 0, 0, {0, 0, 0}},
+  };
+  GameTime = 10 * F1_0;
+  for (const reticle_case& c : cases) {
+    player& p = Player_records[0];
+    p.energy = i2f(c.energy);
+    p.flags = c.quad ? PLAYER_FLAG_QUAD_LASERS : 0;
+    p.secondary_weapon_flags = 1 | (1 << SECONDARY_SLOT_PROXIMITY_BOMB);
+    p.secondary_ammo[0] = p.secondary_ammo[SECONDARY_SLOT_PROXIMITY_BOMB] = 4;
+    Next_primary_fire_time = c.primary_ready ? GameTime : GameTime + F1_0;
+    Next_secondary_fire_time = c.secondary_ready ? GameTime : GameTime + F1_0;
+    Secondary_weapon_selected = static_cast<uint8_t>(c.secondary);
+    Missile_gun_toggle = c.toggle;
+    const reticle_state s = reticle_state_now();
+    EXPECT_EQ(s.cross, c.want.cross) << c.name;
+    EXPECT_EQ(s.primary, c.want.primary) << c.name;
+    EXPECT_EQ(s.secondary, c.want.secondary) << c.name;
+  }
+  Missile_gun_toggle = 0;
+}
+
+TEST_F(Gauges, TheLockWarningBeepsEveryDistanceOver256Seconds) {
+  const struct {
+    double distance;
+    int frames;  // of 1/64 s between beeps
+  } cases[] = {{4.0, 5}, {16.0, 5}, {48.0, 13}, {128.0, 33}, {1000.0, 33}};
+  Last_frame_time = F1_0 / 64;
+  for (const auto& c : cases) {
+    Player_records[0].homing_object_dist = fl2f(c.distance);
+    GameTime = 0;
+    Homing_beep_time[0] = 0;
+    Sounds.clear();
+    std::vector<int> at;
+    for (int f = 1; f <= 200; f++) {
+      GameTime = f * (F1_0 / 64);
+      const size_t before = Sounds.size();
+      homing_warning_beep();
+      if (Sounds.size() > before) at.push_back(f);
+    }
+    ASSERT_GE(at.size(), 3u) << c.distance;
+    for (size_t i = 1; i < at.size(); i++) EXPECT_EQ(at[i] - at[i - 1], c.frames) << c.distance;
+    for (const int s : Sounds) EXPECT_EQ(s, SOUND_HOMING_WARNING);
+  }
+  // None with nothing locked on, in the exit sequence or while dead.
+  Sounds.clear();
+  GameTime = 100 * F1_0;
+  Player_records[0].homing_object_dist = -F1_0;
+  homing_warning_beep();
+  Player_records[0].homing_object_dist = 10 * F1_0;
+  Endlevel_state = 1;
+  homing_warning_beep();
+  Endlevel_state = ENDLEVEL_NONE;
+  Player_is_dead = 1;
+  homing_warning_beep();
+  Player_is_dead = 0;
+  EXPECT_TRUE(Sounds.empty());
+  // A clock that went back (a new level) counts from 0.
+  Homing_beep_time[0] = 500 * F1_0;
+  GameTime = F1_0;
+  homing_warning_beep();
+  EXPECT_EQ(Sounds.size(), 1u);
+}
+
+TEST_F(Gauges, TheLockTextStaysAboveAViewBoxOnlyWhileItIsDrawn) {
+  Cockpit_mode = COCKPIT_FULL_SCREEN;
+  Player_records[0].homing_object_dist = 10 * F1_0;
+  GameTime = 0x4000;
+  canvas_select(Game_window_canvas);
+  hud_font_select();
+  Line_spacing = Current_canvas->cur_font->height + Current_canvas->cur_font->height / 4;
+  auto first_row = [&] {
+    for (int y = 0; y < 200; y++)
+      if (differing(Game_window_canvas, 0, {0, y, 319, y}) > 0) return y;
+    return -1;
+  };
+  const int fh = Current_canvas->cur_font->height;
+  Cockpit_window_kind[0] = 3;
+  Cockpit_view_rects[0] = {100, 150, 53, 44, 0, 0};
+  fill(Game_window_canvas, 0);
+  hud_gauge_homing_text();
+  const int free_y = first_row();
+  EXPECT_GE(free_y, 200 - Line_spacing);
+  EXPECT_LT(free_y, 200 - Line_spacing + fh);
+  Cockpit_view_rects[0].full_screen_shown = 1;
+  fill(Game_window_canvas, 0);
+  hud_gauge_homing_text();
+  const int above = first_row();
+  EXPECT_GE(above, 150 - Line_spacing);
+  EXPECT_LT(above, 150 - Line_spacing + fh);
+  Cockpit_window_kind[0] = 0;
+  Cockpit_view_rects[0] = {};
+}
+
+TEST_F(Gauges, StaticPlaysOnceAndAFrameOfNoWidthEndsIt) {
+  ASSERT_GT(Num_vclips, VCLIP_MONITOR_STATIC);
+  const vclip& clip = Video_clips[VCLIP_MONITOR_STATIC];
+  ASSERT_GT(clip.play_time, 0);
+  frame();
+  cockpit_view_window_render(1, nullptr, 0, VIEW_KIND_STATIC, nullptr);
+  Cockpit_window_kind[1] = VIEW_KIND_STATIC;
+  Weapon_box_static_time[1] = 0;
+  fill(page(), 77);
+  frame();
+  const gauge_box& box = Gauge_boxes[0][GAUGE_BOX_COCKPIT_SECONDARY];
+  EXPECT_GT(differing(page(), 77, {box.left, box.top, box.right, box.bottom}), 0);
+  int frames = 1;
+  while (Cockpit_window_kind[1] == VIEW_KIND_STATIC && frames < 1000) {
+    frame();
+    frames++;
+  }
+  EXPECT_EQ(frames, f2i(clip.play_time * 30) + 1);
+  // A bad frame of width 0 tiles nothing.
+  bitmap& bm = Piggy_bitmaps[clip.frames[0]];
+  const int16_t w = bm.w;
+  piggy_make_bitmap_resident(clip.frames[0]);
+  bm.w = 0;
+  Cockpit_window_kind[1] = VIEW_KIND_STATIC;
+  Weapon_box_static_time[1] = 0;
+  frame();
+  bm.w = w;
+  Cockpit_window_kind[1] = 0;
+}
+
+TEST_F(Gauges, AGaugePictureOfAnotherSizeIsDrawnCutToItsCanvas) {
+  const bitmap_ref saved = Gauge_bitmaps[GAUGE_ENERGY_LEFT];
+  Gauge_bitmaps[GAUGE_ENERGY_LEFT] = Gauge_bitmaps[GAUGE_SHIELD_0];  // 32 x 32 for 64 x 8
+  gauge_canvases_create();
+  gauge_cockpit_energy(50);
+  EXPECT_EQ(Gauge_canvases[GAUGE_CANVAS_ENERGY_LEFT]->bm.h, 8);
+  Gauge_bitmaps[GAUGE_ENERGY_LEFT] = saved;
+}
+
+TEST_F(Gauges, AScreenModeChangeRemakesTheCanvasesBeforeDrawing) {
+  frame();
+  ASSERT_NE(Gauge_canvases[0], nullptr);
+  EXPECT_EQ(Gauge_canvases[GAUGE_CANVAS_NUMBERS]->bm.w, 19);
+  // A high-resolution mode on a 320 x 200 page keeps the low layout.
+  Screen_mode_index = 3;
+  frame();
+  EXPECT_EQ(gauges_hires(), 0);
+  EXPECT_EQ(Gauge_canvases[GAUGE_CANVAS_NUMBERS]->bm.w, 19);
+  Screen_mode_index = 0;
+}
+
+TEST_F(Gauges, TheBombCountRedrawsWhenItsKindChanges) {
+  Player_records[0].secondary_weapon_flags =
+      (1 << SECONDARY_SLOT_PROXIMITY_BOMB) | (1 << SECONDARY_SLOT_SMART_MINE);
+  Player_records[0].secondary_ammo[SECONDARY_SLOT_PROXIMITY_BOMB] = 5;
+  Player_records[0].secondary_ammo[SECONDARY_SLOT_SMART_MINE] = 5;
+  Secondary_key_prefers_super[SECONDARY_SLOT_PROXIMITY_BOMB] = 0;
+  frame();
+  frame();
+  EXPECT_EQ(gauge_cache().bomb_count_shown, 5);
+  Secondary_key_prefers_super[SECONDARY_SLOT_PROXIMITY_BOMB] = 1;
+  fill(page(), 77);
+  frame();
+  EXPECT_EQ(gauge_cache().bomb_count_shown, -5);
+  EXPECT_GT(differing(page(), 77, {275, 186, 319, 199}), 0);
+  Secondary_key_prefers_super[SECONDARY_SLOT_PROXIMITY_BOMB] = 0;
+}
+
+}  // namespace
