@@ -166,10 +166,11 @@ void gauge_cockpit_afterburner(fix charge) {
   const gauge_span* spans = hires ? Afterburner_high.data() : Afterburner_low.data();
   const int table_rows =
       hires ? static_cast<int>(Afterburner_high.size()) : static_cast<int>(Afterburner_low.size());
-  canvas_gauge(GAUGE_CANVAS_AFTERBURNER, gauge_pick(44, 88), gauge_pick(158, 377), [&](int, int h) {
+  // The table has a row for each row of the canvas; the charge held to
+  // 0 .. 1.0 keeps n within it.
+  canvas_gauge(GAUGE_CANVAS_AFTERBURNER, gauge_pick(44, 88), gauge_pick(158, 377), [&](int, int) {
     const int n = static_cast<int>((int64_t{F1_0 - q} * table_rows) >> 16);
-    for (int i = 0; i < std::min({n, h, table_rows}); i++)
-      black_span(spans[i].first, spans[i].last, i);
+    for (int i = 0; i < n; i++) black_span(spans[i].first, spans[i].last, i);
   });
 }
 
