@@ -14,7 +14,6 @@
 #include "main/game/gamekeys.h"
 #include "main/game/gametime.h"
 #include "main/game/player.h"
-#include "main/game/renderbuf.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/render/cockpit.h"
@@ -205,7 +204,7 @@ void gauge_cockpit_keys() {
 }
 
 void gauge_cockpit_homing_light() {
-  int& state = Homing_light_state[Render_page & 1];
+  int& state = Homing_light_state[Current_page & 1];
   const int x = gauge_pick(7, 14), y = gauge_pick(171, 415);
   auto show = [&](int on) {
     gauge_draw(on ? GAUGE_HOMING_ON : GAUGE_HOMING_OFF, x, y);
@@ -310,7 +309,7 @@ void gauge_status_lives() {
     return;
   }
   static int last_x[2] = {-1, -1};
-  int& lx = last_x[Render_page & 1];
+  int& lx = last_x[Current_page & 1];
   if (lx < 0 || lx > right) lx = right;
   char text[16];
   std::snprintf(text, sizeof text, "%5d", p.net_kills_total);
@@ -369,15 +368,15 @@ void gauge_ship_picture_cloak(int cloaked, int shown, int x, int y) {
   Cloak_fade_level = level;
   Cloak_fade_step = step;
   const bitmap* ship = gauge_picture(GAUGE_SHIP_0 + std::clamp(Player_num, 0, 7));
-  if (!ship || !Render_buffer_canvas) return;
+  if (!ship || !Render_canvas) return;
   {
-    on_canvas drawing(Render_buffer_canvas);
+    on_canvas drawing(Render_canvas);
     bitmap_draw_clipped(x, y, ship);
     Darkening_level = level;
     draw_rect(x, y, x + ship->w - 1, y + ship->h - 1);
     Darkening_level = FADE_LEVEL_COUNT;
   }
-  gauge_copy_masked(x, y, ship->w, ship->h, &Render_buffer_canvas->bm);
+  gauge_copy_masked(x, y, ship->w, ship->h, &Render_canvas->bm);
 }
 
 void gauge_bomb_count(int x, int y, int background, int every_frame) {

@@ -15,7 +15,7 @@
 #include "main/game/controls.h"
 #include "main/game/gametime.h"
 #include "main/game/player.h"
-#include "main/game/renderbuf.h"
+#include "main/game/rearview.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
@@ -203,7 +203,7 @@ int gauges_hires() {
 }
 
 gauge_page_cache& gauge_cache_of(int page) { return Gauge_page_cache[page & 1]; }
-gauge_page_cache& gauge_cache() { return gauge_cache_of(Render_page); }
+gauge_page_cache& gauge_cache() { return gauge_cache_of(Current_page); }
 
 const bitmap* gauge_picture_of(int number, int hires) {
   if (number < 0 || number >= std::min(Num_gauge_bitmaps, MAX_GAUGE_BITMAPS)) return nullptr;
@@ -366,7 +366,7 @@ void hud_gauges_draw() {
   hud_font_select();
   const int fh = Current_canvas->cur_font ? Current_canvas->cur_font->height : 0;
   Line_spacing = fh + fh / 4;
-  if (Rear_view_on) {
+  if (Rear_view_active) {
     if (Cockpit_mode != COCKPIT_REAR_VIEW) rear_view_label();
     return;
   }

@@ -13,7 +13,6 @@
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/player.h"
-#include "main/game/renderbuf.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
@@ -213,7 +212,7 @@ void hud_gauge_homing_text() {
     for (const int w : {0, 1}) {
       const cockpit_view_rect& r = Cockpit_view_rects[w];
       if (Cockpit_window_kind[w] != 0 && r.full_screen_shown) {
-        y = std::min(y, r.y - Game_window_y - Line_spacing);
+        y = std::min(y, r.y - Game_window_top - Line_spacing);
         break;
       }
     }
@@ -245,7 +244,7 @@ void reticle_draw(int force_large) {
   }
   const int cx = canvas_w() / 2, cy = canvas_h() / 2;
   const reticle_state s = reticle_state_now();
-  const bool small = !force_large && canvas_w() * 3 <= Game_window_max_w * 2;
+  const bool small = !force_large && canvas_w() * 3 <= Game_window_max_width * 2;
   struct offsets {
     int cross_x, cross_y, primary_x, primary_y, secondary_x, secondary_y;
   };
@@ -267,7 +266,7 @@ void homing_warning_beep() {
   const fix d = Player_records[Player_num].homing_object_dist;
   if (Endlevel_state != ENDLEVEL_NONE || Player_is_dead || d < 0) return;
   const fix period = std::clamp(d / 128, F1_0 / 8, F1_0);
-  fix& last = Homing_beep_time[Render_page & 1];
+  fix& last = Homing_beep_time[Current_page & 1];
   if (GameTime < last) last = 0;
   if (GameTime - last > period / 2) {
     sound_play(SOUND_HOMING_WARNING, F1_0);

@@ -13,7 +13,6 @@
 #include "main/game/cheats.h"
 #include "main/game/gametime.h"
 #include "main/game/player.h"
-#include "main/game/renderbuf.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
@@ -61,7 +60,7 @@ int Status_added_shown[2] = {-1, -1};
 
 // The last x of a page, within the status bar's right end.
 int& last_x(int (&table)[2], int right) {
-  int& x = table[Render_page & 1];
+  int& x = table[Current_page & 1];
   if (x < 0 || x > right) x = right;
   return x;
 }
@@ -159,7 +158,7 @@ void gauge_status_score() {
 }
 
 void gauge_status_score_added() {
-  const int page = Render_page & 1;
+  const int page = Current_page & 1;
   if (Score_added[page] == 0) return;
   const int right = gauge_pick(301, 613), y = gauge_pick(165, 413);
   int& x = last_x(Status_added_x, right);

@@ -4,7 +4,7 @@
 #include "graphics/blit.h"
 #include "graphics/draw.h"
 #include "graphics/font.h"
-#include "main/game/renderbuf.h"
+#include "main/game/rearview.h"
 #include "main/game/screenmode.h"
 #include "main/mine/objdraw.h"
 #include "main/render/cockpit.h"
@@ -32,9 +32,9 @@ void full_screen_view_show(cockpit_view_rect& r, canvas* view) {
   canvas_set_color(gauge_color(0, 0, 64));
   draw_box(0, 0, r.w - 1, r.h - 1);
   const bool two_pages = (Screen_flags & SCREEN_FLAG_DOUBLE_BUFFER) != 0;
-  canvas* page = two_pages ? Page_canvases[(Render_page + 1) & 1] : current_page_canvas();
+  canvas* page = two_pages ? &Render_pages[(Current_page + 1) & 1] : current_page_canvas();
   if (!page) return;
-  const int window_bottom = Game_window_y + Game_window_h;
+  const int window_bottom = Game_window_top + Game_window_height;
   canvas_select(page);
   if (r.y >= window_bottom) {
     bitmap_draw_clipped(r.x, r.y, &view->bm);
@@ -65,17 +65,17 @@ void cockpit_view_window_render(int w, object* viewer, int rear_view, int view_k
     }
     return;
   }
-  if (!Render_buffer_canvas) return;
+  if (!Render_canvas) return;
   rendered_window_begin(w + 1, viewer, rear_view, view_kind);
   kind = view_kind;
   canvas* selected = Current_canvas;
   object* const saved_viewer = Viewer_object;
-  const int saved_rear_view = Rear_view_on;
+  const int saved_rear_view = Rear_view_active;
   Viewer_object = viewer;
-  Rear_view_on = rear_view;
+  Rear_view_active = rear_view;
   const gauge_box* box = nullptr;
   if (Cockpit_mode == COCKPIT_FULL_SCREEN) {
-    const int pw = Render_buffer_canvas->bm.w, ph = Render_buffer_canvas->bm.h;
+    const int pw = Render_canvas->bm.w, ph = Render_canvas->bm.h;
     const fix aspect = Screen && Screen->aspect > 0 ? Screen->aspect : F1_0;
     r.w = pw / 6;
     r.h = static_cast<int>((int64_t{r.w} << 16) / aspect);
@@ -91,13 +91,13 @@ void cockpit_view_window_render(int w, object* viewer, int rear_view, int view_k
     r.h = box->bottom - box->top + 1;
   } else {
     Viewer_object = saved_viewer;
-    Rear_view_on = saved_rear_view;
+    Rear_view_active = saved_rear_view;
     return;
   }
-  if (r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= Render_buffer_canvas->bm.w &&
-      r.y + r.h <= Render_buffer_canvas->bm.h) {
+  if (r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= Render_canvas->bm.w &&
+      r.y + r.h <= Render_canvas->bm.h) {
     canvas view;
-    canvas_init_sub(&view, Render_buffer_canvas, r.x, r.y, r.w, r.h);
+    canvas_init_sub(&view, Render_canvas, r.x, r.y, r.w, r.h);
     canvas_select(&view);
     render_scene(0, w + 1);
     if (viewer->type == OBJECT_TYPE_WEAPON) wake_up_rendered_objects(viewer, w + 1);
@@ -105,7 +105,7 @@ void cockpit_view_window_render(int w, object* viewer, int rear_view, int view_k
     if (view_kind == VIEW_KIND_GUIDED) guided_crosshair_draw();
     if (box) {
       canvas_select(current_page_canvas());
-      gauge_box_copy(box, &Render_buffer_canvas->bm);
+      gauge_box_copy(box, &Render_canvas->bm);
     } else {
       full_screen_view_show(r, &view);
       r.full_screen_shown = 1;
@@ -118,6 +118,6 @@ void cockpit_view_window_render(int w, object* viewer, int rear_view, int view_k
     c.secondary_shown = c.secondary_ammo_shown = GAUGE_REDRAW;
   }
   Viewer_object = saved_viewer;
-  Rear_view_on = saved_rear_view;
+  Rear_view_active = saved_rear_view;
   canvas_select(selected);
 }

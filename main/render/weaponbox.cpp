@@ -15,7 +15,6 @@
 #include "main/assets/weaponinfo.h"
 #include "main/game/gametime.h"
 #include "main/game/player.h"
-#include "main/game/renderbuf.h"
 #include "main/game/screenmode.h"
 #include "main/menus/demo.h"
 #include "main/render/cockpit.h"
@@ -107,8 +106,8 @@ void weapon_boxes_draw() {
     const int slot = std::min<int>(b ? Secondary_weapon_selected : Primary_weapon_selected,
                                    MAX_PRIMARY_WEAPONS - 1);
     if (Cockpit_window_kind[b] == 0) {
-      if (weapon_box_update(b, slot) && Render_buffer_canvas)
-        gauge_box_copy(&box_of(b), &Render_buffer_canvas->bm);
+      if (weapon_box_update(b, slot) && Render_canvas)
+        gauge_box_copy(&box_of(b), &Render_canvas->bm);
       if (Weapon_box_fades[b].state != WEAPON_BOX_FADE_STILL) continue;
       if (b == 0)
         primary_ammo(c, slot);
@@ -121,11 +120,11 @@ void weapon_boxes_draw() {
 }
 
 int weapon_box_update(int b, int slot) {
-  if (!Render_buffer_canvas) return 0;
+  if (!Render_canvas) return 0;
   gauge_page_cache& c = gauge_cache();
-  gauge_page_cache& other = gauge_cache_of(Render_page + 1);
+  gauge_page_cache& other = gauge_cache_of(Current_page + 1);
   canvas* page = Current_canvas;
-  canvas_select(Render_buffer_canvas);
+  canvas_select(Render_canvas);
   gauge_font_select();
   const int laser = Player_records[Player_num].laser_level;
   weapon_box_fade& f = Weapon_box_fades[b];
@@ -263,16 +262,16 @@ void weapon_box_static(int b) {
   const int f =
       std::clamp(static_cast<int>(int64_t{time} * frames / clip->play_time), 0, frames - 1);
   const bitmap_ref ref = clip->frames[f];
-  if (!Render_buffer_canvas || ref >= MAX_BITMAP_FILES) return;
+  if (!Render_canvas || ref >= MAX_BITMAP_FILES) return;
   piggy_make_bitmap_resident(ref);
   const bitmap* frame = &Piggy_bitmaps[ref];
   const gauge_box& box = box_of(b);
   canvas* page = Current_canvas;
-  canvas_select(Render_buffer_canvas);
+  canvas_select(Render_canvas);
   // A frame of no size covers nothing.
   if (frame->w > 0 && frame->h > 0)
     for (int y = box.top; y < box.bottom; y += frame->h)
       for (int x = box.left; x < box.right; x += frame->w) bitmap_draw_clipped(x, y, frame);
   canvas_select(page);
-  gauge_box_copy(&box, &Render_buffer_canvas->bm);
+  gauge_box_copy(&box, &Render_canvas->bm);
 }

@@ -4,7 +4,7 @@
 // weapon's picture, name, laser level and ammunition. A new selection fades
 // the old weapon out to black and the new one in (33/68 s each way); after
 // a cockpit view ends the window plays monitor static (video clip 99) once.
-// A window is drawn into Render_buffer_canvas at its page position (a part of it
+// A window is drawn into Render_canvas at its page position (a part of it
 // no 3D view uses) and copied to the page through its shape.
 #include "support/fix.h"
 
@@ -33,7 +33,7 @@ inline constexpr int64_t VULCAN_AMMO_SCALE = 835939;
 // Both windows of the current mode (the status bar's in COCKPIT_STATUS_BAR,
 // else the full cockpit's), on the current page.
 void weapon_boxes_draw();
-// Draws window b (0 primary, 1 secondary) for the slot into Render_buffer_canvas
+// Draws window b (0 primary, 1 secondary) for the slot into Render_canvas
 // when it must (a new weapon, a fade step, a laser change); 1 when it drew
 // (the caller copies the window to the page).
 int weapon_box_update(int b, int slot);

@@ -136,7 +136,9 @@ TEST_F(KitFlight, FramesAtTheCapF3ChangesTheCockpitAndEscapeLeaves) {
   EXPECT_EQ(around(Presented[1].screen), around(Presented[2].screen));
   EXPECT_EQ(around(Presented[3].screen), around(Presented[2].screen));
   EXPECT_NE(around(Presented[4].screen), around(Presented[3].screen));
-  EXPECT_EQ(around(Presented[5].screen), around(Presented[4].screen));
+  // (The gauges repaint in a mode's first frame, and the bomb count once
+  // more in its second, after the secondary weapon box drawn over it.)
+  EXPECT_EQ(around(Presented[6].screen), around(Presented[5].screen));
   // In the cockpit the 3D window is the picture's window, the panel around
   // it. The status bar keeps that window's size, centred above the bar,
   // with the background around it.

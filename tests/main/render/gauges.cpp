@@ -66,7 +66,7 @@ class Gauges : public hudfix::KitScreen {
     Afterburner_fuel = F1_0;
     Omega_charge_level = F1_0;
     Cockpit_mode = COCKPIT_FULL;
-    Render_page = 0;
+    Current_page = 0;
     GameTime = 0;
     Last_frame_time = F1_0 / 30;
     Next_primary_fire_time = Next_secondary_fire_time = 0;
@@ -247,6 +247,7 @@ TEST_F(Gauges, ResetGivesEveryFieldItsRedrawValue) {
 // changes.
 TEST_F(Gauges, UnchangedValuesDrawNothingAndEachPageKeepsItsOwn) {
   canvas* second = canvas_create(320, 200);
+  const canvas first_page = Render_pages[0];
   const struct {
     int mode;
     rect bomb, energy;
@@ -255,8 +256,8 @@ TEST_F(Gauges, UnchangedValuesDrawNothingAndEachPageKeepsItsOwn) {
   for (const auto& m : modes) {
     SCOPED_TRACE("mode " + std::to_string(m.mode));
     Cockpit_mode = m.mode;
-    Page_canvases[1] = Page_canvases[0];
-    Render_page = 0;
+    Render_pages[1] = first_page;
+    Current_page = 0;
     gauges_reset_cache();
     fill(page(), 77);
     frame();
@@ -269,8 +270,8 @@ TEST_F(Gauges, UnchangedValuesDrawNothingAndEachPageKeepsItsOwn) {
     frame();
     EXPECT_EQ(differing(page(), 77), 0);
     // The other page has shown nothing yet.
-    Page_canvases[1] = second;
-    Render_page = 1;
+    Render_pages[1] = *second;
+    Current_page = 1;
     fill(second, 77);
     frame();
     EXPECT_GT(differing(second, 77), 500);
@@ -279,7 +280,7 @@ TEST_F(Gauges, UnchangedValuesDrawNothingAndEachPageKeepsItsOwn) {
     frame();
     EXPECT_EQ(differing(second, 77), 0);
     // One value changed on page 0: only its gauge is drawn again.
-    Render_page = 0;
+    Current_page = 0;
     fill(page(), 77);
     Player_records[0].energy = i2f(50);
     frame();
@@ -287,8 +288,8 @@ TEST_F(Gauges, UnchangedValuesDrawNothingAndEachPageKeepsItsOwn) {
     EXPECT_EQ(differing(page(), 77, m.energy, false), 0);
     Player_records[0].energy = i2f(100);
   }
-  Page_canvases[1] = Page_canvases[0];
-  Render_page = 0;
+  Render_pages[1] = first_page;
+  Current_page = 0;
   canvas_free(second);
 }
 
@@ -547,15 +548,15 @@ TEST_F(Counts, TheFullScreenHudPrintsTheSameCounts) {
   Primary_weapon_selected = PRIMARY_SLOT_VULCAN;
   Player_records[0].primary_weapon_flags = 0x3;
   Player_records[0].primary_ammo[PRIMARY_SLOT_VULCAN] = 1568;
-  canvas_select(Game_window_canvas);
+  canvas_select(&Game_window_canvases[0]);
   hud_font_select();
   Line_spacing = Current_canvas->cur_font->height + Current_canvas->cur_font->height / 4;
-  fill(Game_window_canvas, 0);
+  fill(&Game_window_canvases[0], 0);
   hud_gauge_weapons();
   const int y = 200 - 2 * Line_spacing;
   const rect r = {150, y, 319, y + Current_canvas->cur_font->height - 1};
-  const std::vector<uint8_t> got = grab(Game_window_canvas, r);
-  fill(Game_window_canvas, 0);
+  const std::vector<uint8_t> got = grab(&Game_window_canvases[0], r);
+  fill(&Game_window_canvases[0], 0);
   char text[64];
   std::snprintf(text, sizeof text, "%s: 20000", Game_text[TXT_SHORT_LASER + 1]);
   gauge_narrow_ones(text);
@@ -563,7 +564,7 @@ TEST_F(Counts, TheFullScreenHudPrintsTheSameCounts) {
   font_string_size(text, &w, &h, &aw);
   canvas_set_font_colors(palette_closest_color(0, 62, 0), -1);
   draw_string(320 - 5 - w, y, text);
-  EXPECT_EQ(got, grab(Game_window_canvas, r));
+  EXPECT_EQ(got, grab(&Game_window_canvases[0], r));
 }
 
 TEST_F(Gauges, TheReticleShowsWhatIsReadyToFire) {
@@ -648,24 +649,24 @@ TEST_F(Gauges, TheLockTextStaysAboveAViewBoxOnlyWhileItIsDrawn) {
   Cockpit_mode = COCKPIT_FULL_SCREEN;
   Player_records[0].homing_object_dist = 10 * F1_0;
   GameTime = 0x4000;
-  canvas_select(Game_window_canvas);
+  canvas_select(&Game_window_canvases[0]);
   hud_font_select();
   Line_spacing = Current_canvas->cur_font->height + Current_canvas->cur_font->height / 4;
   auto first_row = [&] {
     for (int y = 0; y < 200; y++)
-      if (differing(Game_window_canvas, 0, {0, y, 319, y}) > 0) return y;
+      if (differing(&Game_window_canvases[0], 0, {0, y, 319, y}) > 0) return y;
     return -1;
   };
   const int fh = Current_canvas->cur_font->height;
   Cockpit_window_kind[0] = 3;
   Cockpit_view_rects[0] = {100, 150, 53, 44, 0, 0};
-  fill(Game_window_canvas, 0);
+  fill(&Game_window_canvases[0], 0);
   hud_gauge_homing_text();
   const int free_y = first_row();
   EXPECT_GE(free_y, 200 - Line_spacing);
   EXPECT_LT(free_y, 200 - Line_spacing + fh);
   Cockpit_view_rects[0].full_screen_shown = 1;
-  fill(Game_window_canvas, 0);
+  fill(&Game_window_canvases[0], 0);
   hud_gauge_homing_text();
   const int above = first_row();
   EXPECT_GE(above, 150 - Line_spacing);
