@@ -17,9 +17,10 @@ struct Cockpit_set {
 
 // Low resolution (320 x 200) and high resolution (640 x 480). Both windows
 // end above the status bar's top row, so the cockpit key can go from the
-// full cockpit to the status bar at the same window height.
+// full cockpit to the status bar at the same window height; the full
+// cockpit's ends above its gauges (the energy bars from row 130, 314).
 inline constexpr Cockpit_set Cockpit_sets[2] = {
-    {320, 200, {6, 0, 313, 135}, {16, 8, 303, 143}, 50},
+    {320, 200, {6, 0, 313, 127}, {16, 8, 303, 143}, 50},
     {640, 480, {12, 0, 627, 271}, {32, 16, 607, 287}, 104},
 };
 

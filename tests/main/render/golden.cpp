@@ -12,7 +12,12 @@
 #include <string>
 
 #include "kvx_test.h"
+#include "main/game/player.h"
+#include "main/game/screenmode.h"
 #include "main/mine/dynlight.h"
+#include "main/render/gauges.h"
+#include "main/weapons/select.h"
+#include "platform/display.h"
 #include "tools/frameview/kit_scene.h"
 
 namespace {
@@ -78,6 +83,69 @@ TEST_F(Golden, KitFramesAtEveryPresetMatchTheirPictures) {
       const std::string ae = run("compare -metric AE " + golden + " " + dump + " null:");
       EXPECT_EQ(ae, "0") << name << ": " << ae << " pixels differ";
     }
+}
+
+// The full cockpit, the status bar and the full-screen HUD with their
+// gauges over a kit pose: a ship with keys, a laser at level 2 and quad
+// lasers, missiles and bombs, partly spent energy, shields and fuel.
+TEST_F(Golden, CockpitModesShowTheirGaugesAsTheirPictures) {
+  ASSERT_TRUE(kitscene::load_level(level_));
+  background_bitmap_load();
+  const std::vector<kitscene::pose> path = kitscene::camera_path(45);
+  const std::string golden_dir = std::string(KVX_SOURCE_DIR) + "/tests/main/render/golden";
+  const bool update =
+      std::getenv("KVX_GOLDEN_UPDATE") && std::string(std::getenv("KVX_GOLDEN_UPDATE")) == "1";
+  detail_level_apply_preset(2);
+  player& p = Player_records[Player_num];
+  p.energy = 73 * F1_0;
+  p.shields = 58 * F1_0;
+  p.lives = 4;
+  p.score = 12345;
+  p.laser_level = 1;
+  p.flags = PLAYER_FLAG_BLUE_KEY | PLAYER_FLAG_RED_KEY | PLAYER_FLAG_QUAD_LASERS |
+            PLAYER_FLAG_AFTERBURNER;
+  p.primary_weapon_flags = 1;
+  p.secondary_weapon_flags = 1 | (1 << SECONDARY_SLOT_PROXIMITY_BOMB);
+  p.secondary_ammo[0] = 7;
+  p.secondary_ammo[SECONDARY_SLOT_PROXIMITY_BOMB] = 11;
+  p.homing_object_dist = -F1_0;
+  Afterburner_fuel = F1_0 * 3 / 4;
+  Primary_weapon_selected = Secondary_weapon_selected = 0;
+  const struct {
+    int mode;
+    const char* name;
+  } modes[] = {{COCKPIT_FULL, "cockpit"},
+               {COCKPIT_STATUS_BAR, "statusbar"},
+               {COCKPIT_FULL_SCREEN, "fullscreen"}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.name);
+    render_buffers_create(SCREEN_MODE_320x200, 320, 200, 0,
+                          SCREEN_FLAG_MENUS_IN_GAME_MODE | SCREEN_FLAG_COCKPIT);
+    Cockpit_mode = m.mode;
+    cockpit_window_setup();
+    Page_cockpit_mode[0] = Page_cockpit_mode[1] = -1;
+    hud_messages_clear();
+    kitscene::place(path[44]);
+    Lighting_viewer = nullptr;
+    for (int f = 0; f < 3; f++) {
+      Frames_rendered = 88 + f;
+      cockpit_picture_refresh(0);
+      frame_render_and_show();
+    }
+    const std::string name = std::string("gauges-") + m.name;
+    const std::string dump = dir_.file(name + ".ppm");
+    ASSERT_TRUE(kitscene::write_ppm(dump, &Screen->cv));
+    const std::string golden = golden_dir + "/" + name + ".png";
+    if (update) {
+      ASSERT_EQ(std::system(("pnmtopng " + dump + " > " + golden).c_str()), 0);
+      continue;
+    }
+    ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " (KVX_GOLDEN_UPDATE=1 writes it)";
+    const std::string ae = run("compare -metric AE " + golden + " " + dump + " null:");
+    EXPECT_EQ(ae, "0") << name << ": " << ae << " pixels differ";
+  }
+  Cockpit_mode = COCKPIT_FULL_SCREEN;
+  render_buffers_create(Screen->mode, Screen->width, Screen->height, 0, 0);
 }
 
 TEST_F(Golden, TheComparisonSeesAChangedPixel) {
