@@ -22,6 +22,8 @@
 #include "main/weapons/select.h"
 
 int Homing_light_state[2] = {-1, -1};
+int Cloak_fade_level = CLOAK_FADE_FULL;
+int Cloak_fade_step;
 
 namespace {
 
@@ -68,9 +70,7 @@ constexpr std::array<gauge_span, 65> Afterburner_high = expand<65>({{5, 20, 2},
                                                                     {11, 13, 1},
                                                                     {12, 13, 1}});
 
-// The cloak fade and the invulnerability animation.
-int Cloak_fade_level = CLOAK_FADE_FULL;
-int Cloak_fade_step;  // 0 idle, -1 fading out, 2 rising, -2 falling
+// The cloak fade's timer and the invulnerability animation.
 fix Cloak_fade_timer;
 int Invulnerable_frame;
 fix Invulnerable_timer;

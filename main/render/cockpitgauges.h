@@ -53,6 +53,10 @@ void gauge_invulnerable_picture();
 // The ship picture at (x, y) faded by the cloak: cloaked 0 or 1, shown the
 // page's last value (-1 none).
 void gauge_ship_picture_cloak(int cloaked, int shown, int x, int y);
+// The cloak fade: the ship picture's light 0..33 (33 full) and its step
+// per 1/64 s (0 idle, -1 fading out, 2 rising, -2 falling).
+extern int Cloak_fade_level;
+extern int Cloak_fade_step;
 int cloak_fade_running();
 void cloak_fade_stop();
 // The bomb count "B:nn" of the kind a bomb drop would use, at (x, y) on a

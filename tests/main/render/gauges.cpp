@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "main/render/endlevel.h"
 #include "main/render/hud.h"
 #include "main/render/hudgauges.h"
+#include "main/render/score.h"
 #include "main/render/viewwin.h"
 #include "main/render/weaponbox.h"
 #include "main/weapons/fire.h"
@@ -741,6 +743,112 @@ TEST_F(Gauges, TheBombCountRedrawsWhenItsKindChanges) {
   EXPECT_EQ(gauge_cache().bomb_count_shown, -5);
   EXPECT_GT(differing(page(), 77, {275, 186, 319, 199}), 0);
   Secondary_key_prefers_super[SECONDARY_SLOT_PROXIMITY_BOMB] = 0;
+}
+
+TEST_F(Gauges, TheKitHasTheGaugesTextsSoundsAndNarrowOne) {
+  for (const int t : {10, 18, 19, 27, 29, 213, 222, 225, 226, 327, 328, 330, 536})
+    EXPECT_GT(std::strlen(Game_text[t]), 0u) << "text " << t;
+  for (int t = 124; t <= 143; t++) EXPECT_GT(std::strlen(Game_text[t]), 0u) << "text " << t;
+  for (int t = 541; t <= 545; t++) EXPECT_GT(std::strlen(Game_text[t]), 0u) << "text " << t;
+  EXPECT_GE(sound_resolve_index(SOUND_HOMING_WARNING), 0);
+  // The small font and its high-resolution twin: 132 is a '1' narrower
+  // than the digits' common width.
+  for (const int f : {8, 9}) {
+    ASSERT_NE(Game_fonts[f], nullptr);
+    canvas_set_font(Game_fonts[f]);
+    int one = 0, narrow = 0, advance = 0;
+    font_char_width('1', 0, &one, &advance);
+    font_char_width(132, 0, &narrow, &advance);
+    EXPECT_GT(narrow, 0) << "font " << f;
+    EXPECT_LT(narrow, one) << "font " << f;
+  }
+}
+
+TEST_F(Gauges, TheCloakDarkensTheShipIn33StepsAndPulsesFrom27Seconds) {
+  const bitmap* ship = gauge_picture(GAUGE_SHIP_0);
+  ASSERT_NE(ship, nullptr);
+  const rect r = {151, 160, 151 + ship->w - 1, 160 + ship->h - 1};
+  Last_frame_time = CLOAK_FADE_STEP_TIME;
+  frame();
+  EXPECT_EQ(Cloak_fade_level, CLOAK_FADE_FULL);
+  player& p = Player_records[0];
+  p.flags = PLAYER_FLAG_CLOAKED;
+  p.cloak_time = GameTime;
+  int frames = 0;
+  while (Cloak_fade_level > 0 && frames < 100) {
+    frame();
+    frames++;
+  }
+  EXPECT_EQ(frames, 33);
+  EXPECT_EQ(Cloak_fade_step, 0);
+  // Nothing is drawn while it stays dark, until 27.0 s of the cloak; then
+  // it rises and falls by 2 a step.
+  fill(page(), 77);
+  GameTime = p.cloak_time + 26 * F1_0;
+  gauges_draw_cockpit();
+  EXPECT_EQ(differing(page(), 77, r), 0);
+  GameTime = p.cloak_time + 27 * F1_0;
+  std::vector<int> levels;
+  for (int f = 0; f < 40; f++) {
+    frame();
+    levels.push_back(Cloak_fade_level);
+  }
+  EXPECT_EQ(levels[0], 2);
+  EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), CLOAK_FADE_FULL);
+  EXPECT_LT(levels.back(), CLOAK_FADE_FULL) << "falling again";
+  // The cloak ends: the ship is shown in full at once.
+  p.flags = 0;
+  frame();
+  EXPECT_EQ(Cloak_fade_level, CLOAK_FADE_FULL);
+  canvas* cv = canvas_create(320, 200);
+  canvas* was = Current_canvas;
+  canvas_select(cv);
+  bitmap_draw_clipped(r.x0, r.y0, ship);
+  canvas_select(was);
+  // Full light is row 33 of the fade table; colour 255 stays transparent.
+  std::vector<uint8_t> want = grab(cv, r), got = grab(page(), r);
+  for (size_t i = 0; i < want.size(); i++)
+    if (want[i] == 255)
+      got[i] = 255;
+    else
+      want[i] = Fade_table[CLOAK_FADE_FULL * 256 + want[i]];
+  EXPECT_EQ(got, want);
+  canvas_free(cv);
+}
+
+TEST_F(Gauges, TheStatusBarScoreHasItsLabelOnceAndThePointsAddedFadeAndClear) {
+  Cockpit_mode = COCKPIT_STATUS_BAR;
+  Player_records[0].score = 4321;
+  frame();
+  const rect label = {237, 158, 270, 164}, number = {271, 158, 301, 164},
+             added = {237, 165, 301, 171};
+  EXPECT_GT(differing(page(), 77, label), 0);
+  fill(page(), 77);
+  Player_records[0].score = 4400;
+  frame();
+  EXPECT_EQ(differing(page(), 77, label), 0) << "the label stays";
+  EXPECT_GT(differing(page(), 77, number), 0);
+  // Points added: bright green, then dimmer, then the row is cleared.
+  Score_added[0] = Score_added[1] = 79;
+  Score_added_time = 2 * F1_0;
+  Last_frame_time = F1_0 / 10;
+  auto has_colour = [&](int colour) {
+    for (int y = added.y0; y <= added.y1; y++)
+      for (int x = added.x0; x <= added.x1; x++)
+        if (pixel(page(), x, y) == colour) return true;
+    return false;
+  };
+  frame();
+  EXPECT_TRUE(has_colour(palette_closest_color(0, 62, 0)));
+  Score_added_time = F1_0 / 2 + F1_0 / 10;
+  frame();
+  EXPECT_TRUE(has_colour(palette_closest_color(0, 40, 0)));
+  Score_added_time = F1_0 / 20;
+  frame();
+  EXPECT_EQ(Score_added[0], 0);
+  EXPECT_EQ(differing(page(), black(), {285, added.y0, 301, added.y1}), 0);
+  Score_added[1] = 0;
+  Score_added_time = 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // pnmtopng) after a change that is meant to alter the frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,15 +47,29 @@ class Golden : public ::testing::Test {
   static inline kitscene::headless_screen* screen_ = new kitscene::headless_screen;
   static inline const char* level_ = nullptr;
   kvx_test::scratch_dir dir_;
+  // The screen as NAME.ppm against tests/main/render/golden/NAME.png; with
+  // KVX_GOLDEN_UPDATE=1 the picture is written anew instead.
+  void check_screen(const std::string& name) {
+    const std::string golden_dir = std::string(KVX_SOURCE_DIR) + "/tests/main/render/golden";
+    const bool update =
+        std::getenv("KVX_GOLDEN_UPDATE") && std::string(std::getenv("KVX_GOLDEN_UPDATE")) == "1";
+    const std::string dump = dir_.file(name + ".ppm");
+    ASSERT_TRUE(kitscene::write_ppm(dump, &Screen->cv));
+    const std::string golden = golden_dir + "/" + name + ".png";
+    if (update) {
+      ASSERT_EQ(std::system(("pnmtopng " + dump + " > " + golden).c_str()), 0);
+      return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " (KVX_GOLDEN_UPDATE=1 writes it)";
+    const std::string ae = run("compare -metric AE " + golden + " " + dump + " null:");
+    EXPECT_EQ(ae, "0") << name << ": " << ae << " pixels differ";
+  }
 };
 
 TEST_F(Golden, KitFramesAtEveryPresetMatchTheirPictures) {
   ASSERT_TRUE(kitscene::load_level(level_));
   const std::vector<kitscene::pose> path =
       kitscene::camera_path(Pose_frames[std::size(Pose_frames) - 1] + 1);
-  const std::string golden_dir = std::string(KVX_SOURCE_DIR) + "/tests/main/render/golden";
-  const bool update =
-      std::getenv("KVX_GOLDEN_UPDATE") && std::string(std::getenv("KVX_GOLDEN_UPDATE")) == "1";
   std::string stem = level_;
   stem = stem.substr(0, stem.find('.'));
   for (int preset = 0; preset <= 4; preset++)
@@ -71,17 +86,7 @@ TEST_F(Golden, KitFramesAtEveryPresetMatchTheirPictures) {
       frame_render_and_show();
       Frames_rendered++;
       frame_render_and_show();
-      const std::string name = stem + "-p" + std::to_string(preset) + "-f" + std::to_string(f);
-      const std::string dump = dir_.file(name + ".ppm");
-      ASSERT_TRUE(kitscene::write_ppm(dump, &Screen->cv));
-      const std::string golden = golden_dir + "/" + name + ".png";
-      if (update) {
-        ASSERT_EQ(std::system(("pnmtopng " + dump + " > " + golden).c_str()), 0);
-        continue;
-      }
-      ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " (KVX_GOLDEN_UPDATE=1 writes it)";
-      const std::string ae = run("compare -metric AE " + golden + " " + dump + " null:");
-      EXPECT_EQ(ae, "0") << name << ": " << ae << " pixels differ";
+      check_screen(stem + "-p" + std::to_string(preset) + "-f" + std::to_string(f));
     }
 }
 
@@ -92,10 +97,13 @@ TEST_F(Golden, CockpitModesShowTheirGaugesAsTheirPictures) {
   ASSERT_TRUE(kitscene::load_level(level_));
   background_bitmap_load();
   const std::vector<kitscene::pose> path = kitscene::camera_path(45);
-  const std::string golden_dir = std::string(KVX_SOURCE_DIR) + "/tests/main/render/golden";
-  const bool update =
-      std::getenv("KVX_GOLDEN_UPDATE") && std::string(std::getenv("KVX_GOLDEN_UPDATE")) == "1";
   detail_level_apply_preset(2);
+  // The lights that ease from frame to frame start afresh, whatever ran
+  // before.
+  std::fill(std::begin(Dynamic_light), std::end(Dynamic_light), 0);
+  std::fill(std::begin(Object_was_lit), std::end(Object_was_lit), 0);
+  std::fill(std::begin(Object_light), std::end(Object_light), 0);
+  std::fill(std::begin(Object_light_signature), std::end(Object_light_signature), -1);
   player& p = Player_records[Player_num];
   p.energy = 73 * F1_0;
   p.shields = 58 * F1_0;
@@ -128,21 +136,11 @@ TEST_F(Golden, CockpitModesShowTheirGaugesAsTheirPictures) {
     kitscene::place(path[44]);
     Lighting_viewer = nullptr;
     for (int f = 0; f < 3; f++) {
-      Frames_rendered = 88 + f;
+      Frames_rendered = 2 * 44 + f;
       cockpit_picture_refresh(0);
       frame_render_and_show();
     }
-    const std::string name = std::string("gauges-") + m.name;
-    const std::string dump = dir_.file(name + ".ppm");
-    ASSERT_TRUE(kitscene::write_ppm(dump, &Screen->cv));
-    const std::string golden = golden_dir + "/" + name + ".png";
-    if (update) {
-      ASSERT_EQ(std::system(("pnmtopng " + dump + " > " + golden).c_str()), 0);
-      continue;
-    }
-    ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " (KVX_GOLDEN_UPDATE=1 writes it)";
-    const std::string ae = run("compare -metric AE " + golden + " " + dump + " null:");
-    EXPECT_EQ(ae, "0") << name << ": " << ae << " pixels differ";
+    check_screen(std::string("gauges-") + m.name);
   }
   Cockpit_mode = COCKPIT_FULL_SCREEN;
   render_buffers_create(Screen->mode, Screen->width, Screen->height, 0, 0);
