@@ -16,10 +16,12 @@
 #include "graphics/draw.h"
 #include "graphics/font.h"
 #include "hud_fixture.h"
+#include "kvx_test.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/gamefont.h"
 #include "main/assets/piggy.h"
 #include "main/assets/weaponinfo.h"
+#include "main/game/device_frames.h"
 #include "main/game/framestep.h"
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
@@ -849,6 +851,91 @@ TEST_F(Gauges, TheStatusBarScoreHasItsLabelOnceAndThePointsAddedFadeAndClear) {
   EXPECT_EQ(differing(page(), black(), {285, added.y0, 301, added.y1}), 0);
   Score_added[1] = 0;
   Score_added_time = 0;
+}
+
+// The real program: a new game (in the full-screen mode a new pilot has),
+// F3 to the full cockpit, F3 to the status bar. In the frames of each mode
+// the cockpit picture stands around the 3D view, and its gauges are drawn
+// over it: the weapon boxes, the shield picture, the energy and the keys
+// differ from the bare picture.
+TEST_F(Gauges, TheRealProgramDrawsTheGaugesOverTheCockpitAndTheStatusBar) {
+  ASSERT_TRUE(kitscene::load_level("k2kit-1.rl2"));
+  const uint8_t* palette = Game_palette;
+  std::vector<uint8_t> bare(320 * 200, 0);
+  auto bare_frame = [&](int mode) {
+    std::fill(bare.begin(), bare.end(), 0);
+    canvas cv;
+    canvas_init(&cv, bare.data(), BITMAP_LINEAR, 320, 200);
+    canvas* was = Current_canvas;
+    canvas_select(&cv);
+    const bitmap* picture = cockpit_picture(mode);
+    if (picture) bitmap_draw_masked(0, mode == COCKPIT_STATUS_BAR ? 200 - picture->h : 0, picture);
+    canvas_select(was);
+    return picture ? device_frames::shown_on_device(bare.data(), 320, palette)
+                   : device_frames::frame{};
+  };
+  const device_frames::frame cockpit = bare_frame(COCKPIT_FULL),
+                             bar = bare_frame(COCKPIT_STATUS_BAR);
+  ASSERT_FALSE(cockpit.empty());
+  ASSERT_FALSE(bar.empty());
+  // Device pixels by the page rectangle they show.
+  int rows[DEVICE_HEIGHT], cols[DEVICE_WIDTH];
+  display_pattern(320, 200, rows, cols);
+  auto pixels_of = [&](const std::vector<rect>& rs) {
+    std::vector<size_t> out;
+    for (int y = 0; y < DEVICE_HEIGHT; y++)
+      for (int x = 0; x < DEVICE_WIDTH; x++)
+        for (const rect& r : rs)
+          if (cols[x] >= r.x0 && cols[x] <= r.x1 && rows[y] >= r.y0 && rows[y] <= r.y1) {
+            out.push_back(static_cast<size_t>(y * DEVICE_WIDTH + x));
+            break;
+          }
+    return out;
+  };
+  auto share_equal = [](const device_frames::frame& a, const device_frames::frame& b,
+                        const std::vector<size_t>& at) {
+    size_t n = 0;
+    for (const size_t i : at) n += a[i] == b[i];
+    return at.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(at.size());
+  };
+  // The panels beside the gauges, and the gauges: weapon boxes, shields,
+  // keys (full cockpit); weapon boxes, energy, shields, keys (status bar).
+  const std::vector<size_t> cockpit_panel = pixels_of({{0, 140, 60, 150}, {264, 140, 319, 150}});
+  const std::vector<size_t> cockpit_gauges = pixels_of(
+      {{64, 154, 120, 192}, {203, 154, 262, 192}, {146, 155, 177, 186}, {272, 152, 285, 182}});
+  const std::vector<size_t> bar_panel = pixels_of({{226, 152, 236, 199}, {303, 152, 319, 199}});
+  const std::vector<size_t> bar_gauges = pixels_of({{35, 154, 88, 195},
+                                                    {170, 154, 223, 188},
+                                                    {98, 153, 113, 181},
+                                                    {123, 163, 154, 194},
+                                                    {11, 153, 20, 199}});
+
+  kvx_test::scratch_dir root;
+  kvx_test::copy_kit_data(root.path / "data");
+  const std::string keys =
+      "kvx<ENTER><ENTER><ENTER><ENTER><WAIT 2000><F3><WAIT 1500><F3><WAIT 1500><ESC><WAIT "
+      "500><ENTER><WAIT 500>q<ENTER>";
+  const kvx_test::command_result r = kvx_test::run_command(
+      "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
+      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
+      root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
+      "' -notitles -maxfps 30 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
+  const auto frames = device_frames::read_frames(root.path);
+  int cockpit_frames = 0, bar_frames = 0;
+  for (const device_frames::frame& f : frames) {
+    if (f.size() != cockpit.size()) continue;
+    if (share_equal(f, cockpit, cockpit_panel) > 0.9) {
+      cockpit_frames++;
+      EXPECT_LT(share_equal(f, cockpit, cockpit_gauges), 0.7) << "cockpit frame " << cockpit_frames;
+    } else if (share_equal(f, bar, bar_panel) > 0.9) {
+      bar_frames++;
+      EXPECT_LT(share_equal(f, bar, bar_gauges), 0.7) << "status-bar frame " << bar_frames;
+    }
+  }
+  EXPECT_GT(cockpit_frames, 20);
+  EXPECT_GT(bar_frames, 20);
+  Cockpit_mode = COCKPIT_FULL_SCREEN;
 }
 
 }  // namespace
