@@ -463,6 +463,14 @@ Canvas cockpit(int kind, bool hires) {
   const int top = win.y1 + 6 * k;
   c.frame(63 * k, top, 121 * k, set.height - 8 * k, {12, 12, 14}, {36, 36, 40});
   c.frame(202 * k, top, 263 * k, set.height - 8 * k, {12, 12, 14}, {36, 36, 40});
+  // The full cockpit's weapon windows, cut in the shape the gauges copy
+  // them through.
+  if (kind == 0)
+    for (const Gauge_window& g : Cockpit_weapon_windows[hires ? 1 : 0])
+      for (int y = g.top; y <= g.bottom; y++) {
+        const std::array<int, 2> span = window_span(g, y - g.top);
+        for (int x = g.left + span[0]; x <= g.left + span[1]; x++) c.put(x, y, {2, 2, 4});
+      }
   return c;
 }
 

@@ -205,6 +205,30 @@ TEST_F(Gauges, WeaponPicturesFitTheirBoxes) {
       }
 }
 
+TEST_F(Gauges, TheKitsCockpitWeaponWindowsHaveTheShapeOfTheSpans) {
+  ASSERT_GE(Num_cockpits, 6);
+  for (int hires = 0; hires < 2; hires++) {
+    const bitmap_ref ref = Cockpit_bitmaps[hires * (Num_cockpits / 2) + COCKPIT_FULL];
+    piggy_make_bitmap_resident(ref);
+    const std::vector<uint8_t> px = picture_pixels(&Piggy_bitmaps[ref]);
+    const int w = Piggy_bitmaps[ref].w;
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)]; };
+    for (const int id : {GAUGE_BOX_COCKPIT_PRIMARY, GAUGE_BOX_COCKPIT_SECONDARY}) {
+      const gauge_box& b = Gauge_boxes[hires][id];
+      const int inside = at((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+      for (int y = b.top; y <= b.bottom; y++) {
+        const gauge_span s = b.spans[y - b.top];
+        SCOPED_TRACE("hires " + std::to_string(hires) + " box " + std::to_string(id) + " row " +
+                     std::to_string(y));
+        EXPECT_EQ(at(b.left + s.first, y), inside);
+        EXPECT_EQ(at(b.left + s.last, y), inside);
+        EXPECT_NE(at(b.left + s.first - 1, y), inside);
+        EXPECT_NE(at(b.left + s.last + 1, y), inside);
+      }
+    }
+  }
+}
+
 TEST_F(Gauges, ResetGivesEveryFieldItsRedrawValue) {
   for (gauge_page_cache& c : Gauge_page_cache) std::memset(&c, 0x55, sizeof c);
   Cockpit_window_kind[0] = 3;
