@@ -231,8 +231,12 @@ void boss_killed_delay_frame() {
   Boss_killed_delay -= Last_frame_time;
   // Asked for once, on the frame the delay runs out; a running exit
   // sequence is left alone.
-  if (before > 0 && Boss_killed_delay <= 0 && Endlevel_state == 0) {
-    screen_palette_fade_out(Game_palette, 256);
-    endlevel_start();
+  if (before > 0 && Boss_killed_delay <= 0) {
+    // Run out exactly to 0 it would be armed again on the next frame.
+    if (Boss_killed_delay == 0) Boss_killed_delay = -1;
+    if (Endlevel_state == 0) {
+      screen_palette_fade_out(Game_palette, 256);
+      endlevel_start();
+    }
   }
 }

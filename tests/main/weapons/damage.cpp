@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "main/ai/ai.h"
 #include "main/ai/boss.h"
@@ -324,22 +325,29 @@ TEST_F(Damage, TheBossDelayAsksForTheLevelsEndOnce) {
   Demo_state = DEMO_STATE_RECORDING;
   // With the ship lost the exit only pauses the recording: the ask is seen.
   Player_is_dead = 1;
-  Boss_killed = 1;
-  for (int i = 0; i < 30; i++) boss_killed_delay_frame();
-  EXPECT_EQ(Boss_killed_delay, 0);  // waits for the reactor
-  Reactor_destroyed = 1;
-  int asked_at = -1;
-  for (int i = 1; i <= 150; i++) {
-    boss_killed_delay_frame();
-    if (Demo_state == DEMO_STATE_PAUSED) {
-      if (asked_at == -1) asked_at = i;
-      EXPECT_EQ(i, asked_at) << "asked again";
-      Demo_state = DEMO_STATE_RECORDING;
+  // 2.0 s of 1/30 s frames: the 61st frame's subtraction passes 0. Of
+  // 1/16 s frames the 32nd leaves exactly 0, which must not arm it again.
+  for (const auto& [frame_time, expected_at] : {std::pair{F1_0 / 30, 61}, {F1_0 / 16, 32}}) {
+    SCOPED_TRACE(frame_time);
+    Last_frame_time = frame_time;
+    Boss_killed = 1;
+    Boss_killed_delay = 0;
+    Reactor_destroyed = 0;
+    for (int i = 0; i < 30; i++) boss_killed_delay_frame();
+    EXPECT_EQ(Boss_killed_delay, 0);  // waits for the reactor
+    Reactor_destroyed = 1;
+    int asked_at = -1;
+    for (int i = 1; i <= 150; i++) {
+      boss_killed_delay_frame();
+      if (Demo_state == DEMO_STATE_PAUSED) {
+        if (asked_at == -1) asked_at = i;
+        EXPECT_EQ(i, asked_at) << "asked again";
+        Demo_state = DEMO_STATE_RECORDING;
+      }
     }
+    EXPECT_EQ(asked_at, expected_at);
+    EXPECT_LT(Boss_killed_delay, 0);
   }
-  // 2.0 s of 1/30 s frames: the 61st frame's subtraction passes 0.
-  EXPECT_EQ(asked_at, 61);
-  EXPECT_LT(Boss_killed_delay, 0);
 
   // A running exit sequence is not asked for again.
   Boss_killed_delay = 0;
