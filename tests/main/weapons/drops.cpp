@@ -249,6 +249,7 @@ TEST_F(Drops, ADeadShipLeavesItsInventory) {
     std::map<int, int> expected;  // powerup id -> count
   } cases[] = {
       {"laser level 2", [](player& p) { p.laser_level = 2; }, {{POWERUP_LASER, 2}}},
+      {"laser level 4", [](player& p) { p.laser_level = 4; }, {{POWERUP_SUPER_LASER, 1}}},
       {"laser level 5", [](player& p) { p.laser_level = 5; }, {{POWERUP_SUPER_LASER, 2}}},
       {"5 missiles",
        [](player& p) { p.secondary_ammo[0] = 5; },

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
+#include "main/mine/physics.h"
 #include "main/weapons/damage.h"
 #include "main/weapons/drops.h"
 #include "scenario.h"
@@ -63,6 +66,31 @@ TEST_F(Explosions, DamageFallsWithDistanceToNothingAtTheRadius) {
   }
 }
 
+TEST_F(Explosions, TheShipsBlastShowsItToAReactorInsideTheRadiusOnly) {
+  // Damage is 0 at the radius itself, but a reactor reached by the ship's
+  // blast would still start shooting back.
+  const vector blast = centre(1);
+  const fix radius = 40 * F1_0;
+  for (const auto& [dist, seen] : {std::pair{radius - F1_0, 1}, {radius, 0}}) {
+    SCOPED_TRACE(dist);
+    Reactor_player_seen = 0;
+    vector p = blast;
+    p.z -= dist;
+    const int seg = find_point_segment(&p, 1);
+    object* reactor = obj(object_create(OBJECT_TYPE_REACTOR, 0, seg, &p, nullptr, 5 * F1_0,
+                                        CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL));
+    ASSERT_NE(reactor, nullptr);
+    reactor->shields = 1000 * F1_0;
+    object* fb = obj(
+        object_create_explosion_sub(nullptr, 1, &blast, F1_0, 2, 40 * F1_0, radius, 10 * F1_0, 0));
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(Reactor_player_seen, seen);
+    object_delete(object_number(reactor));
+    object_delete(object_number(fb));
+  }
+  Reactor_player_seen = 0;
+}
+
 TEST_F(Explosions, AHarmlessBlastIsOnlyAFireball) {
   object* r = target(1, centre(1));
   const int before = Objects_in_use;
@@ -100,6 +128,38 @@ TEST_F(Explosions, ARobotsBlastSparesItsOwnKindAndSkillZeroSparesTheShip) {
   object_create_explosion_sub(parent, 1, &parent->pos, F1_0, 2, 20 * F1_0, 30 * F1_0, F1_0,
                               object_number(parent));
   EXPECT_EQ(scenario::PLAYER_SHIELDS - Player_records[0].shields, expected / 4);
+}
+
+TEST_F(Explosions, AnotherRobotsBlastKicksTheShipsRotationLess) {
+  // The push is across the ship's heading, so it turns; a weaker kick
+  // turns it more slowly. Without a parent and from the ship's own shot the
+  // kick is half the push, from another robot a quarter.
+  object* ship = Local_player_object;
+  object* other = target(1, at(1, 0, 0, 4 * F1_0));
+  const vector blast = centre(1);
+  const fix force = 16 * ship->mtype.phys_info.mass;
+  auto turn_rate = [&](int parent) {
+    ship->pos = at(1, 0, 3 * F1_0, 0);
+    ship->mtype.phys_info.velocity = ship->mtype.phys_info.rotvel = {0, 0, 0};
+    object_relink(0, 1);
+    object_delete(object_create_explosion_sub(nullptr, 1, &blast, F1_0, 2, F1_0 / 4, 30 * F1_0,
+                                              force, parent));
+    return std::abs(ship->mtype.phys_info.rotvel.x) + std::abs(ship->mtype.phys_info.rotvel.y);
+  };
+  const fix none = turn_rate(-1), own = turn_rate(0), robot_kick = turn_rate(object_number(other));
+  // Half the push, given straight to the ship.
+  const fix dist = vec_distance_quick(&ship->pos, &blast);
+  vector half;
+  vec_normalized_dir_quick(&half, &ship->pos, &blast);
+  vec_scale(&half, (force - fix_mul_div(dist, force, 30 * F1_0)) / 2);
+  ship->mtype.phys_info.rotvel = {0, 0, 0};
+  physics_apply_rotation(ship, &half);
+  EXPECT_EQ(none,
+            std::abs(ship->mtype.phys_info.rotvel.x) + std::abs(ship->mtype.phys_info.rotvel.y));
+  EXPECT_GT(none, 0);
+  EXPECT_EQ(own, none);
+  EXPECT_LT(robot_kick, none * 3 / 4);
+  EXPECT_GT(robot_kick, none / 4);
 }
 
 TEST_F(Explosions, AKillByTheLocalShipsBlastScores) {
@@ -421,11 +481,13 @@ class WallExplosions : public Explosions {
     return -1;
   }
   // Every new fireball's size and position while one wall bursts.
-  std::vector<std::pair<fix, vector>> burst(fix frame_time) {
+  // `first_half` counts those made within its first half second.
+  std::vector<std::pair<fix, vector>> burst(fix frame_time, int* first_half) {
     play(frame_time);
     wall_explosion_start(1, 5);
     std::vector<std::pair<fix, vector>> made;
     int seen = Highest_object_index;
+    *first_half = 0;
     for (int n = 0; n < 2 * F1_0 / frame_time && Wall_explosions[0].segnum != -1; n++) {
       GameTime += frame_time;
       wall_explosions_step();
@@ -433,6 +495,7 @@ class WallExplosions : public Explosions {
         if (Object_table[i].type == OBJECT_TYPE_FIREBALL)
           made.push_back({Object_table[i].size, Object_table[i].pos});
       seen = Highest_object_index;
+      if ((n + 1) * frame_time <= F1_0 / 2) *first_half = static_cast<int>(made.size());
     }
     return made;
   }
@@ -440,7 +503,8 @@ class WallExplosions : public Explosions {
 
 TEST_F(WallExplosions, ABurstMakesTheSameFireballsAtAnyFrameRate) {
   ASSERT_GE(grate_anim(), 0);
-  const auto slow = burst(F1_0 / 30);
+  int slow_half, fast_half;
+  const auto slow = burst(F1_0 / 30, &slow_half);
   EXPECT_EQ(Wall_explosions[0].segnum, -1);
   EXPECT_TRUE(Wall_table[0].flags & WALL_FLAG_BLASTED);
   EXPECT_TRUE(Wall_table[1].flags & WALL_FLAG_BLASTED);
@@ -450,9 +514,12 @@ TEST_F(WallExplosions, ABurstMakesTheSameFireballsAtAnyFrameRate) {
   EXPECT_EQ(side_overlay_texture(&Segment_table[2].sides[4]), last);
   // The corridor again, for the second run.
   SetUp();
-  const auto fast = burst(F1_0 / 150);
+  const auto fast = burst(F1_0 / 150, &fast_half);
   ASSERT_EQ(slow.size(), 32u);
   ASSERT_EQ(fast.size(), 32u);
+  // They come faster towards the end: 32 x t^2 by t, 7 just before 0.5 s.
+  EXPECT_EQ(slow_half, 7);
+  EXPECT_EQ(fast_half, 7);
   for (size_t e = 0; e < 32; e++) {
     SCOPED_TRACE(e);
     EXPECT_EQ(slow[e].first, 176947 + static_cast<fix>(e) * 353894 / 32);
@@ -477,6 +544,13 @@ TEST_F(WallExplosions, OnlyEveryFourthFireballHurts) {
   }
   EXPECT_EQ(hurt, 8);
 }
+
+// Read before any test or start-up code runs.
+const bool Wall_slots_free_at_load =
+    std::all_of(std::begin(Wall_explosions), std::end(Wall_explosions),
+                [](const wall_explosion& e) { return e.segnum == -1; });
+
+TEST_F(WallExplosions, SlotsAreFreeBeforeAnyReset) { EXPECT_TRUE(Wall_slots_free_at_load); }
 
 TEST_F(WallExplosions, TheEleventhWallAtOnceIsSkipped) {
   for (int i = 0; i < 11; i++) wall_explosion_start(i % 6, i / 6);
