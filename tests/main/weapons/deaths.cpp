@@ -88,6 +88,26 @@ TEST_F(Deaths, ARobotWithoutADeadModelIsRemovedAndItsRobotsFlyOut) {
   }
 }
 
+TEST_F(Deaths, ABlastingRobotsSecondBlastHurtsWithinFourTimesItsStrength) {
+  // The hulk's blast strength 5: 5.0 damage falling to nothing at 20.0, no
+  // parent, so its own kind is hurt too.
+  const robot_info& type = Robot_info[scenario::ROBOT_HULK];
+  ASSERT_EQ(type.badass, 5);
+  object* hulk = robot(scenario::ROBOT_HULK, 3, centre(3));
+  hulk->contains_count = 0;
+  object* near_hulk = robot(scenario::ROBOT_HULK, 3, at(3, 0, 0, -5 * F1_0));
+  object* far_drone = robot(scenario::ROBOT_DRONE, 4, at(3, 0, 0, -21 * F1_0));
+  near_hulk->shields = far_drone->shields = 1000 * F1_0;
+  Local_player_object->pos = at(3, 0, 0, 10 * F1_0);
+  object_relink(0, 3);
+  ASSERT_EQ(damage_robot(hulk, hulk->shields + 1), 1);
+  EXPECT_EQ(Player_records[0].shields, scenario::PLAYER_SHIELDS);  // the timer hurts nobody
+  ASSERT_NE(run_until([&] { return fireballs(type.exp2_vclip) == 1; }, 30), -1);
+  EXPECT_EQ(Player_records[0].shields, scenario::PLAYER_SHIELDS - 5 * F1_0 / 2);
+  EXPECT_EQ(1000 * F1_0 - near_hulk->shields, 5 * F1_0 - 5 * F1_0 / 4);
+  EXPECT_EQ(far_drone->shields, 1000 * F1_0);
+}
+
 TEST_F(Deaths, ARobotWhoseLifeRunsOutExplodesAndDebrisBurstsAtItsEnd) {
   object* r = robot(scenario::ROBOT_DRONE, 2, centre(2));
   r->lifeleft = F1_0 / 10;
