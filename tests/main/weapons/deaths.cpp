@@ -98,6 +98,7 @@ TEST_F(Deaths, ABlastingRobotsSecondBlastHurtsWithinFourTimesItsStrength) {
   object* near_hulk = robot(scenario::ROBOT_HULK, 3, at(3, 0, 0, -5 * F1_0));
   object* far_drone = robot(scenario::ROBOT_DRONE, 4, at(3, 0, 0, -21 * F1_0));
   near_hulk->shields = far_drone->shields = 1000 * F1_0;
+  near_hulk->control_type = far_drone->control_type = CONTROL_TYPE_NONE;  // held where they are
   Local_player_object->pos = at(3, 0, 0, 10 * F1_0);
   object_relink(0, 3);
   ASSERT_EQ(damage_robot(hulk, hulk->shields + 1), 1);
