@@ -477,7 +477,7 @@ TEST(Startup, TheClosingPictureUnlessNoTitles) {
   ASSERT_FALSE(stars.empty());
   for (const char* args : {"", "-notitles"}) {
     scratch_dir root;
-    fs::copy(KVX_DATA_DIR, root.path / "data", fs::copy_options::recursive);
+    kvx_test::copy_kit_data(root.path / "data");
     fs::copy_file(root.path / "data" / "stars.pcx", root.path / "data" / "orderk2.pcx");
     const bool titles = !*args;
     const std::string env = "KVX_KEYS='" + First_run_keys + (titles ? "<ENTER>" : "") +
