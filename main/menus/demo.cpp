@@ -44,6 +44,10 @@ void demo_record_restore_rear_view() {}
 void demo_record_reactor_countdown() {}
 void demo_stop_recording() { Demo_state = DEMO_STATE_NONE; }
 
+void demo_start_recording() {}
+void demo_goto_beginning() {}
+void demo_goto_end() {}
+
 // No demo is read: playback ends at its first frame.
 void demo_playback_frame() { demo_stop_playback(); }
 

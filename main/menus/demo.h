@@ -64,6 +64,10 @@ void demo_record_homing_distance(fix distance);
 // VCR states of playback, set by the demo keys.
 inline constexpr int DEMO_VCR_PLAY = 0;
 inline constexpr int DEMO_VCR_PAUSE = 1;
+inline constexpr int DEMO_VCR_REWIND = 2;
+inline constexpr int DEMO_VCR_FAST_FORWARD = 3;
+inline constexpr int DEMO_VCR_STEP_FORWARD = 5;
+inline constexpr int DEMO_VCR_STEP_BACK = 6;
 
 // A centred one-shot sound was started (game sound number).
 void demo_record_sound(int game_sound);
@@ -84,6 +88,11 @@ void demo_record_restore_rear_view();
 void demo_record_reactor_countdown();
 // Finishes the recording (the play loop's landing).
 void demo_stop_recording();
+// Starts recording the game to a new demo (in-game key). Records nothing.
+void demo_start_recording();
+// Playback jumps to the first or the last frame. Jump nowhere.
+void demo_goto_beginning();
+void demo_goto_end();
 
 // One frame of playback in place of the object pass.
 void demo_playback_frame();

@@ -11,6 +11,8 @@ int Screen_mode_choice = 0;
 
 void options_menu() {}
 
+void port_options_menu() {}
+
 void screen_mode_set_index(int index) {
   Screen_mode_index = index;
   Screen_mode_choice = index;

@@ -19,3 +19,5 @@ void options_menu();
 // Chooses the screen mode of that index; records the index and keeps the
 // screen the display has.
 void screen_mode_set_index(int index);
+// The port's own options (in-game keys). Shows nothing and returns.
+void port_options_menu();

@@ -10,3 +10,6 @@ void songs_stop() {}
 void songs_check_repeat() {}
 
 void songs_play_for_level(int) {}
+
+void songs_previous() {}
+void songs_next() {}

@@ -29,3 +29,6 @@ void songs_stop();
 void songs_check_repeat();
 // Plays the level's song (negative: a secret level). Plays nothing.
 void songs_play_for_level(int level);
+// The previous and the next level song (in-game keys). Play nothing.
+void songs_previous();
+void songs_next();

@@ -54,7 +54,10 @@ constexpr fixang REAR_VIEW_HEADING = 0x7fff;
 constexpr int SMALL_FONT = 8;
 constexpr int BOX_FONT = 2;
 
-// The local player's guided missile while it flies, else null.
+font* game_font(int even_index) { return Game_fonts[even_index + Game_fonts_hires]; }
+
+}  // namespace
+
 object* live_guided_missile() {
   object* m = Guided_missile_objects[Player_num];
   if (m && m->type == OBJECT_TYPE_WEAPON && m->id == GUIDED_MISSILE_ID &&
@@ -62,10 +65,6 @@ object* live_guided_missile() {
     return m;
   return nullptr;
 }
-
-font* game_font(int even_index) { return Game_fonts[even_index + Game_fonts_hires]; }
-
-}  // namespace
 
 void render_scene(fix eye_offset, int window) {
   if (Endlevel_state != ENDLEVEL_NONE) {
@@ -228,7 +227,7 @@ void frame_render_and_show() {
   if (!guided) hud_draw_texts();
   cockpit_side_windows_draw();
   canvas* page = current_page_canvas();
-  if (Pause_box_up && Boxed_message.text[0] && page && Render_canvas) {
+  if (Game_paused && Boxed_message.text[0] && page && Render_canvas) {
     // The box goes into the render buffer, so that it is part of what is
     // copied to the page below.
     const bitmap saved = page->bm;

@@ -50,6 +50,8 @@ struct boxed_message {
 };
 extern boxed_message Boxed_message;
 
+// The local player's guided missile while it flies, else null.
+object* live_guided_missile();
 // Renders the current viewer's view into Current_canvas.
 void render_scene(fix eye_offset, int window);
 // The per-frame entry of the frame step.

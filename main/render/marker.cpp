@@ -11,3 +11,7 @@ char Marker_input[MARKER_MESSAGE_LENGTH];
 
 // Leaves no marker: the markers are not built.
 void marker_drop_guide_bot_rip(const object*, const char*) {}
+
+void marker_input_begin() {}
+
+void marker_input_key(int) { Marker_input_active = 0; }

@@ -30,3 +30,8 @@ extern char Marker_input[MARKER_MESSAGE_LENGTH];
 
 // Leaves the memorial marker of the dead guide robot, named `name`.
 void marker_drop_guide_bot_rip(const object* guide_bot, const char* name);
+// The drop-marker key: opens marker text input in the local player's first
+// free marker slot. Opens none: the markers are not built.
+void marker_input_begin();
+// One key of marker text input. Ends the input at once.
+void marker_input_key(int key);

@@ -38,7 +38,7 @@ class Frame : public hudfix::KitScreen {
   }
   void TearDown() override {
     boxed_message_clear();
-    Pause_box_up = 0;
+    Game_paused = 0;
     objects_reset_from(1);
     KitScreen::TearDown();
   }
@@ -139,7 +139,7 @@ TEST_F(Frame, AMissileViewerWhoseSlotWasReusedIsDropped) {
 TEST_F(Frame, ThePauseBoxIsPartOfTheCopiedWindow) {
   frame_render_and_show();
   const std::vector<uint8_t> plain = screen_.pixels;
-  Pause_box_up = 1;
+  Game_paused = 1;
   boxed_message_show("PAUSE");
   frame_render_and_show();
   // The centre of the page shows the box over the game window.

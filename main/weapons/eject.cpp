@@ -1,0 +1,4 @@
+#include "main/weapons/eject.h"
+
+void primary_drop() {}
+void secondary_drop() {}
