@@ -123,8 +123,9 @@ void keys_help_show() {
   constexpr int count = std::size(Texts) + std::size(Lines);
   menu_item items[count] = {};
   int n = 0;
-  for (int t : Texts) items[n++] = {.type = MENU_ITEM_TEXT, .text = const_cast<char*>(Game_text[t])};
-  for (const char* line : Lines) items[n++] = {.type = MENU_ITEM_TEXT, .text = const_cast<char*>(line)};
+  for (int t : Texts) items[n++].text = const_cast<char*>(Game_text[t]);
+  for (const char* line : Lines) items[n++].text = const_cast<char*>(line);
+  for (menu_item& item : items) item.type = MENU_ITEM_TEXT;
   palette_effect_reset();
   menu_run_tiny(nullptr, Game_text[TXT_KEYS], count, items, nullptr);
   palette_effect_restore();

@@ -28,6 +28,7 @@
 rendered_window Rendered_windows[RENDERED_WINDOW_COUNT];
 int16_t Object_lists[OBJECT_LISTS_COUNT][OBJECT_LIST_SLOTS];
 object_sort_item Object_sort_items[OBJECT_SORT_MAX];
+int Render_override_mode;
 fix Flash_light = F1_0;
 fixang Flash_angle;
 int Clear_window = 2;

@@ -50,6 +50,9 @@ extern int16_t Object_lists[OBJECT_LISTS_COUNT][OBJECT_LIST_SLOTS];
 extern object_sort_item Object_sort_items[OBJECT_SORT_MAX];
 // The flashing light of a destroyed-reactor or shaking mine: a factor on
 // the static light of every face.
+// A renderer mode the render-switch cheat sets to 1 and later puts back;
+// nothing draws differently for it yet.
+extern int Render_override_mode;
 extern fix Flash_light;
 extern fixang Flash_angle;
 // 2: what lies behind the last looked-through portals is blacked out; 1:

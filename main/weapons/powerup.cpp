@@ -11,6 +11,8 @@
 // Shows the current frame of its clip as a billboard, as a hostage is drawn.
 void powerup_render(object* obj) { hostage_draw(obj); }
 
+int powerup_pick_up(object*) { return 0; }
+
 void powerup_pickup_notice(int, int, int, uint32_t points, const char* format, ...) {
   char text[PICKUP_NOTICE_LENGTH];
   va_list args;

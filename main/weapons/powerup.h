@@ -34,6 +34,9 @@ void powerup_render(object* obj);
 // The feedback of a pick-up: the formatted text as a HUD message and the
 // points to the score (score_add_points). Flashes nothing: the red, green
 // and blue amounts are not used.
+// The local player takes the powerup as when flying into it; 1 when it was
+// used up. Takes none yet: returns 0.
+int powerup_pick_up(object* powerup);
 void powerup_pickup_notice(int red, int green, int blue, uint32_t points, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 // The POWERUP control step: the powerup's clip turns. Animates nothing

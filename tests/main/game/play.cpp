@@ -91,7 +91,7 @@ TEST_F(PlayLoop, LeavingIsAskedAndTheLandingCleansUp) {
   EXPECT_EQ(Cockpit_mode, COCKPIT_FULL);
   EXPECT_EQ(Cockpit_mode_saved, -1);
   EXPECT_EQ(Cheats_used, 0);
-  EXPECT_EQ(Cheat_status_picture, 0);
+  EXPECT_EQ(Cheat_status_picture, 1);  // the picture is no effect a game's end undoes
   EXPECT_EQ(Palette_faded_out, 1);
 }
 
