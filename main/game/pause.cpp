@@ -36,6 +36,7 @@
 int Game_paused = 0;
 char Pause_text[PAUSE_TEXT_SIZE];
 int Screenshot_count = 0;
+char Screenshot_message[SCREENSHOT_MESSAGE_SIZE];
 
 namespace {
 
@@ -165,11 +166,11 @@ int screenshot_save(int flag) {
   screen_palette_read(palette);
   const fix start = timer_get_fix_seconds();
   const int rc = pcx_save(name, &copy->bm, palette);
-  char message[96];
+  char* const message = Screenshot_message;
   if (rc == PCX_ERROR_NONE)
-    std::snprintf(message, sizeof message, "%s '%s'", Game_text[TXT_SCREENSHOT_SAVED_AS], name);
+    std::snprintf(message, SCREENSHOT_MESSAGE_SIZE, "%s '%s'", Game_text[TXT_SCREENSHOT_SAVED_AS], name);
   else
-    std::snprintf(message, sizeof message, "'%s': %s", name, pcx_error_text(rc));
+    std::snprintf(message, SCREENSHOT_MESSAGE_SIZE, "'%s': %s", name, pcx_error_text(rc));
 
   canvas* const target = flag == 1 ? previous : canvas_select(nullptr);
   // What the message covers comes back after it.

@@ -11,6 +11,9 @@ extern char Pause_text[PAUSE_TEXT_SIZE];
 // The number tried first for the next screenshot, 0..99.
 extern int Screenshot_count;
 inline constexpr int SCREENSHOT_LIMIT = 100;
+// The message the last screenshot showed.
+inline constexpr int SCREENSHOT_MESSAGE_SIZE = 96;
+extern char Screenshot_message[SCREENSHOT_MESSAGE_SIZE];
 
 // Holds the game until the pause key or Escape (Escape resumes; it does not
 // ask to leave); keys in between reach the debug keys and game_keys. Returns
