@@ -66,7 +66,8 @@ constexpr scrambled scramble(std::string_view s) {
   for (int i = 0; i < n; ++i) {
     int v = 0;
     for (int j = 0; j < n; ++j) {
-      const int a = static_cast<unsigned char>(s[j]), b = static_cast<unsigned char>(s[i % (j + 1)]);
+      const int a = static_cast<unsigned char>(s[j]),
+                b = static_cast<unsigned char>(s[i % (j + 1)]);
       v = ((a ^ b ^ v) % SCRAMBLE_MODULUS) + SCRAMBLE_OFFSET;
     }
     out[i] = static_cast<char>(v);
@@ -81,32 +82,19 @@ struct cheat_code {
 
 // The codes; only their scrambled forms are in the program.
 constexpr cheat_code Cheat_codes[] = {
-    {scramble("lameduck"), CHEAT_PENALTY},
-    {scramble("cheapguy"), CHEAT_PENALTY},
-    {scramble("handouts"), CHEAT_PENALTY},
-    {scramble("freebies"), CHEAT_PENALTY},
-    {scramble("weakling"), CHEAT_PENALTY},
-    {scramble("noskills"), CHEAT_PENALTY},
-    {scramble("sillyone"), CHEAT_PENALTY},
-    {scramble("cheatsey"), CHEAT_PENALTY},
-    {scramble("orvohead"), CHEAT_STATUS_PICTURE},
-    {scramble("skywards"), CHEAT_RENDER_SWITCH},
-    {scramble("fpscount"), CHEAT_FRAME_RATE},
-    {scramble("buddybot"), CHEAT_ANOTHER_GUIDE_BOT},
-    {scramble("madbuddy"), CHEAT_ANGRY_GUIDE_BOT},
-    {scramble("monsters"), CHEAT_MONSTER_MODE},
-    {scramble("bouncers"), CHEAT_BOUNCING_WEAPONS},
-    {scramble("warpzone"), CHEAT_LEVEL_WARP},
-    {scramble("arsenals"), CHEAT_ALL_WEAPONS},
-    {scramble("keychain"), CHEAT_ALL_KEYS},
-    {scramble("ironhide"), CHEAT_INVULNERABILITY},
-    {scramble("gadgetry"), CHEAT_ACCESSORIES},
-    {scramble("mapmaker"), CHEAT_FULL_MAP},
-    {scramble("homingin"), CHEAT_HOMING_WEAPONS},
-    {scramble("scrapall"), CHEAT_KILL_ROBOTS},
-    {scramble("finished"), CHEAT_LEVEL_DONE},
-    {scramble("rabidbot"), CHEAT_ROBOTS_FIGHT},
-    {scramble("holdfire"), CHEAT_ROBOT_FIRING},
+    {scramble("lameduck"), CHEAT_PENALTY},          {scramble("cheapguy"), CHEAT_PENALTY},
+    {scramble("handouts"), CHEAT_PENALTY},          {scramble("freebies"), CHEAT_PENALTY},
+    {scramble("weakling"), CHEAT_PENALTY},          {scramble("noskills"), CHEAT_PENALTY},
+    {scramble("sillyone"), CHEAT_PENALTY},          {scramble("cheatsey"), CHEAT_PENALTY},
+    {scramble("orvohead"), CHEAT_STATUS_PICTURE},   {scramble("skywards"), CHEAT_RENDER_SWITCH},
+    {scramble("fpscount"), CHEAT_FRAME_RATE},       {scramble("buddybot"), CHEAT_ANOTHER_GUIDE_BOT},
+    {scramble("madbuddy"), CHEAT_ANGRY_GUIDE_BOT},  {scramble("monsters"), CHEAT_MONSTER_MODE},
+    {scramble("bouncers"), CHEAT_BOUNCING_WEAPONS}, {scramble("warpzone"), CHEAT_LEVEL_WARP},
+    {scramble("arsenals"), CHEAT_ALL_WEAPONS},      {scramble("keychain"), CHEAT_ALL_KEYS},
+    {scramble("ironhide"), CHEAT_INVULNERABILITY},  {scramble("gadgetry"), CHEAT_ACCESSORIES},
+    {scramble("mapmaker"), CHEAT_FULL_MAP},         {scramble("homingin"), CHEAT_HOMING_WEAPONS},
+    {scramble("scrapall"), CHEAT_KILL_ROBOTS},      {scramble("finished"), CHEAT_LEVEL_DONE},
+    {scramble("rabidbot"), CHEAT_ROBOTS_FIGHT},     {scramble("holdfire"), CHEAT_ROBOT_FIRING},
     {scramble("rapidgun"), CHEAT_RAPID_FIRE},
 };
 
@@ -204,7 +192,8 @@ void effect(cheat_kind kind) {
     case CHEAT_MONSTER_MODE:
       Cheat_monster_mode = !Cheat_monster_mode;
       cheats_used_note();
-      hud_message_add(Cheat_monster_mode ? "Oh no, there goes Tokyo!" : "What have you done, I'm shrinking!!");
+      hud_message_add(Cheat_monster_mode ? "Oh no, there goes Tokyo!"
+                                         : "What have you done, I'm shrinking!!");
       break;
     case CHEAT_BOUNCING_WEAPONS:
       cheats_used_note();
@@ -227,7 +216,8 @@ void effect(cheat_kind kind) {
       break;
     case CHEAT_ACCESSORIES:
       cheats_used_note();
-      p.flags |= PLAYER_FLAG_AMMO_RACK | PLAYER_FLAG_CONVERTER | PLAYER_FLAG_AFTERBURNER | PLAYER_FLAG_HEADLIGHT;
+      p.flags |= PLAYER_FLAG_AMMO_RACK | PLAYER_FLAG_CONVERTER | PLAYER_FLAG_AFTERBURNER |
+                 PLAYER_FLAG_HEADLIGHT;
       hud_message_add("Accessories!!");
       break;
     case CHEAT_FULL_MAP:
@@ -304,9 +294,7 @@ bool any_game_effect(cheat_kind kind) {
         hud_message_add("Coming down...");
       }
       return true;
-    case CHEAT_FRAME_RATE:
-      r_framerate.value = r_framerate.value != 0 ? 0.0f : 1.0f;
-      return true;
+    case CHEAT_FRAME_RATE: r_framerate.value = r_framerate.value != 0 ? 0.0f : 1.0f; return true;
     default: return false;
   }
 }
@@ -346,7 +334,8 @@ void cheat_keys(int key) {
   if (kind >= 0 && any_game_effect(static_cast<cheat_kind>(kind))) return;
   if (multiplayer()) return;
   const std::size_t word = std::strlen(CHEAT_SHIELDS_WORD);
-  if (std::strcmp(Cheat_typed_keys + CHEAT_TYPED_KEYS - word, CHEAT_SHIELDS_WORD) == 0) shields_cheat();
+  if (std::strcmp(Cheat_typed_keys + CHEAT_TYPED_KEYS - word, CHEAT_SHIELDS_WORD) == 0)
+    shields_cheat();
   if (kind > CHEAT_PENALTY) effect(static_cast<cheat_kind>(kind));
 }
 
@@ -386,13 +375,16 @@ void cheat_level_done() {
   hud_message_add("Killing, awarding, etc.!");
   for (int i = 0; i <= Highest_object_index; ++i) {
     object& o = Object_table[i];
-    if (o.type == OBJECT_TYPE_ROBOT) o.flags |= OBJECT_FLAG_EXPLODING | OBJECT_FLAG_SHOULD_DIE;
-    else if (o.type == OBJECT_TYPE_POWERUP) powerup_pick_up(&o);
+    if (o.type == OBJECT_TYPE_ROBOT)
+      o.flags |= OBJECT_FLAG_EXPLODING | OBJECT_FLAG_SHOULD_DIE;
+    else if (o.type == OBJECT_TYPE_POWERUP)
+      powerup_pick_up(&o);
   }
   reactor_destroyed(nullptr);
   for (int i = 0; i < Num_walls; ++i) {
     const wall& w = Wall_table[i];
-    if (w.trigger < 0 || w.trigger >= Num_triggers || Trigger_table[w.trigger].type != TRIGGER_TYPE_EXIT)
+    if (w.trigger < 0 || w.trigger >= Num_triggers ||
+        Trigger_table[w.trigger].type != TRIGGER_TYPE_EXIT)
       continue;
     if (w.segnum < 0 || w.segnum >= Num_segments) break;
     segment_center_point(&Local_player_object->pos, &Segment_table[w.segnum]);
@@ -403,7 +395,8 @@ void cheat_level_done() {
 
 void cheats_reset() {
   if (Cheat_homing_weapons)
-    for (int i = 0; i < CHEAT_HOMING_RECORDS; ++i) Weapon_info[i].homing = Cheat_saved_homing_flags[i];
+    for (int i = 0; i < CHEAT_HOMING_RECORDS; ++i)
+      Weapon_info[i].homing = Cheat_saved_homing_flags[i];
   if (Cheat_render_switch_on) {
     Cheat_render_switch_on = 0;
     Render_override_mode = static_cast<int8_t>(Cheat_render_switch_saved);

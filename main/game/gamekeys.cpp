@@ -132,7 +132,8 @@ void weapon_keys_frame() {
   const control_state& c = Current_controls;
   if (c.fire_flare_down_count && flare_fire_ready()) player_fire_flare(Local_player_object);
   if (secondary_fire_ready() && (c.fire_secondary_state || c.fire_secondary_down_count))
-    Secondary_fire_count += Weapon_info[Secondary_slot_weapon_id[Secondary_weapon_selected]].shots_per_fire;
+    Secondary_fire_count +=
+        Weapon_info[Secondary_slot_weapon_id[Secondary_weapon_selected]].shots_per_fire;
   if (Secondary_fire_count) {
     player_secondary_fire(1);
     --Secondary_fire_count;
@@ -194,12 +195,24 @@ void death_keys(int key) {
   int s = Death_sequence_skip;
   if (Player_ship_exploded) {
     switch (key & 0xff) {
-      case KEY_F1: case KEY_F2: case KEY_F3: case KEY_F4: case KEY_F5:
-      case KEY_F6: case KEY_F7: case KEY_F8: case KEY_F9: case KEY_F10:
-      case KEY_F11: case KEY_F12:
-      case KEY_LSHFT: case KEY_RSHFT: case KEY_LALT: case KEY_RALT:
-      case KEY_LCTRL: case KEY_RCTRL:
-        break;
+      case KEY_F1:
+      case KEY_F2:
+      case KEY_F3:
+      case KEY_F4:
+      case KEY_F5:
+      case KEY_F6:
+      case KEY_F7:
+      case KEY_F8:
+      case KEY_F9:
+      case KEY_F10:
+      case KEY_F11:
+      case KEY_F12:
+      case KEY_LSHFT:
+      case KEY_RSHFT:
+      case KEY_LALT:
+      case KEY_RALT:
+      case KEY_LCTRL:
+      case KEY_RCTRL: break;
       default: s = 1;
     }
   }

@@ -112,15 +112,15 @@ int pause_screen() {
 
 void keys_help_show() {
   static const char* const Lines[] = {
-      "Shift-F1\t  Cycle left window",    "Shift-F2\t  Cycle right window",
-      "Shift-F4\t  GuideBot menu",        "Alt-Shift-F4\t  Rename GuideBot",
-      "Shift-F5\t  Drop primary",         "Shift-F6\t  Drop secondary",
-      "Shift-F7\t  Calibrate joystick",   "Shift-number\t  GuideBot commands",
+      "Shift-F1\t  Cycle left window",  "Shift-F2\t  Cycle right window",
+      "Shift-F4\t  GuideBot menu",      "Alt-Shift-F4\t  Rename GuideBot",
+      "Shift-F5\t  Drop primary",       "Shift-F6\t  Drop secondary",
+      "Shift-F7\t  Calibrate joystick", "Shift-number\t  GuideBot commands",
   };
-  static constexpr int Texts[] = {TXT_HELP_GAME_MENU, TXT_HELP_SEND_MESSAGE, TXT_HELP_TAUNT,
-                                  TXT_HELP_OPTIONS,   TXT_HELP_COCKPIT_MODE, TXT_HELP_DROP_MARKER,
-                                  TXT_HELP_RECORD_DEMO, TXT_HELP_SAVE_GAME, TXT_HELP_LOAD_GAME,
-                                  TXT_HELP_PAUSE,     TXT_HELP_VIEW_SIZE,    TXT_HELP_AUTOMAP};
+  static constexpr int Texts[] = {TXT_HELP_GAME_MENU,   TXT_HELP_SEND_MESSAGE, TXT_HELP_TAUNT,
+                                  TXT_HELP_OPTIONS,     TXT_HELP_COCKPIT_MODE, TXT_HELP_DROP_MARKER,
+                                  TXT_HELP_RECORD_DEMO, TXT_HELP_SAVE_GAME,    TXT_HELP_LOAD_GAME,
+                                  TXT_HELP_PAUSE,       TXT_HELP_VIEW_SIZE,    TXT_HELP_AUTOMAP};
   constexpr int count = std::size(Texts) + std::size(Lines);
   menu_item items[count] = {};
   int n = 0;
@@ -153,7 +153,8 @@ int screenshot_save(int flag) {
   if (Screenshot_count >= SCREENSHOT_LIMIT || Screenshot_count < 0) Screenshot_count = 0;
   int number = Screenshot_count;
   for (int tried = 0; tried < SCREENSHOT_LIMIT; ++tried) {
-    std::snprintf(name, sizeof name, "screen%02d.pcx", (Screenshot_count + tried) % SCREENSHOT_LIMIT);
+    std::snprintf(name, sizeof name, "screen%02d.pcx",
+                  (Screenshot_count + tried) % SCREENSHOT_LIMIT);
     if (cfile_exist(name) != 1) {
       number = (Screenshot_count + tried) % SCREENSHOT_LIMIT;
       break;
@@ -168,7 +169,8 @@ int screenshot_save(int flag) {
   const int rc = pcx_save(name, &copy->bm, palette);
   char* const message = Screenshot_message;
   if (rc == PCX_ERROR_NONE)
-    std::snprintf(message, SCREENSHOT_MESSAGE_SIZE, "%s '%s'", Game_text[TXT_SCREENSHOT_SAVED_AS], name);
+    std::snprintf(message, SCREENSHOT_MESSAGE_SIZE, "%s '%s'", Game_text[TXT_SCREENSHOT_SAVED_AS],
+                  name);
   else
     std::snprintf(message, SCREENSHOT_MESSAGE_SIZE, "'%s': %s", name, pcx_error_text(rc));
 

@@ -12,8 +12,8 @@
 #include "main/ai/ai.h"
 #include "main/assets/gamefont.h"
 #include "main/game/gametime.h"
-#include "main/game/player.h"
 #include "main/game/pause.h"
+#include "main/game/player.h"
 #include "main/game/rearview.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
@@ -244,8 +244,8 @@ void frame_render_and_show() {
     Current_page = 0;
   page = current_page_canvas();
   if (page) {
-    bitmap_blit_rect_clipped(Game_window_width, Game_window_height, Game_window_left, Game_window_top, 0, 0,
-                             &Game_window_canvases[0].bm, &page->bm);
+    bitmap_blit_rect_clipped(Game_window_width, Game_window_height, Game_window_left,
+                             Game_window_top, 0, 0, &Game_window_canvases[0].bm, &page->bm);
     if (Screen_flags & SCREEN_FLAG_DOUBLE_BUFFER) canvas_show_page(page);
   }
   if (Cockpit_mode == COCKPIT_FULL || Cockpit_mode == COCKPIT_STATUS_BAR) {

@@ -79,16 +79,18 @@ TEST_F(Cheats, EveryCodeTypedAsKeys) {
     bool penalty;
   };
   const cheat_case cases[] = {
-      {"lameduck", [] { return p().shields == F1_0 && p().energy == F1_0; }, "Take that...cheater!", true},
+      {"lameduck", [] { return p().shields == F1_0 && p().energy == F1_0; }, "Take that...cheater!",
+       true},
       {"cheatsey", [] { return p().shields == F1_0; }, "Take that...cheater!", true},
-      {"skywards", [] { return Cheat_render_switch_on == 1 && Render_override_mode == 1; }, "Going up!",
-       false},
+      {"skywards", [] { return Cheat_render_switch_on == 1 && Render_override_mode == 1; },
+       "Going up!", false},
       {"fpscount", [] { return r_framerate.value != 0; }, "", false},
       {"monsters", [] { return Cheat_monster_mode == 1; }, "Oh no, there goes Tokyo!", true},
       {"bouncers", [] { return Cheat_bouncing_weapons == 1; }, "Bouncing weapons!", true},
       {"arsenals",
        [] {
-         return p().laser_level == 5 && p().energy == 200 * F1_0 && (p().flags & PLAYER_FLAG_QUAD_LASERS) &&
+         return p().laser_level == 5 && p().energy == 200 * F1_0 &&
+                (p().flags & PLAYER_FLAG_QUAD_LASERS) &&
                 p().secondary_ammo[0] == Secondary_slot_max_ammo[0];
        },
        Game_text[TXT_CHEAT_ALL_WEAPONS], true},
@@ -98,8 +100,8 @@ TEST_F(Cheats, EveryCodeTypedAsKeys) {
        std::string(Game_text[TXT_INVULNERABILITY]) + " " + Game_text[TXT_ON] + "!", true},
       {"gadgetry", [] { return (p().flags & 0x3180) == 0x3180; }, "Accessories!!", true},
       {"mapmaker", [] { return (p().flags & PLAYER_FLAG_MAP_ALL) != 0; }, "Full Map!!", true},
-      {"homingin", [] { return Cheat_homing_weapons == 1 && Weapon_info[5].homing == 1; }, "Homing weapons!",
-       true},
+      {"homingin", [] { return Cheat_homing_weapons == 1 && Weapon_info[5].homing == 1; },
+       "Homing weapons!", true},
       {"scrapall", [] { return true; }, "0 robots toasted!", true},
       {"rabidbot", [] { return Cheat_robots_fight_robots == 1; }, "Rabid robots!", true},
       {"holdfire", [] { return Robots_may_fire == 0; }, "Robot firing OFF!", true},
@@ -154,12 +156,14 @@ TEST_F(Cheats, MultiplayerKeepsThePenaltyAndRefusesTheRest) {
 
 TEST_F(Cheats, InvulnerabilityAndHomingTwiceThenAReset) {
   uint8_t homing[CHEAT_HOMING_RECORDS];
-  for (int i = 0; i < CHEAT_HOMING_RECORDS; ++i) homing[i] = Weapon_info[i].homing = static_cast<uint8_t>(i % 3 == 0);
+  for (int i = 0; i < CHEAT_HOMING_RECORDS; ++i)
+    homing[i] = Weapon_info[i].homing = static_cast<uint8_t>(i % 3 == 0);
   type("ironhide");
   type("ironhide");
   EXPECT_EQ(p().flags & PLAYER_FLAG_INVULNERABLE, 0u);
   EXPECT_EQ(p().invulnerable_time, GameTime + 1000 * F1_0);
-  EXPECT_EQ(last_message(), std::string(Game_text[TXT_INVULNERABILITY]) + " " + Game_text[TXT_OFF] + "!");
+  EXPECT_EQ(last_message(),
+            std::string(Game_text[TXT_INVULNERABILITY]) + " " + Game_text[TXT_OFF] + "!");
   type("homingin");
   hud_messages_clear();
   type("homingin");
@@ -201,7 +205,8 @@ TEST_F(Cheats, TheScrambleReadsOnlyTheText) {
   EXPECT_EQ(std::string(cheat_text_scramble(a)), std::string(cheat_text_scramble(b)));
   EXPECT_EQ(std::strlen(cheat_text_scramble("ab")), 2u);
   EXPECT_EQ(std::strlen(cheat_text_scramble("abcdefghijk")), 8u);
-  EXPECT_EQ(std::string(cheat_text_scramble("abcdefgh")), std::string(cheat_text_scramble("abcdefghXYZ")));
+  EXPECT_EQ(std::string(cheat_text_scramble("abcdefgh")),
+            std::string(cheat_text_scramble("abcdefghXYZ")));
   for (const char* s : {"monsters", "\x01\x7f\xff\x80zz!!", "AAAAAAAA"})
     for (const char* c = cheat_text_scramble(s); *c; ++c) EXPECT_TRUE(*c >= '!' && *c <= '~') << s;
   EXPECT_GE(cheat_code_kind(cheat_text_scramble("monsters")), 0);
@@ -215,8 +220,9 @@ TEST_F(Cheats, TheWarpAnswer) {
     const char* text;
     int level;
   };
-  const warp_case cases[] = {{"2", 2}, {"3", 3}, {" 1 ", 1}, {"0", 0},   {"-1", 0},
-                             {"4", 0}, {"two", 0}, {"2x", 0}, {"", 0}, {"99999999999999999999", 0}};
+  const warp_case cases[] = {
+      {"2", 2}, {"3", 3},   {" 1 ", 1}, {"0", 0}, {"-1", 0},
+      {"4", 0}, {"two", 0}, {"2x", 0},  {"", 0},  {"99999999999999999999", 0}};
   for (const warp_case& c : cases) EXPECT_EQ(cheat_warp_level(c.text), c.level) << c.text;
   Mission_last_level = saved;
 }

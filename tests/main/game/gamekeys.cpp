@@ -137,11 +137,14 @@ TEST_F(GameKeys, TheBombKind) {
     int choice, proximity, smart, kind, choice_after;
   };
   const bomb_case cases[] = {
-      {0, 3, 3, 2, 0}, {1, 3, 3, 7, 1},
+      {0, 3, 3, 2, 0},
+      {1, 3, 3, 7, 1},
       // The chosen kind ran out: the other one is dropped and chosen.
-      {0, 0, 2, 7, 1}, {1, 2, 0, 2, 0},
+      {0, 0, 2, 7, 1},
+      {1, 2, 0, 2, 0},
       // Neither kind: the choice stays.
-      {0, 0, 0, 2, 0}, {1, 0, 0, 7, 1},
+      {0, 0, 0, 2, 0},
+      {1, 0, 0, 7, 1},
   };
   for (const bomb_case& c : cases) {
     player& p = Player_records[Player_num];

@@ -75,19 +75,21 @@ TEST(TimeFormat, HoursMinutesSeconds) {
 TEST_F(Pause, TheBoxTextWithAndWithoutADemo) {
   char text[PAUSE_TEXT_SIZE];
   pause_text_format(text, sizeof text);
-  EXPECT_EQ(std::string(text), std::string("PAUSE\n\nSkill level:  ") + Game_text[TXT_SKILL_TRAINEE + 2] +
+  EXPECT_EQ(std::string(text), std::string("PAUSE\n\nSkill level:  ") +
+                                   Game_text[TXT_SKILL_TRAINEE + 2] +
                                    "\nHostages on board:  3\nTime on level: 1:02:05\nTotal time in "
                                    "game: 0:00:59");
   Demo_state = DEMO_STATE_PLAYBACK;
   pause_text_format(text, sizeof text);
-  EXPECT_EQ(std::string(text), std::string("PAUSE\n\nSkill level:  ") + Game_text[TXT_SKILL_TRAINEE + 2] +
-                                   "\nHostages on board:  3\n");
+  EXPECT_EQ(std::string(text), std::string("PAUSE\n\nSkill level:  ") +
+                                   Game_text[TXT_SKILL_TRAINEE + 2] + "\nHostages on board:  3\n");
   Demo_state = DEMO_STATE_NONE;
   // A skill level from outside (a saved game) names no text past the five.
   for (int skill : {9, -1}) {
     Skill_level = skill;
     pause_text_format(text, sizeof text);
-    EXPECT_NE(std::strstr(text, Game_text[skill < 0 ? TXT_SKILL_TRAINEE : TXT_SKILL_INSANE]), nullptr)
+    EXPECT_NE(std::strstr(text, Game_text[skill < 0 ? TXT_SKILL_TRAINEE : TXT_SKILL_INSANE]),
+              nullptr)
         << skill;
   }
 }
@@ -109,14 +111,17 @@ TEST_F(Pause, AScreenshotIsTheCanvasWithItsPalette) {
   canvas_select(nullptr);
   canvas* screen = Current_canvas;
   for (int y = 0; y < screen->bm.h; ++y)
-    for (int x = 0; x < screen->bm.w; ++x) bitmap_put_pixel(&screen->bm, x, y, (x * 7 + y * 3) & 0xff);
-  const std::vector<uint8_t> before(screen->bm.data, screen->bm.data + screen->bm.row_size * screen->bm.h);
+    for (int x = 0; x < screen->bm.w; ++x)
+      bitmap_put_pixel(&screen->bm, x, y, (x * 7 + y * 3) & 0xff);
+  const std::vector<uint8_t> before(screen->bm.data,
+                                    screen->bm.data + screen->bm.row_size * screen->bm.h);
   uint8_t palette[PALETTE_SIZE];
   for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = static_cast<uint8_t>((i * 5) % 64);
   screen_palette_set(palette);
 
   ASSERT_EQ(screenshot_save(0), PCX_ERROR_NONE);
-  EXPECT_EQ(std::string(Screenshot_message), std::string(Game_text[TXT_SCREENSHOT_SAVED_AS]) + " 'screen00.pcx'");
+  EXPECT_EQ(std::string(Screenshot_message),
+            std::string(Game_text[TXT_SCREENSHOT_SAVED_AS]) + " 'screen00.pcx'");
   EXPECT_EQ(Game_time_pause_depth, 0);
   // The message is gone from the screen again.
   EXPECT_TRUE(std::equal(before.begin(), before.end(), screen->bm.data));
@@ -131,7 +136,8 @@ TEST_F(Pause, AScreenshotIsTheCanvasWithItsPalette) {
     for (int x = 0; x < w; ++x) {
       const int c = bitmap_get_pixel(&screen->bm, x, y);
       for (int k = 0; k < 3; ++k)
-        wrong += static_cast<uint8_t>(rgb[static_cast<size_t>((y * w + x) * 3 + k)]) != palette[c * 3 + k] * 4;
+        wrong += static_cast<uint8_t>(rgb[static_cast<size_t>((y * w + x) * 3 + k)]) !=
+                 palette[c * 3 + k] * 4;
     }
   EXPECT_EQ(wrong, 0);
   screen_palette_set(Game_palette);
@@ -157,7 +163,8 @@ TEST_F(Pause, AFailedScreenshotSaysSo) {
   cfile_set_hog_dir((files.str() + "/missing").c_str());
   const int rc = screenshot_save(0);
   EXPECT_NE(rc, PCX_ERROR_NONE);
-  EXPECT_EQ(std::strstr(Screenshot_message, Game_text[TXT_SCREENSHOT_SAVED_AS]), nullptr) << Screenshot_message;
+  EXPECT_EQ(std::strstr(Screenshot_message, Game_text[TXT_SCREENSHOT_SAVED_AS]), nullptr)
+      << Screenshot_message;
   EXPECT_NE(std::strstr(Screenshot_message, pcx_error_text(rc)), nullptr) << Screenshot_message;
 }
 
