@@ -31,7 +31,7 @@
 #include "main/render/hud.h"
 #include "main/render/marker.h"
 #include "main/weapons/eject.h"
-#include "main/weapons/laser.h"
+#include "main/weapons/fire.h"
 #include "main/weapons/reactor.h"
 #include "main/weapons/select.h"
 #include "platform/digi.h"
@@ -48,10 +48,6 @@ fix Demo_step_time;
 fix Transfer_sound_time;
 
 namespace {
-
-// The bomb kinds: proximity bombs and smart mines.
-constexpr int BOMB_SLOT_PROXIMITY = 2;
-constexpr int BOMB_SLOT_SMART_MINE = 7;
 
 bool multiplayer() { return (Game_mode_flags & GAME_MODE_MULTI) != 0; }
 
@@ -118,10 +114,10 @@ void energy_to_shield_transfer(fix time) {
 }
 
 int bomb_kind_select() {
-  if (Game_mode_flags & GAME_MODE_GLOWING_PLAYERS) return BOMB_SLOT_SMART_MINE;
-  uint8_t& choice = Secondary_key_prefers_super[BOMB_SLOT_PROXIMITY];
-  const int kind = choice ? BOMB_SLOT_SMART_MINE : BOMB_SLOT_PROXIMITY;
-  const int other = choice ? BOMB_SLOT_PROXIMITY : BOMB_SLOT_SMART_MINE;
+  if (Game_mode_flags & GAME_MODE_GLOWING_PLAYERS) return SECONDARY_SLOT_SMART_MINE;
+  uint8_t& choice = Secondary_key_prefers_super[SECONDARY_SLOT_PROXIMITY_BOMB];
+  const int kind = choice ? SECONDARY_SLOT_SMART_MINE : SECONDARY_SLOT_PROXIMITY_BOMB;
+  const int other = choice ? SECONDARY_SLOT_PROXIMITY_BOMB : SECONDARY_SLOT_SMART_MINE;
   const player& p = local();
   if (p.secondary_ammo[kind] || !p.secondary_ammo[other]) return kind;
   choice = !choice;

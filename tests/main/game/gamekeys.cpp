@@ -165,8 +165,10 @@ TEST_F(GameKeys, BombsKeepTheCurrentSecondary) {
   Secondary_key_prefers_super[2] = 1;
   Secondary_weapon_selected = 1;
   Current_controls.drop_bomb_down_count = 2;
+  Player_dying = 1;  // the shots themselves need a mine: none leaves
   weapon_keys_frame();
   EXPECT_EQ(Secondary_weapon_selected, 1);
+  Player_dying = 0;
   Secondary_key_prefers_super[2] = 0;
 }
 
