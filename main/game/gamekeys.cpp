@@ -55,7 +55,7 @@ player& local() { return Player_records[Player_num]; }
 
 void automap_request() {
   if (Current_controls.automap_down_count &&
-      (!multiplayer() || !Reactor_destroyed || Countdown_seconds_left > 9))
+      (!multiplayer() || !Reactor_destroyed || Reactor_seconds_left > 9))
     Automap_requested = 1;
 }
 

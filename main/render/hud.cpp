@@ -275,12 +275,12 @@ bool countdown_hidden() {
 }  // namespace
 
 void hud_draw_countdown() {
-  if (Endlevel_state != ENDLEVEL_NONE || !Reactor_destroyed || Countdown_seconds_left < 0 ||
+  if (Endlevel_state != ENDLEVEL_NONE || !Reactor_destroyed || Reactor_seconds_left < 0 ||
       countdown_hidden())
     return;
   small_font();
   char text[32];
-  std::snprintf(text, sizeof text, "T-%d s", Countdown_seconds_left);
+  std::snprintf(text, sizeof text, "T-%d s", Reactor_seconds_left);
   const int fh = font_height();
   int y = (Cockpit_mode == COCKPIT_FULL_SCREEN ? 6 : 4) * fh;
   if (Player_is_dead) y += 2 * fh;

@@ -2,9 +2,9 @@
 #include "main/weapons/reactor.h"
 
 int Reactor_destroyed;
-int Countdown_seconds_left = -1;
+int Reactor_seconds_left = -1;
 
-void reactor_level_setup() { Countdown_seconds_left = -1; }
+void reactor_level_setup() { Reactor_seconds_left = -1; }
 void reactor_frame(object*) {}
 
 int Reactor_player_seen;

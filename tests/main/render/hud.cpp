@@ -33,7 +33,7 @@ class Hud : public hudfix::KitScreen {
   void TearDown() override {
     Demo_state = DEMO_STATE_NONE;
     Reactor_destroyed = 0;
-    Countdown_seconds_left = -1;
+    Reactor_seconds_left = -1;
     Player_is_dead = 0;
     KitScreen::TearDown();
   }
@@ -156,19 +156,19 @@ TEST_F(Hud, TheFrameRateSkipsAnEmptyTimeSum) {
 
 TEST_F(Hud, TheCountdownShowsZeroAndDisappearsBelow) {
   Reactor_destroyed = 1;
-  Countdown_seconds_left = 0;
+  Reactor_seconds_left = 0;
   hud_draw_countdown();
   EXPECT_GT(painted(&Game_window_canvases[0]), 0);
   std::memset(Render_canvas->bm.data, 0,
               static_cast<size_t>(Render_canvas->bm.row_size) * 200);
-  Countdown_seconds_left = -1;
+  Reactor_seconds_left = -1;
   hud_draw_countdown();
   EXPECT_EQ(painted(&Game_window_canvases[0]), 0);
 }
 
 TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
   Reactor_destroyed = 1;
-  Countdown_seconds_left = 12;
+  Reactor_seconds_left = 12;
   const int hog = Main_hog_size, mission = Mission_current_index, builtin = Builtin_mission_num,
             last = Mission_last_level, level = Current_level;
   Main_hog_size = 7107354;
