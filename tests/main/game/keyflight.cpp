@@ -76,7 +76,9 @@ TEST(KeyFlight, TheHeldAccelerateKeyFliesTheShipPastTheFirstDoor) {
     return n;
   };
   EXPECT_EQ(beyond_frames("<WAIT 4000>"), 0);
-  EXPECT_GE(beyond_frames("<WAIT 1000><PRESS A><WAIT 3000><RELEASE A>"), 1);
+  // The key goes down well after the level has started: the start flushes
+  // the keys, and on a busy machine loading the level can take a second.
+  EXPECT_GE(beyond_frames("<WAIT 2500><PRESS A><WAIT 3000><RELEASE A>"), 1);
 }
 
 }  // namespace
