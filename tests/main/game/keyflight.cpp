@@ -77,8 +77,9 @@ TEST(KeyFlight, TheHeldAccelerateKeyFliesTheShipPastTheFirstDoor) {
   };
   EXPECT_EQ(beyond_frames("<WAIT 4000>"), 0);
   // The key goes down well after the level has started: the start flushes
-  // the keys, and on a busy machine loading the level can take a second.
-  EXPECT_GE(beyond_frames("<WAIT 2500><PRESS A><WAIT 3000><RELEASE A>"), 1);
+  // the keys, and a sanitizer build on a busy machine can take seconds to
+  // load the level.
+  EXPECT_GE(beyond_frames("<WAIT 6000><PRESS A><WAIT 4000><RELEASE A>"), 1);
 }
 
 }  // namespace
