@@ -136,6 +136,19 @@ int start_fade(segment* seg, int sidenum, uint8_t state, uint8_t opposite, int s
   return i;
 }
 
+// The fading wall of slot i with the frame's time added; null while a demo
+// plays the walls back, or when the slot names no wall (the slot is freed).
+fading_wall* fading_step_begin(int i) {
+  if (Demo_state == DEMO_STATE_PLAYBACK) return nullptr;
+  fading_wall* f = &Fading_walls[i];
+  if (f->front_wallnum < 0 || f->front_wallnum >= MAX_WALLS) {
+    remove_fading(i);
+    return nullptr;
+  }
+  f->time += Last_frame_time;
+  return f;
+}
+
 }  // namespace
 
 void wall_damage(segment* seg, int sidenum, fix damage) {
@@ -206,13 +219,8 @@ void wall_start_decloak(segment* seg, int sidenum) {
 }
 
 void cloaking_wall_step(int i) {
-  if (Demo_state == DEMO_STATE_PLAYBACK) return;
-  fading_wall* f = &Fading_walls[i];
-  if (f->front_wallnum < 0 || f->front_wallnum >= MAX_WALLS) {
-    remove_fading(i);
-    return;
-  }
-  f->time += Last_frame_time;
+  fading_wall* f = fading_step_begin(i);
+  if (!f) return;
   if (f->time > F1_0) {
     set_both(f, WALL_TYPE_OPEN, WALL_STATE_CLOSED, -1);
     remove_fading(i);
@@ -231,13 +239,8 @@ void cloaking_wall_step(int i) {
 }
 
 void decloaking_wall_step(int i) {
-  if (Demo_state == DEMO_STATE_PLAYBACK) return;
-  fading_wall* f = &Fading_walls[i];
-  if (f->front_wallnum < 0 || f->front_wallnum >= MAX_WALLS) {
-    remove_fading(i);
-    return;
-  }
-  f->time += Last_frame_time;
+  fading_wall* f = fading_step_begin(i);
+  if (!f) return;
   if (f->time > F1_0) {
     set_both(f, -1, WALL_STATE_CLOSED, -1);
     scale_lights(f, F1_0);

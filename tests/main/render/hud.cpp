@@ -126,8 +126,8 @@ TEST_F(Hud, TheListIsDrawnInTheWindowAndTheMarginHoldsTheNewest) {
 }
 
 TEST_F(Hud, OutsideTextsAreNeverFormats) {
-  // A demo percentage or a game text with conversion specifications is
-  // drawn as it stands.
+  // A demo percentage or a game text holding printf directives is drawn as
+  // it stands.
   const char* saved = Game_text[TXT_DEMO_PLAYBACK];
   Game_text[TXT_DEMO_PLAYBACK] = "%s%s%n%s";
   Demo_state = DEMO_STATE_PLAYBACK;
