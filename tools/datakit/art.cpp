@@ -308,13 +308,25 @@ Canvas powerup(Rgb colour, int shape, int frame) {
   return c;
 }
 
+// A hostage waving for help: 64 x 64, as the rod it is drawn as is mapped
+// like a wall texture.
 Canvas hostage(int frame) {
-  Canvas c(32, 32);
-  c.disc(16, 9, 6, {50, 40, 30}, 0.3);
-  c.rect(10, 15, 21, 28, {20, 30, 50});
-  int arm = frame % 2 ? 2 : 6;
-  c.rect(5, 15 + arm - 2, 9, 17 + arm, {20, 30, 50});
-  c.rect(22, 15 + 6 - arm, 26, 23 - arm, {20, 30, 50});
+  Canvas c(64, 64);
+  const Rgb suit = {14, 24, 44}, skin = {50, 40, 30}, boots = {12, 10, 8};
+  c.disc(32, 12, 8, skin, 0.3);
+  c.rect(29, 20, 34, 23, skin);
+  c.rect(22, 24, 41, 44, suit);
+  c.rect(24, 45, 30, 58, suit);
+  c.rect(33, 45, 39, 58, suit);
+  c.rect(23, 59, 30, 62, boots);
+  c.rect(33, 59, 40, 62, boots);
+  // The right arm waves overhead through the four frames; the left hangs.
+  static const int wave[4] = {4, 10, 16, 10};
+  const int top = wave[frame % 4];
+  c.rect(42, top, 47, 30, suit);
+  c.rect(42, top - 3, 47, top, skin);
+  c.rect(16, 24, 21, 42, suit);
+  c.rect(16, 43, 21, 46, skin);
   return c;
 }
 

@@ -78,7 +78,7 @@ const std::vector<ClipDef> Clips = [] {
     /* 6 plasma */ {"plasma", 4, 0.4, 0, -1, 0.5},
     /* 7 charge */ {"fusion", 4, 0.4, 0, -1, 0.75},
     /* 8 blue explosion */ {"exp03", 6, 0.7, 0, 11, 0.5},
-    /* 9 hostage */ {"hostage", 4, 1.0, 0, -1, 0},
+    /* 9 hostage, a rod */ {"hostage", 4, 1.0, 1, -1, 0},
     /* 10 warp (a boss gates in a robot, teleports) */ {"warp", 6, 1.0, 0, 58, 0.5},
     /* 11.. powerups, in the order of the powerup sprites */
     {"pwlife", 4, 1.2, 0, -1, 0.25}, {"pwnrg", 4, 1.2, 0, -1, 0.25}, {"pwshld", 4, 1.2, 0, -1, 0.25},
