@@ -16,6 +16,7 @@
 #include "main/mine/segment.h"
 #include "main/mine/wall.h"
 #include "main/weapons/collide.h"
+#include "main/weapons/contact.h"
 #include "main/weapons/laser.h"
 #include "main/weapons/shake.h"
 

@@ -16,8 +16,10 @@
 #include "main/mine/physics.h"
 #include "main/mine/soundobj.h"
 #include "main/mine/wall.h"
+#include "main/weapons/contact.h"
 #include "main/weapons/damage.h"
 #include "main/weapons/fireball.h"
+#include "main/weapons/hostage.h"
 #include "support/console.h"
 #include "support/error.h"
 
@@ -47,17 +49,61 @@ namespace {
 
 constexpr int SOUND_ROBOT_BLOCKED = 20;
 constexpr int SOUND_PLAYER_BLOCKED = 71;
+constexpr fix BLOCKED_SPARK_SIZE = 5 * F1_0;
+constexpr int CLIP_BLOCKED_SPARK = 1;
+constexpr fix BLOCKED_PUSH_ROBOT = 8 * F1_0;
+constexpr fix BLOCKED_PUSH_SHIP = 64 * F1_0;
+constexpr fix BLOCKED_DAMAGE_ROBOT = F1_0;
+constexpr fix BLOCKED_DAMAGE_SHIP = 4 * F1_0;
+
+void sound_at(int sound, int segnum, const vector* point) {
+  sound_link_to_position_simple(sound, segnum, 0, point, 0, F1_0);
+}
+
+// The way out of the maker's segment: towards the centre of its last side
+// that can be flown through, a little askew for the ship; zero when no side
+// can be.
+vector blocked_maker_way_out(const object* obj, bool askew) {
+  vector way = {0, 0, 0};
+  const segment* seg = &Segment_table[obj->segnum];
+  for (int s = 0; s < MAX_SIDES_PER_SEGMENT; s++) {
+    if (seg->children[s] < 0 || !(side_pass_flags(seg, s) & PASS_FLAG_FLY)) continue;
+    vector centre;
+    side_center_point(&centre, seg, s);
+    vec_sub(&way, &centre, &obj->pos);
+    vec_normalize_quick(&way);
+    if (askew) {
+      vector r;
+      random_unit_vector(&r);
+      way.x += r.x / 4;
+      way.y += r.y / 4;
+      way.z += r.z / 4;
+      vec_normalize_quick(&way);
+    }
+  }
+  return way;
+}
 
 }  // namespace
 
 void robot_in_blocked_maker(object* robot) {
-  robot->shields -= F1_0;
-  sound_link_to_object_default(SOUND_ROBOT_BLOCKED, object_number(robot), 0, F1_0);
+  sound_at(SOUND_ROBOT_BLOCKED, robot->segnum, &robot->pos);
+  const int clip = robot->id < Num_robot_types ? Robot_info[robot->id].exp1_vclip : -1;
+  if (clip >= 0) explosion_create(robot->segnum, &robot->pos, robot->size / 2 * 3 / 4, clip);
+  vector push = blocked_maker_way_out(robot, false);
+  vec_scale(&push, BLOCKED_PUSH_ROBOT);
+  physics_apply_force(robot, &push);
+  damage_robot(robot, BLOCKED_DAMAGE_ROBOT);
 }
 
 void player_in_blocked_maker(object* ship) {
-  ship->shields -= 4 * F1_0;
-  sound_link_to_object_default(SOUND_PLAYER_BLOCKED, object_number(ship), 0, F1_0);
+  sound_at(SOUND_PLAYER_BLOCKED, ship->segnum, &ship->pos);
+  explosion_create(ship->segnum, &ship->pos, BLOCKED_SPARK_SIZE, CLIP_BLOCKED_SPARK);
+  if (ship->id != Player_num) return;
+  vector push = blocked_maker_way_out(ship, true);
+  vec_scale(&push, BLOCKED_PUSH_SHIP);
+  physics_apply_force(ship, &push);
+  damage_player(ship, ship, BLOCKED_DAMAGE_SHIP);
 }
 
 // Collision dispatch.
@@ -308,11 +354,3 @@ void object_wall_scrape(object* obj, int segnum, int sidenum, const vector* poin
   }
 }
 
-// The contact handlers do nothing now.
-void robot_player_collision(object*, object*, const vector*) {}
-void robot_claw_hit_player(object*, object*, const vector*) {}
-void robot_reactor_collision(object*, object*) {}
-void player_hostage_collision(object*, object*) {}
-void player_powerup_collision(object*, object*) {}
-void player_reactor_collision(object*, object*, const vector*) {}
-void player_marker_collision(object*, object*) {}

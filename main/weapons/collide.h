@@ -25,9 +25,11 @@ extern uint8_t Collision_pairs[MAX_OBJECT_TYPES][MAX_OBJECT_TYPES];
 // Zeroes the table and sets the tested pairs; objects_init calls it.
 void collision_table_init();
 
-// Something sits in a robot maker that wants to make a robot: a robot takes
-// 1.0 damage and sound 20 plays, the player's ship 4.0 and sound 71. Neither
-// is pushed away.
+// Something sits in a robot maker that wants to make a robot. A robot: sound
+// 20, its explosion clip at it, a push of 8.0 towards the last side of the
+// segment that can be flown through, 1.0 damage. A ship: sound 71 and
+// sparks; the local ship is also pushed with 64.0 towards that side (a
+// little askew) and takes 4.0 damage. With no such side nothing pushes.
 void robot_in_blocked_maker(object* robot);
 void player_in_blocked_maker(object* ship);
 
@@ -55,8 +57,8 @@ int volatile_wall_effects(object* obj, int segnum, int sidenum);
 // Game time of the last hiss of a ship scraping lava or water.
 extern fix Last_scrape_sound_time;
 
-// The contact handlers of the pairs; the weapon ones are in weaponhit.h,
-// the weapon at a wall in wallhit.h.
+// The contact handlers of the pairs (contact.h and hostage.h say what they
+// do); the weapon ones are in weaponhit.h, the weapon at a wall in wallhit.h.
 void robot_player_collision(object* robot, object* ship, const vector* point);
 // A claw robot strikes the ship at point.
 void robot_claw_hit_player(object* ship, object* robot, const vector* point);

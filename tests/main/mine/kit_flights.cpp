@@ -158,8 +158,12 @@ TEST_F(KitFlights, RandomFlightsStayInTheMineAndPassNoClosedSide) {
             ASSERT_TRUE(s0 == s1 || flyable_between(s0, s1) || flyable_across_edge(s0, s1))
                 << s0 << " -> " << s1;
           }
-          ASSERT_TRUE(ship->segnum == prev_seg ||
-                      ship->segnum == Physics_segment_list[Physics_segment_count - 1]);
+          // A ship stopped (by the reactor it bumped) creeps away from the
+          // centre of the reactor's segment, maybe into the next one.
+          const int last = Physics_segment_list[Physics_segment_count - 1];
+          const bool crept = Segment_extras[last].special == SEGMENT_SPECIAL_REACTOR &&
+                             flyable_between(last, ship->segnum);
+          ASSERT_TRUE(ship->segnum == prev_seg || ship->segnum == last || crept);
         } else {
           ASSERT_EQ(ship->segnum, prev_seg);
         }

@@ -125,9 +125,13 @@ TEST_F(Stations, ABlockedMakerPushesItsOccupantAndHalvesItsTimer) {
   object* ship = Local_player_object;
   ship->pos = centre_of(3);
   object_update_segment(ship);
-  ship->shields = 100 * F1_0;
+  ship->shields = Player_records[Player_num].shields = 100 * F1_0;
+  ship->movement_type = MOVEMENT_TYPE_PHYSICS;
+  ship->mtype.phys_info.mass = 4 * F1_0;
+  ship->mtype.phys_info.velocity = {0, 0, 0};
   robot_maker_frame(&st);
   EXPECT_EQ(ship->shields, 96 * F1_0);
+  EXPECT_GT(vec_magnitude(&ship->mtype.phys_info.velocity), 0);
   EXPECT_EQ(st.flag, 0);
   EXPECT_EQ(st.timer, (1000 * F1_0 + Last_frame_time) / 2);
 }

@@ -250,6 +250,12 @@ TEST_F(Physics, RobotsTryThreeTimesAFrameAndShipsEight) {
   EXPECT_NEAR(fl(r->pos.z), -(14 + 8.0) + 1, 1e-2);
   EXPECT_EQ(Robot_ai_state[object_number(r)].retries, 3);
   object_delete(object_number(r));
+  // The reactor stops a ship; a powerup the ship cannot use does not.
+  for (int i = 0; i <= Highest_object_index; i++)
+    if (Object_table[i].type == OBJECT_TYPE_REACTOR) {
+      Object_table[i].type = OBJECT_TYPE_POWERUP;
+      Object_table[i].id = 7;
+    }
   object* s = ship(in_corridor(0, 10, 10, 8), 0, v3(0, 0, -90));
   s->size = F1_0 / 2;
   physics_simulate_object(s);

@@ -141,7 +141,7 @@ TEST_F(Collide, ShipsBumpingShipsOrPropsSoundInTheShipsSegment) {
     int sounds;
   } cases[] = {
       {ship, &Object_table[prop], 1},     {&Object_table[prop], ship, 1},
-      {ship, &Object_table[other], 1},    {ship, &Object_table[robot], 0},
+      {ship, &Object_table[other], 1},    {ship, &Object_table[robot], 1},
       {ship, &Object_table[fireball], 0}, {&Object_table[fireball], ship, 0},
   };
   for (const Case& c : cases) {
