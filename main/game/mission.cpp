@@ -117,9 +117,9 @@ int mission_add_builtin(int count) {
   Main_hog_size = cfile_size_by_name("karvane2.hog");
   if (Main_hog_size < 0) Main_hog_size = cfile_size_by_name("v2udid.hog");
   switch (Main_hog_size) {
-    case 2292566:
-    case 4292746: set_entry(count, "v2udid", "Karvane 2 Demo", 2); break;
-    case 6132957: set_entry(count, "k2", "K2 Destination:Tormalyn", 2); break;
+    case HOG_SIZE_DEMO:
+    case HOG_SIZE_SECOND_DEMO: set_entry(count, "v2udid", "Karvane 2 Demo", 2); break;
+    case HOG_SIZE_OEM: set_entry(count, "k2", "K2 Destination:Tormalyn", 2); break;
     default:
       if (Main_hog_size != 7107354 && Main_hog_size != 7110007 && Main_hog_size != 7595079)
         warning("Unknown hogsize %d, trying %s\n", Main_hog_size, BUILTIN_MISSION_FILE);
@@ -452,4 +452,9 @@ int mission_load_by_name(const char* name) {
   for (int i = 0; i < count && current[0]; i++)
     if (str_icmp(Mission_list[i].filename, current) == 0) set_current(i);
   return 0;
+}
+
+int mission_reduced_edition() {
+  return Main_hog_size == HOG_SIZE_DEMO || Main_hog_size == HOG_SIZE_SECOND_DEMO ||
+         Main_hog_size == HOG_SIZE_OEM;
 }

@@ -44,6 +44,13 @@ extern char Builtin_mission_filename[MISSION_FILENAME_SIZE];
 extern char First_gen_builtin_filename[MISSION_FILENAME_SIZE];
 // Sizes of "karvane2.hog" (else "v2udid.hog"; -1 neither) and "karvane.hog".
 extern int Main_hog_size;
+// Main hog sizes of the three reduced editions: the two demos and the OEM
+// edition.
+inline constexpr int HOG_SIZE_DEMO = 2292566;
+inline constexpr int HOG_SIZE_SECOND_DEMO = 4292746;
+inline constexpr int HOG_SIZE_OEM = 6132957;
+// 1 when Main_hog_size is the size of a reduced edition.
+int mission_reduced_edition();
 extern int First_gen_hog_size;
 extern int Mission_last_level;
 extern char Mission_level_files[MAX_LEVELS_PER_MISSION][MISSION_LEVEL_NAME_SIZE];  // level - 1

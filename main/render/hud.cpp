@@ -254,29 +254,9 @@ void hud_draw_marker_input() {
   hud_draw_centered_text(Current_canvas->bm.h / 2 - 16, text);
 }
 
-namespace {
-
-// Main archive sizes of the editions that always show the countdown.
-constexpr int HOG_SIZE_DEMO = 2292566;
-constexpr int HOG_SIZE_SECOND_DEMO = 4292746;
-constexpr int HOG_SIZE_OEM = 6132957;
-
-// The last level of the full edition's built-in mission keeps its
-// countdown to itself, unless robots are out of a multiplayer game.
-bool countdown_hidden() {
-  const bool shown_edition = Main_hog_size == HOG_SIZE_DEMO ||
-                             Main_hog_size == HOG_SIZE_SECOND_DEMO || Main_hog_size == HOG_SIZE_OEM;
-  if (shown_edition || Mission_current_index < 0 || Mission_current_index != Builtin_mission_num ||
-      Current_level != Mission_last_level)
-    return false;
-  return !(multiplayer() && !(Game_mode_flags & GAME_MODE_MULTI_ROBOTS));
-}
-
-}  // namespace
-
 void hud_draw_countdown() {
   if (Endlevel_state != ENDLEVEL_NONE || !Reactor_destroyed || Reactor_seconds_left < 0 ||
-      countdown_hidden())
+      reactor_countdown_held())
     return;
   small_font();
   char text[32];
