@@ -38,7 +38,7 @@ fix scaling_time(fix ft, fix maximum, const char* message) {
 }
 
 void steer_guided_missile(object* missile, const control_state& c) {
-  const int shake = Mine_shake_strength;
+  const int shake = Shake_pitch_sum;
   const angles turn = {static_cast<fixang>(c.pitch_time / 2 + shake / 64),
                        static_cast<fixang>(c.bank_time / 2 + shake / 16),
                        static_cast<fixang>(c.heading_time / 2 + shake / 64)};

@@ -51,7 +51,7 @@ constexpr fix FLAT_DOT_LOW = 0x4000;
 
 bool object_number_ok(int n) { return n >= 0 && n < MAX_OBJECTS; }
 
-bool mine_flashes() { return Reactor_destroyed || Mine_shake_strength != 0; }
+bool mine_flashes() { return Reactor_destroyed || Shake_pitch_sum != 0; }
 
 // Calls f for every object number in list `list` (following continuations)
 // until f returns false.
@@ -421,13 +421,13 @@ void mine_render(int start_segment, fix eye_offset, int window) {
 void mine_flash_light_step() {
   if (!mine_flashes() || Endlevel_state != 0 || Palette_effect_blue > 10) return;
   fix s, c;
-  if (Mine_shake_strength == 0) {
+  if (Shake_pitch_sum == 0) {
     Flash_angle = static_cast<fixang>(Flash_angle + fix_mul(F1_0, Last_frame_time));
     fix_sin_cos_fast(Flash_angle, &s, &c);
     Flash_light = (s + F1_0) / 2;
     if (Skill_level == 0) Flash_light = (Flash_light + 3 * F1_0) / 4;
   } else {
-    fix a = std::abs(static_cast<fix>(Mine_shake_strength));
+    fix a = std::abs(static_cast<fix>(Shake_pitch_sum));
     if (a < F1_0) a *= 16;
     Flash_angle =
         static_cast<fixang>(Flash_angle + fix_mul(F1_0, fix_mul(Last_frame_time, a + F1_0)));

@@ -42,7 +42,7 @@ class MineDraw : public ::testing::Test {
     Render_depth = RENDER_DEPTH_DEFAULT;
     Faces.clear();
     Reactor_destroyed = 0;
-    Mine_shake_strength = 0;
+    Shake_pitch_sum = 0;
     Flash_light = F1_0;
     for (int i = 0; i < RENDERED_WINDOW_COUNT; i++) Rendered_windows[i] = rendered_window{};
     std::fill(std::begin(Object_was_lit), std::end(Object_was_lit), uint8_t{0});
@@ -341,7 +341,7 @@ TEST_F(MineDraw, TheFlashingLightFollowsTheSineOrTheTremor) {
   mine_flash_light_step();  // half a turn: sine 0, then (0.5 + 3) / 4
   EXPECT_NEAR(Flash_light, (F1_0 / 2 + 3 * F1_0) / 4, 8);
   Reactor_destroyed = 0;
-  Mine_shake_strength = F1_0 / 2;  // small tremors count 16 times
+  Shake_pitch_sum = F1_0 / 2;  // small tremors count 16 times
   Flash_angle = 0;
   Last_frame_time = F1_0 / 36;  // x 9: a quarter turn
   mine_flash_light_step();
