@@ -35,7 +35,7 @@ int Pickup_messages_allowed = 1;
 namespace {
 
 constexpr fix POWERUP_VANISH_SIZE = 7 * F1_0 / 2;
-// Rounds of the vulcan ammunition limit as the HUD shows them (1568 -> 20025).
+// Rounds of the vulcan ammunition limit as the HUD shows them (1568 -> 20000).
 constexpr int64_t VULCAN_AMMO_SCALE = 0xCC163;
 constexpr int SUPER_LASER_TOP = 5;
 constexpr int LASER_TOP = 3;
