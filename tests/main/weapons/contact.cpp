@@ -268,6 +268,14 @@ TEST_F(Contacts, ARescueReplayedFromADemoIsSilentAndAShotPassesAHostage) {
   EXPECT_EQ(Palette_effect_blue, 25);
   EXPECT_EQ(Player_records[0].hostages_on_board, 1);
   Demo_state = DEMO_STATE_NONE;
+  // The text is shown as it is, never read as a format.
+  const char* text = Game_text[TXT_HOSTAGE_RESCUED];
+  Game_text[TXT_HOSTAGE_RESCUED] = "100% %s %n%d saved";
+  clear_feedback();
+  hostage_rescued(0);
+  Game_text[TXT_HOSTAGE_RESCUED] = text;
+  EXPECT_EQ(messages(), std::vector<std::string>{"100% %s %n%d saved"});
+  EXPECT_EQ(Player_records[0].hostages_on_board, 2);
   // Only the local ship rescues.
   const int h = object_number(
       thing(OBJECT_TYPE_HOSTAGE, 0, 2, centre(2), 4 * F1_0, CONTROL_TYPE_POWERUP, RENDER_TYPE_HOSTAGE));
@@ -276,7 +284,7 @@ TEST_F(Contacts, ARescueReplayedFromADemoIsSilentAndAShotPassesAHostage) {
   object_pair_collision(&Object_table[h], other, &touch);
   object_delete(object_number(other));
   EXPECT_FALSE(Object_table[h].flags & OBJECT_FLAG_SHOULD_DIE);
-  EXPECT_EQ(Player_records[0].hostages_on_board, 1);
+  EXPECT_EQ(Player_records[0].hostages_on_board, 2);
   // A weapon flies through it.
   object* w = weapon(0, 1, at(1, 0, 0, 0), 0);
   w->mtype.phys_info.velocity = {0, 0, -900 * F1_0};
