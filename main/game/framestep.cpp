@@ -38,6 +38,7 @@
 #include "main/weapons/select.h"
 #include "main/weapons/shake.h"
 #include "main/weapons/collide.h"
+#include "main/weapons/contact.h"
 #include "platform/digi.h"
 #include "platform/timer.h"
 #include "support/args.h"

@@ -306,7 +306,7 @@ void reactor_countdown_frame() {
   if (!Reactor_destroyed || reactor_countdown_held()) return;
   countdown_shake();
   const fix old = Reactor_countdown_timer;
-  Reactor_countdown_timer -= Frame_time_unclamped;
+  Reactor_countdown_timer -= Real_frame_time;
   Reactor_seconds_left = f2i(Reactor_countdown_timer + SECONDS_ROUNDING);
   if (old > WARNING_TIME && Reactor_countdown_timer <= WARNING_TIME)
     sound_play(SOUND_COUNTDOWN_WARNING, COUNTDOWN_VOLUME);

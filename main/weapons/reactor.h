@@ -74,7 +74,7 @@ void reactor_destroyed(object* reactor);
 // Once a frame outside demo playback: small blasts at the dead reactor,
 // and the countdown outside the exit sequence.
 void reactor_destroyed_frame();
-// One frame of the countdown by the measured frame time (Frame_time_unclamped):
+// One frame of the countdown by the measured frame time (Real_frame_time):
 // the ship's shake, the sounds, and past zero the white-out and the death.
 void reactor_countdown_frame();
 // A robot of the type that lengthens the countdown died.

@@ -37,7 +37,7 @@ class Reactor : public Pickup {
     Reactor_strength = -1;
     Reactor_triggers = {};
     Robots_may_fire = 1;
-    Frame_time_unclamped = scenario::FRAME_TIME;
+    Real_frame_time = scenario::FRAME_TIME;
     Frames_rendered = 0;
     Mission_current_index = -1;
   }
@@ -382,7 +382,7 @@ TEST_F(Reactor, ALittleOverFourSecondsAfterZeroTheScreenTurnsWhiteAndThePlayerDi
   // Up to a flash of 64 (4 1/16 s past zero) the player lives and the
   // screen is as it was.
   constexpr fix DEATH = -4 * F1_0 - F1_0 / 16;
-  while (Reactor_countdown_timer - Frame_time_unclamped > DEATH) {
+  while (Reactor_countdown_timer - Real_frame_time > DEATH) {
     reactor_countdown_frame();
     ASSERT_EQ(Player_records[0].shields, 50 * F1_0) << Reactor_countdown_timer;
   }
@@ -432,7 +432,7 @@ TEST_F(Reactor, NoCountdownOnTheBuiltInMissionsLastLevel) {
   reactor_destroyed(nullptr);
   const fix timer = Reactor_countdown_timer;
   reactor_countdown_frame();
-  EXPECT_EQ(Reactor_countdown_timer, mission_reduced_edition() ? timer - Frame_time_unclamped : timer);
+  EXPECT_EQ(Reactor_countdown_timer, mission_reduced_edition() ? timer - Real_frame_time : timer);
   // Another level of it counts down.
   Current_level = Mission_last_level - 1;
   reactor_countdown_frame();
