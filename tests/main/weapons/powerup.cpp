@@ -363,6 +363,21 @@ TEST_F(Powerups, EveryIdFollowsItsRule) {
   }
 }
 
+TEST_F(Powerups, AnIdPastTheDataSetsTypesIsAppliedWithoutASound) {
+  // Game data with fewer powerup types than ids: the rule holds, the
+  // missing type's sound is not read.
+  const int types = Num_powerup_types;
+  object* o = lying(POWERUP_SHAKER);
+  Num_powerup_types = POWERUP_SHAKER;
+  clear_feedback();
+  const int used = powerup_pick_up(o);
+  Num_powerup_types = types;
+  EXPECT_EQ(used, 1);
+  EXPECT_EQ(Player_records[0].secondary_ammo[9], 1);
+  EXPECT_TRUE(sounds().empty());
+  object_delete(object_number(o));
+}
+
 TEST_F(Powerups, TheConverterNamesItsKey) {
   object* o = lying(POWERUP_CONVERTER);
   EXPECT_EQ(powerup_pick_up(o), 1);
