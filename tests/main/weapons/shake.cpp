@@ -213,7 +213,15 @@ TEST_F(Shake, AcrossASideTheMineLooksOneFrameInFourAndOnlyWhenClear) {
 }
 
 TEST_F(Shake, WithoutMinesOneObjectInEightIsLookedAt) {
+  // Past the first eight object numbers, so that a scan of every object
+  // from any start would meet it.
+  const vector c = centre(3);
+  while (Highest_object_index < 9)
+    ASSERT_NE(object_create(OBJECT_TYPE_PROP, 0, 3, &c, nullptr, F1_0, CONTROL_TYPE_NONE,
+                            MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE),
+              -1);
   object* m = mine(2, at(2, 0, 0, 5 * F1_0), 3 * F1_0);
+  ASSERT_GE(object_number(m), 8);
   robot(scenario::ROBOT_DRONE, 2, centre(2));
   const int n = object_number(m);
   Smart_mine_seen = 0;
