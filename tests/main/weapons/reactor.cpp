@@ -399,6 +399,22 @@ TEST_F(Reactor, ALittleOverFourSecondsAfterZeroTheScreenTurnsWhiteAndThePlayerDi
   EXPECT_EQ(Player_records[0].shields, 100 * F1_0);
 }
 
+TEST_F(Reactor, TheKitsCountdownVoiceSaysEachSecondApartWithinASecond) {
+  std::vector<int> words;
+  for (int n = SOUND_COUNTDOWN_VOICE; n < SOUND_COUNTDOWN_VOICE + 10; n++) {
+    const int i = Sound_map[n];
+    ASSERT_NE(i, SOUND_MAP_NONE) << n;
+    EXPECT_GT(Piggy_sounds[i].length, 0) << n;
+    EXPECT_LT(Piggy_sounds[i].length, Sound_sample_rate) << n;
+    EXPECT_EQ(std::count(words.begin(), words.end(), i), 0) << n;
+    words.push_back(i);
+  }
+  for (int n : {SOUND_COUNTDOWN_SIREN, SOUND_MINE_BLAST, SOUND_COUNTDOWN_WARNING,
+                SOUND_COUNTDOWN_START})
+    EXPECT_NE(Sound_map[n], SOUND_MAP_NONE) << n;
+  EXPECT_NE(Sound_map[SOUND_COUNTDOWN_START], Sound_map[SOUND_COUNTDOWN_WARNING]);
+}
+
 TEST_F(Reactor, TheShipShakesHarderAsTheEndNearsAndLessAtTheEasiestSkill) {
   // The largest kick of one frame: about a quarter of the strength.
   auto largest_kick = [](int seconds, int frames) {
