@@ -284,12 +284,16 @@ TEST_F(Reactor, ItFiresOnForTwoSecondsAfterTheShipIsLost) {
 
 TEST_F(Reactor, AsleepItLooksOnlyEveryEighthFrameAndNear) {
   object* r = reactor();
+  Ai_target_position = Local_player_object->pos;
   Reactor_fire_timer = 5 * F1_0;
   for (Frames_rendered = 1; Frames_rendered < 8; Frames_rendered++) reactor_frame(r);
   EXPECT_EQ(Reactor_fire_timer, 5 * F1_0);
   reactor_frame(r);
   EXPECT_EQ(Reactor_fire_timer, 0);
+  // Down the open corridor it sees the ship.
+  EXPECT_NE(Reactor_player_visible, 0);
   // Beyond 200.0 it does not look.
+  Reactor_player_visible = 0;
   Local_player_object->pos = r->pos;
   Local_player_object->pos.z += 250 * F1_0;
   Reactor_fire_timer = 5 * F1_0;
