@@ -15,6 +15,8 @@
 #include "main/ai/ai.h"
 #include "main/ai/awareness.h"
 #include "main/game/mission.h"
+#include "main/game/play.h"
+#include "main/game/startup.h"
 #include "main/mine/trigger.h"
 #include "main/render/frame.h"
 #include "main/weapons/damage.h"
@@ -382,25 +384,27 @@ TEST_F(Reactor, ALittleOverFourSecondsAfterZeroTheScreenTurnsWhiteAndThePlayerDi
   Screen = &screen.scr;
   Skill_level = 4;
   reactor_destroyed(nullptr);
-  Player_records[0].shields = Local_player_object->shields = 50 * F1_0;
+  // With the last life the death ends the game at once (no message, no
+  // next level): the play loop's restart point is where it lands.
+  Player_records[0].lives = 1;
   // Up to a flash of 64 (4 1/16 s past zero) the player lives and the
   // screen is as it was.
   constexpr fix DEATH = -4 * F1_0 - F1_0 / 16;
-  while (Reactor_countdown_timer - Real_frame_time > DEATH) {
-    reactor_countdown_frame();
-    ASSERT_EQ(Player_records[0].shields, 50 * F1_0) << Reactor_countdown_timer;
-  }
+  while (Reactor_countdown_timer - Real_frame_time > DEATH) reactor_countdown_frame();
   EXPECT_EQ(Palette_effect_red, 64);
   EXPECT_EQ(screen.pixels[0], 0);
-  reactor_countdown_frame();
+  EXPECT_EQ(Player_records[0].lives, 1);
+  const int mode = Main_loop_mode;
+  EXPECT_THROW(reactor_countdown_frame(), restart_point);
+  Main_loop_mode = mode;
   ASSERT_LE(Reactor_countdown_timer, DEATH);
   const int white = palette_closest_color(62, 62, 62);
   EXPECT_TRUE(std::all_of(screen.pixels.begin(), screen.pixels.end(),
                           [&](uint8_t p) { return p == white; }));
   EXPECT_EQ(Palette_effect_red, 0);
   EXPECT_EQ(Palette_effect_blue, 0);
-  // The death restarted the ship.
-  EXPECT_EQ(Player_records[0].shields, 100 * F1_0);
+  EXPECT_EQ(Player_records[0].lives, 0);
+  EXPECT_TRUE(Game_mode_flags & GAME_MODE_OVER);
 }
 
 TEST_F(Reactor, TheKitsCountdownVoiceSaysEachSecondApartWithinASecond) {
