@@ -183,8 +183,6 @@ const char* escort_goal_name(int kind) {
   return Goal_names[kind - 1];
 }
 
-void escort_goal_invalidate() {}
-
 void escort_level_init() {
   Escort_may_talk = 0;
   Escort_goal_kind = Escort_ordered_goal = Escort_goal_number = ESCORT_GOAL_NONE;

@@ -171,9 +171,22 @@ TEST_F(KitRoute, TheHostagesAndTheReactorAreReachedAndItsBlastOpensTheWayOut) {
     const int exit = exit_segment();
     ASSERT_NE(exit, -1);
     EXPECT_FALSE(all_keys[static_cast<size_t>(exit)]);
+    // A level with a boss switches its reactor off (the boss's death opens
+    // the way out); otherwise the reactor's blast does.
+    bool boss = false;
+    for (int i = 0; i <= Highest_object_index; i++) {
+      const object& o = Object_table[i];
+      boss |= o.type == OBJECT_TYPE_ROBOT && o.id < Num_robot_types && Robot_info[o.id].boss_flag;
+    }
     reactor_level_setup();
-    ASSERT_EQ(Reactor_present, 1);
-    damage_reactor(reactor, reactor->shields + 1, object_number(Local_player_object));
+    if (boss) {
+      EXPECT_EQ(Reactor_present, 0);
+      EXPECT_EQ(reactor->type, OBJECT_TYPE_GHOST);
+      reactor_destroyed(nullptr);
+    } else {
+      ASSERT_EQ(Reactor_present, 1);
+      damage_reactor(reactor, reactor->shields + 1, object_number(Local_player_object));
+    }
     EXPECT_EQ(Reactor_destroyed, 1);
     EXPECT_TRUE(reach(ALL_KEYS)[static_cast<size_t>(exit)]);
     Reactor_destroyed = 0;
