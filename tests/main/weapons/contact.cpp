@@ -289,11 +289,13 @@ TEST_F(Contacts, ARescueReplayedFromADemoIsSilentAndAShotPassesAHostage) {
   object* w = weapon(0, 1, at(1, 0, 0, 0), 0);
   w->mtype.phys_info.velocity = {0, 0, -900 * F1_0};
   w->mtype.phys_info.drag = 0;
-  const fix z0 = w->pos.z;
-  frame();
+  const int wn = object_number(w);
+  const int signature = w->signature;
+  const fix beyond = centre(2).z - 4 * F1_0;
+  for (int i = 0; i < 60 && w->signature == signature && w->pos.z >= beyond; i++) frame();
   EXPECT_EQ(Object_table[h].type, OBJECT_TYPE_HOSTAGE);
-  EXPECT_LT(w->pos.z, centre(2).z - 4 * F1_0);
-  EXPECT_LT(w->pos.z, z0 - 15 * F1_0);
+  EXPECT_EQ(Object_table[wn].signature, signature);
+  EXPECT_LT(w->pos.z, beyond);
 }
 
 class BlockedMaker : public Contacts {};

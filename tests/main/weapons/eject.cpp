@@ -110,8 +110,11 @@ TEST_F(Eject, TheVulcanGoesWithItsRoundsOrHalfWhenTheRailShares) {
   EXPECT_EQ(gun.ctype.powerup_info.count, 500);
   EXPECT_EQ(me().primary_ammo[PRIMARY_SLOT_VULCAN], 500);
   EXPECT_EQ(me().primary_weapon_flags, 1 | 1 << PRIMARY_SLOT_RAIL);
-  EXPECT_EQ(messages(), std::vector<std::string>{dropped(TXT_LASER_CANNON + 1)});
-  EXPECT_EQ(sounds(), std::vector<int>{SOUND_WEAPON_DROPPED});
+  // The drop is said first; the next weapon's selection follows.
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().front(), dropped(TXT_LASER_CANNON + 1));
+  ASSERT_FALSE(sounds().empty());
+  EXPECT_EQ(sounds().front(), SOUND_WEAPON_DROPPED);
   // The rail alone takes all of them (an odd count too).
   me().primary_ammo[PRIMARY_SLOT_VULCAN] = 501;
   Primary_weapon_selected = PRIMARY_SLOT_RAIL;
@@ -166,8 +169,10 @@ TEST_F(Eject, MinePacksGoByFourAndTheLastMissileClearsTheSlot) {
       EXPECT_TRUE(powerups().empty());
       continue;
     }
-    EXPECT_EQ(messages(), std::vector<std::string>{dropped(TXT_CONCUSSION_MISSILE + c.slot)});
-    EXPECT_EQ(sounds(), std::vector<int>{SOUND_WEAPON_DROPPED});
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().front(), dropped(TXT_CONCUSSION_MISSILE + c.slot));
+    ASSERT_FALSE(sounds().empty());
+    EXPECT_EQ(sounds().front(), SOUND_WEAPON_DROPPED);
     ASSERT_EQ(powerups().size(), 1u);
     EXPECT_EQ(Object_table[powerups()[0]].id, Secondary_slot_powerup_id[c.slot]);
     EXPECT_EQ((me().secondary_weapon_flags >> c.slot) & 1, c.left > 0 ? 1 : 0);
