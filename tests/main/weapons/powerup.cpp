@@ -484,15 +484,17 @@ TEST_F(Powerups, ClipsTurnBothWaysAtFourRatesAndBadClipsStandStill) {
     EXPECT_EQ(o->rtype.vclip_info.framenum, expect) << n;
   }
   // A clip with a frame time of 0, one without frames, one outside the
-  // table: the frame stays and the pass ends.
+  // table: the frame stays and the pass ends, though the frame is due.
   object* o = spinning[0];
   o->rtype.vclip_info.framenum = 1;
   const int clip = o->rtype.vclip_info.clip_num;
   const vclip saved = Video_clips[clip];
   Video_clips[clip].frame_time = 0;
+  o->rtype.vclip_info.frametime = 0;
   powerup_animate(o);
   Video_clips[clip] = saved;
   Video_clips[clip].num_frames = 0;
+  o->rtype.vclip_info.frametime = 0;
   powerup_animate(o);
   Video_clips[clip] = saved;
   o->rtype.vclip_info.clip_num = Num_vclips;
