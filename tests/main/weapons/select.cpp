@@ -132,6 +132,14 @@ TEST_F(Selection, AnEmptyWeaponGivesWayToTheNextInTheOrder) {
   weapon_select_next_usable(0);
   EXPECT_EQ(Primary_weapon_selected, 0);
   EXPECT_EQ(last_hud(), Game_text[TXT_NO_PRIMARY_READY]);
+  // The text is shown as it is, never read as a format.
+  const char* text = Game_text[TXT_NO_PRIMARY_READY];
+  Game_text[TXT_NO_PRIMARY_READY] = "100%% none ready";
+  Primary_weapon_selected = PRIMARY_SLOT_VULCAN;
+  hud_messages_clear();
+  weapon_select_next_usable(0);
+  Game_text[TXT_NO_PRIMARY_READY] = text;
+  EXPECT_EQ(last_hud(), "100%% none ready");
   // A usable current weapon stays unless cycling.
   Player_records[0].energy = 100 * F1_0;
   own_primary(3);
