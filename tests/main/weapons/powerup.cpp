@@ -181,6 +181,13 @@ const Rule Rules[] = {
      },
      1, [](const player& p) { EXPECT_EQ(p.primary_ammo[PRIMARY_SLOT_VULCAN], 1100); },
      {"You already have the Vulcan Cannon!", "Vulcan ammo!"}, {7, 14, 21}, {57}, true, 100},
+    {"vulcan gun new, 1400 rounds on board: 168 taken, it goes", POWERUP_VULCAN,
+     [](player& p) { p.primary_ammo[PRIMARY_SLOT_VULCAN] = 1400; }, 1,
+     [](const player& p) {
+       EXPECT_TRUE(p.primary_weapon_flags & 1 << PRIMARY_SLOT_VULCAN);
+       EXPECT_EQ(p.primary_ammo[PRIMARY_SLOT_VULCAN], 1568);
+     },
+     {}, {0, 0, 0}, {S_ITEM}, false, 400},
     {"vulcan gun owned and full", POWERUP_VULCAN,
      [](player& p) {
        p.primary_weapon_flags |= 1 << PRIMARY_SLOT_VULCAN;
@@ -196,6 +203,13 @@ const Rule Rules[] = {
     {"vulcan ammo", POWERUP_VULCAN_AMMO, nothing, 1,
      [](const player& p) { EXPECT_EQ(p.primary_ammo[PRIMARY_SLOT_VULCAN], 98); }, {"Vulcan ammo!"},
      {7, 14, 21}, {57}, false},
+    {"vulcan ammo for an empty vulcan keeps the laser selected", POWERUP_VULCAN_AMMO,
+     [](player& p) { p.primary_weapon_flags |= 1 << PRIMARY_SLOT_VULCAN; }, 1,
+     [](const player& p) {
+       EXPECT_EQ(p.primary_ammo[PRIMARY_SLOT_VULCAN], 98);
+       EXPECT_EQ(Primary_weapon_selected, 0);
+     },
+     {"Vulcan ammo!"}, {7, 14, 21}, {57}, false},
     {"vulcan ammo full", POWERUP_VULCAN_AMMO,
      [](player& p) { p.primary_ammo[PRIMARY_SLOT_VULCAN] = 1568; }, 0, unchanged,
      {"You already carry 20000 rounds!"}, {0, 0, 0}, {}},
@@ -359,6 +373,30 @@ TEST_F(Powerups, EveryIdFollowsItsRule) {
         EXPECT_EQ(heard.back(), r.played.back());
       }
     }
+    object_delete(object_number(o));
+  }
+}
+
+TEST_F(Powerups, EachMissileAndMineKindFillsItsOwnSlot) {
+  struct Kind {
+    int id, slot, rounds;
+  };
+  const Kind kinds[] = {{10, 0, 1}, {11, 0, 4}, {17, 2, 4}, {18, 1, 1}, {19, 1, 4},
+                        {20, 3, 1}, {21, 4, 1}, {38, 5, 1}, {39, 5, 4}, {40, 6, 1},
+                        {41, 6, 4}, {42, 7, 4}, {43, 8, 1}, {44, 8, 4}, {45, 9, 1}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.id);
+    fresh();
+    object* o = lying(k.id);
+    ASSERT_NE(o, nullptr);
+    clear_feedback();
+    EXPECT_EQ(powerup_pick_up(o), 1);
+    const player& p = Player_records[0];
+    for (int s = 0; s < MAX_SECONDARY_WEAPONS; s++)
+      EXPECT_EQ(p.secondary_ammo[s], s == k.slot ? k.rounds : 0) << s;
+    const std::vector<int> heard = sounds();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), S_ITEM);
     object_delete(object_number(o));
   }
 }
