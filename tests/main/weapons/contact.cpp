@@ -114,6 +114,8 @@ TEST_F(Contacts, AThiefStealsClosingInAndOtherwiseReactsOnceInTwoSeconds) {
   EXPECT_EQ(Last_thief_contact_time, GameTime);
   EXPECT_TRUE(sounds().empty());
   EXPECT_GT(speed(Local_player_object), 0);
+  // The theft sends it off with what it took.
+  EXPECT_EQ(Robot_ai_state[object_number(r)].mode, AI_MODE_THIEF_RETREAT);
 }
 
 TEST_F(Contacts, ADrainingRobotBumpsWithoutASound) {
