@@ -324,6 +324,20 @@ TEST_F(BlockedMaker, ARobotIsPushedTowardsTheLastWayOutAndHurt) {
   EXPECT_EQ(r->shields, shields - F1_0);
   EXPECT_EQ(sounds(), std::vector<int>{SOUND_ROBOT_BLOCKED});
   EXPECT_EQ(count(OBJECT_TYPE_FIREBALL), drone_type().exp1_vclip >= 0 ? 1 : 0);
+  // A closed door there leaves the other way out.
+  minebuild::add_door(1, last, WALL_TYPE_DOOR);
+  int other = -1;
+  for (int s = 0; s < last; s++)
+    if (Segment_table[1].children[s] >= 0) other = s;
+  ASSERT_NE(other, -1);
+  side_center_point(&way, &Segment_table[1], other);
+  vec_sub(&way, &way, &r->pos);
+  vec_normalize_quick(&way);
+  r->mtype.phys_info.velocity = {0, 0, 0};
+  robot_in_blocked_maker(r);
+  EXPECT_NEAR(v.x, fix_mul(way.x, expect), 2);
+  EXPECT_NEAR(v.y, fix_mul(way.y, expect), 2);
+  EXPECT_NEAR(v.z, fix_mul(way.z, expect), 2);
 }
 
 TEST_F(BlockedMaker, TheShipIsPushedOutAskewAndHurt) {
@@ -339,8 +353,24 @@ TEST_F(BlockedMaker, TheShipIsPushedOutAskewAndHurt) {
   const fix push = fix_div(64 * F1_0, ship->mtype.phys_info.mass);
   EXPECT_NEAR(m, push, push / 10);
   EXPECT_LT(v.z, -F1_0 / 2);
+  // Askew: off the straight way out by at most a quarter.
+  vector straight = {0, 0, 0};
+  for (int s = 0; s < MAX_SIDES_PER_SEGMENT; s++)
+    if (Segment_table[0].children[s] == 1) side_center_point(&straight, &Segment_table[0], s);
+  vec_sub(&straight, &straight, &ship->pos);
+  vec_normalize(&straight);
+  const fix off = vec_distance(&v, &straight);
+  EXPECT_GT(off, F1_0 / 100);
+  EXPECT_LT(off, F1_0 * 3 / 10);
   EXPECT_EQ(sounds(), std::vector<int>{SOUND_SHIP_BLOCKED});
   EXPECT_EQ(count(OBJECT_TYPE_FIREBALL), 1);
+  // Another player's ship is neither pushed nor hurt.
+  ship->mtype.phys_info.velocity = {0, 0, 0};
+  ship->id = 1;
+  player_in_blocked_maker(ship);
+  ship->id = 0;
+  EXPECT_EQ(speed(ship), 0);
+  EXPECT_EQ(Player_records[0].shields, scenario::PLAYER_SHIELDS - 4 * F1_0);
 }
 
 TEST_F(BlockedMaker, WithoutAWayOutOnlyTheDamageRemains) {
