@@ -353,8 +353,19 @@ TEST_F(Reactor, ShotOnAKitLevelItOpensItsSidesAndStartsTheCountdown) {
 
 TEST_F(Reactor, TheCountdownsSoundsUnderAFixedFrameTime) {
   Skill_level = 4;
+  // The countdown runs on the measured frame time, not the game's.
+  reactor_destroyed(nullptr);
+  Last_frame_time = scenario::FRAME_TIME;
+  Real_frame_time = 3 * scenario::FRAME_TIME;
+  reactor_countdown_frame();
+  EXPECT_EQ(Reactor_countdown_timer, 30 * F1_0 - 3 * scenario::FRAME_TIME);
+  Real_frame_time = scenario::FRAME_TIME;
   reactor_destroyed(nullptr);
   ASSERT_EQ(Reactor_countdown_total, 30);
+  // The announcement comes as the shown seconds first fall, to 29.
+  while (sounds().empty()) reactor_countdown_frame();
+  EXPECT_EQ(sounds(), std::vector<int>{SOUND_COUNTDOWN_START});
+  EXPECT_EQ(Reactor_seconds_left, 29);
   const std::vector<int> heard = count_down(0);
   std::vector<int> spoken, sirens;
   for (size_t i = 0; i < heard.size(); i++)
@@ -382,6 +393,10 @@ TEST_F(Reactor, TheCountdownsSoundsUnderAFixedFrameTime) {
 TEST_F(Reactor, ALittleOverFourSecondsAfterZeroTheScreenTurnsWhiteAndThePlayerDies) {
   kitscene::headless_screen screen;
   Screen = &screen.scr;
+  // The screen holds a picture in a colour other than the white-out's.
+  const int white = palette_closest_color(62, 62, 62);
+  const uint8_t before = static_cast<uint8_t>(white + 1);
+  std::fill(screen.pixels.begin(), screen.pixels.end(), before);
   Skill_level = 4;
   reactor_destroyed(nullptr);
   // With the last life the death ends the game at once (no message, no
@@ -392,13 +407,12 @@ TEST_F(Reactor, ALittleOverFourSecondsAfterZeroTheScreenTurnsWhiteAndThePlayerDi
   constexpr fix DEATH = -4 * F1_0 - F1_0 / 16;
   while (Reactor_countdown_timer - Real_frame_time > DEATH) reactor_countdown_frame();
   EXPECT_EQ(Palette_effect_red, 64);
-  EXPECT_EQ(screen.pixels[0], 0);
+  EXPECT_EQ(screen.pixels[0], before);
   EXPECT_EQ(Player_records[0].lives, 1);
   const int mode = Main_loop_mode;
   EXPECT_THROW(reactor_countdown_frame(), restart_point);
   Main_loop_mode = mode;
   ASSERT_LE(Reactor_countdown_timer, DEATH);
-  const int white = palette_closest_color(62, 62, 62);
   EXPECT_TRUE(std::all_of(screen.pixels.begin(), screen.pixels.end(),
                           [&](uint8_t p) { return p == white; }));
   EXPECT_EQ(Palette_effect_red, 0);
