@@ -265,6 +265,39 @@ TEST_F(Reactor, AWokenReactorFiresBySkillAndForgetsAFarTarget) {
   EXPECT_EQ(Reactor_fire_timer, -1);
 }
 
+TEST_F(Reactor, DeeperLevelsAddShotsToAVolley) {
+  object* r = reactor();
+  vector to_ship;
+  vec_normalized_dir_quick(&to_ship, &Local_player_object->pos, &r->pos);
+  Reactor_gun_count = 1;
+  Reactor_gun_points[0] = r->pos;
+  Reactor_gun_dirs[0] = to_ship;
+  Reactor_player_seen = 1;
+  Reactor_last_look_time = GameTime;
+  constexpr int VOLLEYS = 400;
+  auto shots_per_volley = [&](int level) {
+    Current_level = level;
+    int shots = 0;
+    for (int i = 0; i < VOLLEYS; i++) {
+      Reactor_fire_timer = -1;
+      reactor_frame(r);
+      for (int n : all(OBJECT_TYPE_WEAPON)) {
+        shots++;
+        object_delete(n);
+      }
+      for (int n : all(OBJECT_TYPE_FIREBALL)) object_delete(n);
+    }
+    return static_cast<double>(shots) / VOLLEYS;
+  };
+  EXPECT_EQ(shots_per_volley(1), 1.0);
+  EXPECT_EQ(shots_per_volley(3), 1.0);
+  // Each of up to four more shots follows with a chance of 1 in 3 on levels
+  // 4-7 (0.49 more a volley), of 1 in 2 on levels 8-11 (0.94).
+  EXPECT_NEAR(shots_per_volley(4), 1.49, 0.12);
+  EXPECT_NEAR(shots_per_volley(-5), 1.49, 0.12);
+  EXPECT_NEAR(shots_per_volley(8), 1.94, 0.15);
+}
+
 TEST_F(Reactor, ItFiresOnForTwoSecondsAfterTheShipIsLost) {
   object* r = reactor();
   vector to_ship;
