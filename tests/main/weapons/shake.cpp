@@ -180,6 +180,10 @@ TEST_F(Shake, AnArmedSmartMineGoesOffForWhatComesNearButItsParent) {
   r->pos = at(2, 0, 0, 5 * F1_0 + 20 * F1_0 + r->size + F1_0 / 8);
   smart_mine_proximity_check();
   EXPECT_EQ(m->lifeleft, armed);
+  // Within it, the robot's size counts in its favour.
+  r->pos = at(2, 0, 0, 5 * F1_0 + 20 * F1_0 + r->size - F1_0 / 8);
+  smart_mine_proximity_check();
+  EXPECT_EQ(m->lifeleft, 1);
 }
 
 TEST_F(Shake, AcrossASideTheMineLooksOneFrameInFourAndOnlyWhenClear) {
