@@ -53,7 +53,8 @@ class Eject : public Pickup {
 
 TEST_F(Eject, APowerupIsThrownOutAheadWithTheShipsSpeedAndAShortDelay) {
   const object* ship = Local_player_object;
-  for (int id : {POWERUP_ENERGY, POWERUP_VULCAN, POWERUP_MISSILE_4, POWERUP_KEY_RED}) {
+  for (int id : {POWERUP_ENERGY, POWERUP_SHIELD_BOOST, POWERUP_MISSILE_1, POWERUP_MISSILE_4,
+                 POWERUP_VULCAN, POWERUP_LASER, POWERUP_KEY_RED}) {
     const int n = powerup_eject(Local_player_object, id, 1234);
     ASSERT_NE(n, -1) << id;
     const object& o = Object_table[n];
@@ -74,7 +75,8 @@ TEST_F(Eject, APowerupIsThrownOutAheadWithTheShipsSpeedAndAShortDelay) {
     EXPECT_EQ(o.rtype.vclip_info.clip_num, Powerup_info[id].vclip);
     EXPECT_EQ(o.rtype.vclip_info.frametime, Video_clips[Powerup_info[id].vclip].frame_time);
     EXPECT_TRUE(o.ctype.powerup_info.flags & POWERUP_FLAG_PLAYER_DROPPED);
-    const bool expires = id == POWERUP_ENERGY || id == POWERUP_MISSILE_4;
+    const bool expires = id == POWERUP_ENERGY || id == POWERUP_SHIELD_BOOST ||
+                         id == POWERUP_MISSILE_1 || id == POWERUP_MISSILE_4;
     if (expires) {
       EXPECT_GE(o.lifeleft, 192 * F1_0);
       EXPECT_LE(o.lifeleft, 224 * F1_0);
@@ -139,6 +141,8 @@ TEST_F(Eject, TheOmegaTakesItsChargeAndTheLaserStays) {
   EXPECT_EQ(Object_table[powerups()[0]].id, POWERUP_OMEGA);
   EXPECT_EQ(Object_table[powerups()[0]].ctype.powerup_info.count, F1_0 / 3);
   EXPECT_EQ(me().primary_weapon_flags, 1);
+  // The laser, the one weapon left, is selected after it.
+  EXPECT_EQ(Primary_weapon_selected, PRIMARY_SLOT_LASER);
 }
 
 TEST_F(Eject, MinePacksGoByFourAndTheLastMissileClearsTheSlot) {
@@ -177,6 +181,14 @@ TEST_F(Eject, MinePacksGoByFourAndTheLastMissileClearsTheSlot) {
     EXPECT_EQ(Object_table[powerups()[0]].id, Secondary_slot_powerup_id[c.slot]);
     EXPECT_EQ((me().secondary_weapon_flags >> c.slot) & 1, c.left > 0 ? 1 : 0);
   }
+  // Dropping the last of one kind selects the next kind on board.
+  for (int n : powerups()) object_delete(n);
+  me().secondary_ammo[0] = 1;
+  me().secondary_ammo[1] = 3;
+  me().secondary_weapon_flags = 1 << 0 | 1 << 1;
+  Secondary_weapon_selected = 0;
+  secondary_drop();
+  EXPECT_EQ(Secondary_weapon_selected, 1);
 }
 
 TEST_F(Eject, AFullObjectTableDropsNothingAndSaysNothing) {
