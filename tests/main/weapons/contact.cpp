@@ -56,7 +56,7 @@ class Contacts : public Pickup {
   robot_info saved_[MAX_ROBOT_TYPES];
 };
 
-TEST_F(Contacts, TheGuideRobotOnlySparks) {
+TEST_F(Contacts, TheGuideRobotOnlySparksAndAnExplodingRobotDoesNothing) {
   object* guide = robot(scenario::ROBOT_GUIDE, 1, centre(1));
   ASSERT_TRUE(Robot_info[scenario::ROBOT_GUIDE].companion);
   guide->mtype.phys_info.velocity = {0, 0, 10 * F1_0};
@@ -68,6 +68,15 @@ TEST_F(Contacts, TheGuideRobotOnlySparks) {
   EXPECT_EQ(speed(Local_player_object), 0);
   EXPECT_EQ(guide->mtype.phys_info.velocity.z, 10 * F1_0);
   EXPECT_EQ(Player_records[0].shields, shields);
+  // An exploding robot touches nothing, not even with sparks.
+  object* drone = drone_at(1);
+  drone->flags |= OBJECT_FLAG_EXPLODING;
+  drone->mtype.phys_info.velocity = {0, 0, 10 * F1_0};
+  robot_player_collision(drone, Local_player_object, &point);
+  EXPECT_EQ(count(OBJECT_TYPE_FIREBALL), 1);
+  EXPECT_TRUE(sounds().empty());
+  EXPECT_EQ(speed(Local_player_object), 0);
+  EXPECT_EQ(drone->mtype.phys_info.velocity.z, 10 * F1_0);
 }
 
 TEST_F(Contacts, ASuicideRobotDiesForPointsAndThenBumpsTheShip) {
@@ -193,6 +202,16 @@ TEST_F(Contacts, AMarkerShowsItsNumberAndAtMostFortyCharacters) {
   player_marker_collision(marker, Local_player_object);
   EXPECT_EQ(messages(),
             std::vector<std::string>{"MARKER 3: " + std::string(MARKER_MESSAGE_LENGTH, 'r')});
+  // In multiplayer the marker is named by its owner: two slots a player.
+  clear_feedback();
+  std::strcpy(Marker_slots.message[2], "here");
+  const player saved = Player_records[1];
+  std::strcpy(Player_records[1].callsign, "ace");
+  Game_mode_flags = GAME_MODE_COOP | 0x04;
+  player_marker_collision(marker, Local_player_object);
+  Game_mode_flags = 0;
+  Player_records[1] = saved;
+  EXPECT_EQ(messages(), std::vector<std::string>{"MARKER ace: here"});
   // An id naming no slot shows nothing; another ship shows nothing.
   clear_feedback();
   marker->id = MARKER_SLOT_COUNT;
