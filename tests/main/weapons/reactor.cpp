@@ -205,6 +205,21 @@ TEST_F(Reactor, OnABossLevelItIsAnUndrawnGhostThatNeverFires) {
   robot(scenario::ROBOT_BOSS, 4, centre(4));
   reactor_level_setup();
   EXPECT_EQ(Reactor_present, 0);
+  // In multiplayer without robots the bosses stay away and the reactor is
+  // on; with robots it is off.
+  const vector pos = centre(3);
+  const int other = object_create(OBJECT_TYPE_REACTOR, 0, 3, &pos, nullptr, 10 * F1_0,
+                                  CONTROL_TYPE_REACTOR, MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL);
+  ASSERT_NE(other, -1);
+  Game_mode_flags = 0x04;
+  reactor_level_setup();
+  EXPECT_EQ(Reactor_present, 1);
+  EXPECT_EQ(Object_table[other].type, OBJECT_TYPE_REACTOR);
+  Game_mode_flags = 0x04 | GAME_MODE_MULTI_ROBOTS;
+  reactor_level_setup();
+  Game_mode_flags = 0;
+  EXPECT_EQ(Reactor_present, 0);
+  EXPECT_EQ(Object_table[other].type, OBJECT_TYPE_GHOST);
 }
 
 TEST_F(Reactor, AWokenReactorFiresBySkillAndForgetsAFarTarget) {
@@ -317,7 +332,7 @@ TEST_F(Reactor, ItFiresOnForTwoSecondsAfterTheShipIsLost) {
   Player_dying = 0;
 }
 
-TEST_F(Reactor, AsleepItLooksOnlyEveryEighthFrameAndNear) {
+TEST_F(Reactor, AsleepItLooksEveryEighthFrameNearAndAlertEveryFiveSeconds) {
   object* r = reactor();
   Ai_target_position = Local_player_object->pos;
   Reactor_fire_timer = 5 * F1_0;
@@ -327,13 +342,37 @@ TEST_F(Reactor, AsleepItLooksOnlyEveryEighthFrameAndNear) {
   EXPECT_EQ(Reactor_fire_timer, 0);
   // Down the open corridor it sees the ship.
   EXPECT_NE(Reactor_player_visible, 0);
-  // Beyond 200.0 it does not look.
+  // Beyond 200.0 it does not look; within it, it does.
   Reactor_player_visible = 0;
   Local_player_object->pos = r->pos;
-  Local_player_object->pos.z += 250 * F1_0;
+  Local_player_object->pos.z += 210 * F1_0;
   Reactor_fire_timer = 5 * F1_0;
   reactor_frame(r);
   EXPECT_EQ(Reactor_fire_timer, 5 * F1_0);
+  Local_player_object->pos.z -= 20 * F1_0;
+  reactor_frame(r);
+  EXPECT_EQ(Reactor_fire_timer, 0);
+  // Alert, it looks again every 5.0 s within 120.0 and forgets a ship it
+  // cannot see there (beyond a side wall); further off it keeps him in mind.
+  Reactor_player_visible = 0;
+  Reactor_player_seen = 1;
+  Reactor_fire_timer = 5 * F1_0;
+  Local_player_object->pos = r->pos;
+  Local_player_object->pos.x += 150 * F1_0;
+  Ai_target_position = Local_player_object->pos;
+  Reactor_last_look_time = GameTime - 5 * F1_0 - 1;
+  reactor_frame(r);
+  EXPECT_EQ(Reactor_last_look_time, GameTime);
+  EXPECT_EQ(Reactor_player_seen, 1);
+  Local_player_object->pos.x -= 40 * F1_0;
+  Ai_target_position = Local_player_object->pos;
+  Reactor_last_look_time = GameTime - 5 * F1_0;
+  reactor_frame(r);
+  EXPECT_EQ(Reactor_player_seen, 1);  // not more than 5.0 s yet
+  Reactor_last_look_time = GameTime - 5 * F1_0 - 1;
+  reactor_frame(r);
+  EXPECT_EQ(Reactor_player_seen, 0);
+  EXPECT_EQ(Reactor_player_visible, 0);
 }
 
 TEST_F(Reactor, ShotOnAKitLevelItOpensItsSidesAndStartsTheCountdown) {
@@ -491,7 +530,11 @@ TEST_F(Reactor, TheShipShakesHarderAsTheEndNearsAndLessAtTheEasiestSkill) {
   EXPECT_LE(calm, 0x3000 / 4);
   EXPECT_GT(calm, 0x3000 / 8);
   EXPECT_LE(late, (F1_0 / 2 + 0x3000) / 4);
-  EXPECT_GT(late, 0x3000 / 4 * 2);
+  EXPECT_GT(late, F1_0 * 5 / 8 / 4);
+  // It grows through the last 16 seconds: at 8 left, 0.25 + 0.1875.
+  const fix middle = largest_kick(8, 200);
+  EXPECT_LE(middle, (F1_0 / 4 + 0x3000) / 4);
+  EXPECT_GT(middle, F1_0 * 3 / 8 / 4);
   Skill_level = 0;
   EXPECT_LE(largest_kick(0, 200), (F1_0 / 2 + 0x3000) / 16 + 1);
 }
