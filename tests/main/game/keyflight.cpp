@@ -2,7 +2,8 @@
 // on the kit's mission, Accelerate held, and the frames that show the next
 // door beyond the one the ship starts facing. A drone waits before the
 // first door and robots are solid: Fire primary is held too until it is
-// shot away.
+// shot away. Slide left held instead carries the ship over the energy
+// powerup beside its start, and the game says it took it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,9 +22,10 @@
 namespace {
 
 // The real program, headless, typing a new pilot, New game and the
-// difficulty, then `flight`, then Escape, "yes" and Quit; its frames. The
-// ship is invulnerable: a hit's flash would change the frames' colours.
-std::vector<device_frames::frame> run_kvx(const std::string& flight) {
+// difficulty, then `flight`, then Escape, "yes" and Quit; its frames, and
+// in `log` what it wrote to its stdout.txt (the HUD's messages among it).
+// The ship is invulnerable: a hit's flash would change the frames' colours.
+std::vector<device_frames::frame> run_kvx(const std::string& flight, std::string* log = nullptr) {
   kvx_test::scratch_dir root;
   kvx_test::copy_kit_data(root.path / "data");
   const std::string keys =
@@ -34,6 +36,7 @@ std::vector<device_frames::frame> run_kvx(const std::string& flight) {
       root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
       "' -notitles -maxfps 30 -invulnerability 2>&1");
   EXPECT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
+  if (log) *log = kvx_test::read_file(root.file("stdout.txt"));
   return device_frames::read_frames(root.path);
 }
 
@@ -111,6 +114,17 @@ TEST(KeyFlight, TheHeldAccelerateKeyFliesTheShipPastTheFirstDoor) {
   EXPECT_GE(blue_door_frames("<WAIT 6000><PRESS LCTRL><PRESS A><WAIT 2000><RELEASE LCTRL>"
                           "<WAIT 3000><RELEASE A>"),
             1);
+}
+
+TEST(KeyFlight, SlidingLeftFromTheStartTakesTheEnergyBesideIt) {
+  // The energy powerup lies low in the start room's cell to the left of
+  // the ship's: the Slide left key (keypad 1) carries the ship over it.
+  std::string waited, slid;
+  run_kvx("<WAIT 7000>", &waited);
+  EXPECT_EQ(waited.find("Energy now at"), std::string::npos) << waited;
+  const auto frames = run_kvx("<WAIT 6000><PRESS PAD1><WAIT 1500><RELEASE PAD1><WAIT 1000>", &slid);
+  EXPECT_NE(slid.find("Energy now at"), std::string::npos) << slid;
+  EXPECT_FALSE(frames.empty());
 }
 
 }  // namespace
