@@ -64,6 +64,18 @@ class Reactor : public Pickup {
     reactor_level_setup();
     return &Object_table[n];
   }
+  // An alert reactor with one gun at its centre, facing the ship.
+  object* alert_reactor() {
+    object* r = reactor();
+    vector to_ship;
+    vec_normalized_dir_quick(&to_ship, &Local_player_object->pos, &r->pos);
+    Reactor_gun_count = 1;
+    Reactor_gun_points[0] = r->pos;
+    Reactor_gun_dirs[0] = to_ship;
+    Reactor_player_seen = 1;
+    Reactor_last_look_time = GameTime;
+    return r;
+  }
   // The countdown's frames until the timer is at `until` or below; the
   // sounds they started, in order.
   static std::vector<int> count_down(fix until) {
@@ -281,14 +293,7 @@ TEST_F(Reactor, AWokenReactorFiresBySkillAndForgetsAFarTarget) {
 }
 
 TEST_F(Reactor, DeeperLevelsAddShotsToAVolley) {
-  object* r = reactor();
-  vector to_ship;
-  vec_normalized_dir_quick(&to_ship, &Local_player_object->pos, &r->pos);
-  Reactor_gun_count = 1;
-  Reactor_gun_points[0] = r->pos;
-  Reactor_gun_dirs[0] = to_ship;
-  Reactor_player_seen = 1;
-  Reactor_last_look_time = GameTime;
+  object* r = alert_reactor();
   constexpr int VOLLEYS = 400;
   auto shots_per_volley = [&](int level) {
     Current_level = level;
@@ -314,14 +319,7 @@ TEST_F(Reactor, DeeperLevelsAddShotsToAVolley) {
 }
 
 TEST_F(Reactor, ItFiresOnForTwoSecondsAfterTheShipIsLost) {
-  object* r = reactor();
-  vector to_ship;
-  vec_normalized_dir_quick(&to_ship, &Local_player_object->pos, &r->pos);
-  Reactor_gun_count = 1;
-  Reactor_gun_points[0] = r->pos;
-  Reactor_gun_dirs[0] = to_ship;
-  Reactor_player_seen = 1;
-  Reactor_last_look_time = GameTime;
+  object* r = alert_reactor();
   Player_dying = 1;
   for (auto [since, fires] : {std::pair{0, true}, {2 * F1_0, true}, {2 * F1_0 + 1, false}}) {
     Death_start_time = GameTime - since;
