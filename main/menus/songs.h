@@ -19,10 +19,15 @@ extern int Song_count;
 extern int Redbook_enabled;
 // CD volume 0..8 (configuration "RedbookVolume").
 extern int Config_cd_music_volume;
+// The first CD track of what plays, 0 while no CD music plays (always: the
+// device has no drive).
+extern int Cd_track_playing;
 
 // Plays song n of the song list, looping or once. Plays nothing: the device
 // has no music.
 void songs_play(int song, int loop);
+// The CD volume, 0..8.
+void songs_set_redbook_volume(int level);
 // Stops the music.
 void songs_stop();
 // Called on every pass of every waiting loop: restarts CD music that ended.
