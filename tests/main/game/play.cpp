@@ -3,10 +3,12 @@
 // served between frames, and the set-up.
 #include "main/game/play.h"
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "../menus/menu_fixture.h"
+#include "kvx_test.h"
 #include "main/game/cheats.h"
 #include "main/game/gametime.h"
 #include "main/game/paleffect.h"
@@ -160,6 +162,9 @@ TEST_F(PlayLoop, TheEditorModeLeavesWithoutQuestionOrFade) {
 }
 
 TEST_F(PlayLoop, SetUpAndTheRequestsBetweenFrames) {
+  // Leaving the options menu writes the configuration: here, not in the kit.
+  kvx_test::scratch_dir files;
+  cfile_set_hog_dir(files.str().c_str());
   Local_player_object->mtype.phys_info.velocity = {F1_0, 2, 3};
   Viewer_object = &Object_table[5];
   palette_effect_add(5, 5, 5);
@@ -174,6 +179,7 @@ TEST_F(PlayLoop, SetUpAndTheRequestsBetweenFrames) {
           EXPECT_EQ(Menu_context, 0);
           palette_effect_add(12, 0, 0);
           Options_requested = 1;
+          key_script_set("<ESC>");
           Automap_requested = 1;
           Game_window_width = 200;
           Game_window_height = 100;
@@ -189,6 +195,8 @@ TEST_F(PlayLoop, SetUpAndTheRequestsBetweenFrames) {
           key_script_set("<ENTER>");
         }});
   EXPECT_EQ(Frame_count, 2);
+  EXPECT_TRUE(std::filesystem::exists(files.path / "karvane.cfg"));
+  cfile_set_hog_dir(KVX_DATA_DIR);
 }
 
 }  // namespace
