@@ -246,11 +246,35 @@ TEST_F(DebugMenus, CaptureWritesBatchesOf250NumberedOn) {
     const auto r = kvx_test::run_command("identify -format '%w %h' '" + out.file(name) + "'");
     EXPECT_EQ(r.out, "320 200");
   }
+  // A canvas smaller than a frame gives its pixels and black around them;
+  // a folder typed to the field's end still gets its separator.
+  std::snprintf(Movie_capture_dir, sizeof Movie_capture_dir, "%s", std::string(50, 'a').c_str());
+  keys("<ENTER>");
+  movie_frame_capture_toggle();
+  ASSERT_EQ(Movie_capture_on, 1);
+  EXPECT_EQ(std::string(Movie_capture_dir), std::string(50, 'a') + "\\");
+  std::snprintf(Movie_capture_dir, sizeof Movie_capture_dir, "%s", "shots\\");
+  std::vector<uint8_t> small(100 * 50, 9);
+  canvas small_canvas{};
+  small_canvas.bm.w = 100;
+  small_canvas.bm.h = 50;
+  small_canvas.bm.row_size = 100;
+  small_canvas.bm.data = small.data();
+  canvas_select(&small_canvas);
+  movie_frame_capture();
+  canvas_select(nullptr);
+  movie_frame_capture_toggle();
+  std::snprintf(name, sizeof name, "shots/frm%04d.pcx", first + 600);
+  ASSERT_EQ(pcx_load(name, &bm, BITMAP_LINEAR, palette), 0);
+  EXPECT_EQ(bm.data[99 + 49 * 320], 9);
+  EXPECT_EQ(bm.data[100 + 49 * 320], 0);
+  EXPECT_EQ(bm.data[99 + 50 * 320], 0);
+  bitmap_free_data(&bm);
   // Escape at the folder leaves capture off and keeps the numbers.
   keys("<ESC>");
   movie_frame_capture_toggle();
   EXPECT_EQ(Movie_capture_on, 0);
-  EXPECT_EQ(Movie_capture_file_number, first + 600);
+  EXPECT_EQ(Movie_capture_file_number, first + 601);
   std::snprintf(Movie_capture_dir, sizeof Movie_capture_dir, ".\\");
   cfile_set_hog_dir(KVX_DATA_DIR);
 }
