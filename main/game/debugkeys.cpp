@@ -201,8 +201,8 @@ int debug_path_show(int goal) {
   const int start = Point_segs_next_free;
   int16_t count = 0;
   const int room = std::min(MAX_PATH_POINTS, MAX_POINT_SEGS - start);
-  if (room <= 0 || path_build(ship, ship->segnum, goal, &Point_segs[start], &count, DEBUG_PATH_DEPTH,
-                              0, 0, -1, room) == -1) {
+  if (room <= 0 || path_build(ship, ship->segnum, goal, &Point_segs[start], &count,
+                              DEBUG_PATH_DEPTH, 0, 0, -1, room) == -1) {
     console_print(LOG_DEBUG, "Unable to form path of length %i for myself\n", DEBUG_PATH_DEPTH);
     return 0;
   }
@@ -223,7 +223,8 @@ int debug_path_show(int goal) {
     object& obj = Object_table[objnum];
     clip_render& c = obj.rtype.vclip_info;
     c.clip_num = info.vclip;
-    c.frametime = info.vclip >= 0 && info.vclip < Num_vclips ? Video_clips[info.vclip].frame_time : 0;
+    c.frametime =
+        info.vclip >= 0 && info.vclip < Num_vclips ? Video_clips[info.vclip].frame_time : 0;
     c.framenum = 0;
     obj.lifeleft = i2f(100) + rand_next() * 4;
   }
@@ -254,7 +255,8 @@ void movie_frame_capture_toggle() {
     Movie_capture_dir[n + 1] = 0;
   }
   if (Capture_buffer) return;
-  Capture_buffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(FRAME_BYTES) * MOVIE_CAPTURE_FRAMES]);
+  Capture_buffer.reset(new (std::nothrow)
+                           uint8_t[static_cast<size_t>(FRAME_BYTES) * MOVIE_CAPTURE_FRAMES]);
   if (!Capture_buffer) {
     Movie_capture_on = 0;
     return;
@@ -286,7 +288,8 @@ void movie_frame_flush() {
   console_print(LOG_DEBUG, "Flushing movie buffer...");
   for (int i = 0; i < Movie_capture_count; i++) {
     char name[MOVIE_CAPTURE_DIR_SIZE + 16];
-    std::snprintf(name, sizeof name, "%sfrm%04d.pcx", Movie_capture_dir, Movie_capture_file_number++);
+    std::snprintf(name, sizeof name, "%sfrm%04d.pcx", Movie_capture_dir,
+                  Movie_capture_file_number++);
     Capture_frame.data = Capture_buffer.get() + static_cast<size_t>(i) * FRAME_BYTES;
     pcx_save(name, &Capture_frame, Capture_palette);
     if (i % 5 == 0) console_print(LOG_DEBUG, "%3d/%3d\b\b\b\b\b\b\b", i, Movie_capture_count);

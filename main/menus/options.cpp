@@ -10,8 +10,8 @@
 #include "main/assets/text.h"
 #include "main/game/config.h"
 #include "main/game/gamekeys.h"
-#include "main/game/playerfile.h"
 #include "main/game/gameseq.h"
+#include "main/game/playerfile.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/controltype.h"
@@ -67,7 +67,9 @@ void set_item(menu_item& it, int type, const char* text, int value = 0, int min 
   it.max_value = max;
 }
 
-void sorry(const char* text) { message_box(Game_text[TXT_SORRY], 1, Game_text[TXT_OK], "%s", text); }
+void sorry(const char* text) {
+  message_box(Game_text[TXT_SORRY], 1, Game_text[TXT_OK], "%s", text);
+}
 
 // Options menu items.
 enum {
@@ -118,8 +120,8 @@ void options_menu() {
     set_item(items[OPT_SOUND], MENU_ITEM_CHOICE, "Sound effects & music...");
     set_item(items[OPT_CONTROLS], MENU_ITEM_CHOICE, Game_text[TXT_MENU_CONTROLS]);
     set_item(items[OPT_CALIBRATE], MENU_ITEM_CHOICE, Game_text[TXT_CALIBRATE_JOYSTICK]);
-    set_item(items[OPT_BRIGHTNESS], MENU_ITEM_SLIDER, Game_text[TXT_BRIGHTNESS], gamma_get_level(), 0,
-             16);
+    set_item(items[OPT_BRIGHTNESS], MENU_ITEM_SLIDER, Game_text[TXT_BRIGHTNESS], gamma_get_level(),
+             0, 16);
     set_item(items[OPT_DETAIL], MENU_ITEM_CHOICE, Game_text[TXT_MENU_DETAIL_LEVELS]);
     set_item(items[OPT_SCREEN_MODE], MENU_ITEM_CHOICE, "Screen resolution...");
     set_item(items[OPT_PRIMARY_ORDER], MENU_ITEM_CHOICE, "Primary autoselect ordering...");
@@ -185,8 +187,8 @@ void sound_menu() {
   static int last = 0;
   for (;;) {
     menu_item items[SND_COUNT] = {};
-    set_item(items[SND_EFFECTS], MENU_ITEM_SLIDER, Game_text[TXT_SOUND_VOLUME], Config_digital_volume,
-             0, CONFIG_VOLUME_MAX);
+    set_item(items[SND_EFFECTS], MENU_ITEM_SLIDER, Game_text[TXT_SOUND_VOLUME],
+             Config_digital_volume, 0, CONFIG_VOLUME_MAX);
     set_item(items[SND_MUSIC], MENU_ITEM_SLIDER, "MIDI music volume", Config_music_volume, 0,
              CONFIG_VOLUME_MAX);
     set_item(items[SND_CD], MENU_ITEM_SLIDER, "CD music volume", Config_cd_music_volume, 0,
@@ -195,7 +197,8 @@ void sound_menu() {
     set_item(items[3], MENU_ITEM_TEXT, Empty_text);
     set_item(items[SND_REDBOOK], MENU_ITEM_CHECKBOX, "CD Music (Redbook) enabled",
              Cd_track_playing != 0);
-    set_item(items[SND_STEREO], MENU_ITEM_CHECKBOX, Game_text[TXT_SWAP_STEREO], Config_stereo_reverse);
+    set_item(items[SND_STEREO], MENU_ITEM_CHECKBOX, Game_text[TXT_SWAP_STEREO],
+             Config_stereo_reverse);
     const int r = menu_run_from_item(nullptr, "Sound Effects & Music", SND_COUNT, items,
                                      sound_menu_callback, last);
     Redbook_enabled = items[SND_REDBOOK].value;
@@ -222,7 +225,8 @@ void toggles_menu() {
   constexpr int hires_item = 6;
   for (;;) {
     menu_item items[count] = {};
-    for (int i = 0; i < count; i++) set_item(items[i], MENU_ITEM_CHECKBOX, texts[i], *globals[i] != 0);
+    for (int i = 0; i < count; i++)
+      set_item(items[i], MENU_ITEM_CHECKBOX, texts[i], *globals[i] != 0);
     items[hires_item].value = std::min(Automap_hires_always, Menu_hires) != 0;
     const int r = menu_run_from_item(nullptr, "Toggles", count, items, nullptr, last);
     for (int i = 0; i < hires_item; i++) *globals[i] = items[i].value;
@@ -254,8 +258,8 @@ void screen_mode_menu() {
     return;
   }
   constexpr int count = 9;
-  const char* const texts[count] = {"Modes w/ Cockpit:",  " 320x200",   " 640x480",
-                                    "Modes w/o Cockpit:", " 320x400",   " 640x400",
+  const char* const texts[count] = {"Modes w/ Cockpit:",  " 320x200",  " 640x480",
+                                    "Modes w/o Cockpit:", " 320x400",  " 640x400",
                                     " 800x600",           " 1024x768", " 1280x1024"};
   menu_item items[count] = {};
   for (int i = 0; i < count; i++) {
@@ -290,7 +294,8 @@ void screen_resolution_menu() {
   int on = radios - 1;
   for (int i = 0; i < radios; i++) {
     set_item(items[i], MENU_ITEM_RADIO, listed[i]);
-    if (i < radios - 1 && screen_mode_make(sizes[i][0], sizes[i][1]) == Requested_screen_mode) on = i;
+    if (i < radios - 1 && screen_mode_make(sizes[i][0], sizes[i][1]) == Requested_screen_mode)
+      on = i;
   }
   items[on].value = 1;
   // Room for any mode word; the field takes 11 characters.
@@ -300,7 +305,8 @@ void screen_resolution_menu() {
   field[11] = 0;
   set_item(items[radios], MENU_ITEM_INPUT, field);
   items[radios].text_len = 11;
-  menu_run_from_item(nullptr, "Screen Resolution", count, items, [](int, menu_item*, int*, int) {}, 0);
+  menu_run_from_item(
+      nullptr, "Screen Resolution", count, items, [](int, menu_item*, int*, int) {}, 0);
   int w = 0, h = 0;
   for (int i = 0; i < radios; i++) {
     if (!items[i].value) continue;
@@ -338,8 +344,8 @@ void port_options_menu() {
     set_item(items[1], MENU_ITEM_TEXT, "Maximum Framerate (1-80):");
     set_item(items[2], MENU_ITEM_INPUT, field);
     items[2].text_len = 3;
-    const int r = menu_run_from_item(nullptr, "KVX options", 3, items,
-                                     [](int, menu_item*, int*, int) {}, last);
+    const int r = menu_run_from_item(
+        nullptr, "KVX options", 3, items, [](int, menu_item*, int*, int) {}, last);
     if (r < 0) break;
     last = r;
     if (r == 0) {

@@ -14,8 +14,8 @@
 #include "graphics/pcx.h"
 #include "graphics/texmap.h"
 #include "kvx_test.h"
-#include "main/ai/aifire.h"
 #include "main/ai/ai_fixture.h"
+#include "main/ai/aifire.h"
 #include "main/ai/aipath.h"
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
@@ -186,7 +186,9 @@ TEST_F(DebugMenus, TheWimpMenuEditsThePlayer) {
   cheat_menu();
   EXPECT_EQ(std::memcmp(&before, &p(), sizeof before), 0);
   // The laser slider's top is the last super laser level.
-  keys("<DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><RIGHT><RIGHT><RIGHT><RIGHT><RIGHT><RIGHT><RIGHT><ENTER>");
+  keys(
+      "<DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><RIGHT><RIGHT><RIGHT><RIGHT><RIGHT><RIGHT><RIGHT><"
+      "ENTER>");
   cheat_menu();
   EXPECT_EQ(p().laser_level, 5);
 }
@@ -210,7 +212,8 @@ TEST_F(DebugMenus, CaptureWritesBatchesOf250NumberedOn) {
   EXPECT_EQ(std::string(Movie_capture_dir), "shots\\");
   auto files = [&] {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(out.path / "shots")) n += e.path().extension() == ".pcx";
+    for (const auto& e : fs::directory_iterator(out.path / "shots"))
+      n += e.path().extension() == ".pcx";
     return n;
   };
   const int first = Movie_capture_file_number;

@@ -26,8 +26,9 @@ struct settings {
   bool operator==(const settings&) const = default;
 };
 settings now() {
-  return {Render_depth,          Tmap_perspective_depth,        Tmap_flat_depth,
-          Tmap_flat_depth_objects, Debris_object_limit, Simpler_model_threshold_scale,
+  return {Render_depth,        Tmap_perspective_depth,
+          Tmap_flat_depth,     Tmap_flat_depth_objects,
+          Debris_object_limit, Simpler_model_threshold_scale,
           Sound_max_channels};
 }
 std::ostream& operator<<(std::ostream& o, const settings& s) {
@@ -36,11 +37,8 @@ std::ostream& operator<<(std::ostream& o, const settings& s) {
 }
 
 constexpr settings Presets[5] = {
-    {6, 1, 3, 1, 2, 2, 2},
-    {9, 2, 5, 2, 4, 4, 4},
-    {12, 3, 7, 3, 7, 8, 8},
-    {15, 5, 10, 7, 10, 16, 12},
-    {50, 8, 50, 20, 15, 50, 16},
+    {6, 1, 3, 1, 2, 2, 2},      {9, 2, 5, 2, 4, 4, 4},       {12, 3, 7, 3, 7, 8, 8},
+    {15, 5, 10, 7, 10, 16, 12}, {50, 8, 50, 20, 15, 50, 16},
 };
 
 class Detail : public menu_test::MenuScreen {

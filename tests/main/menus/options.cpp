@@ -81,7 +81,8 @@ TEST_F(Options, EachToggleChangesItsOwnSetting) {
     keys((down(item) + "<SPC><ESC>").c_str());
     toggles_menu();
     for (int i = 0; i < 6; i++)
-      EXPECT_EQ(*globals[i], i == item ? !before[i] : before[i]) << "item " << item << ", global " << i;
+      EXPECT_EQ(*globals[i], i == item ? !before[i] : before[i])
+          << "item " << item << ", global " << i;
   }
 }
 
@@ -155,7 +156,7 @@ TEST_F(Options, FrameRateCap) {
     const char* typed;
     int cap;
     bool told;
-  } cases[] = {{"40", 40, false}, {"1", 1, false}, {"80", 80, false},
+  } cases[] = {{"40", 40, false}, {"1", 1, false},   {"80", 80, false},
                {"0", 80, true},   {"120", 80, true}, {"abc", 80, true}};
   bool first = true;
   for (const auto& c : cases) {
@@ -163,8 +164,8 @@ TEST_F(Options, FrameRateCap) {
     // Down to the field (the menu opens there once it was chosen), type,
     // Enter; a message takes one more Enter; the menu comes back on the
     // field and Escape leaves.
-    const std::string script = (first ? down(1) : "") + c.typed + "<ENTER>" +
-                               (c.told ? "<ENTER>" : "") + "<ESC>";
+    const std::string script =
+        (first ? down(1) : "") + c.typed + "<ENTER>" + (c.told ? "<ENTER>" : "") + "<ESC>";
     first = false;
     keys(script.c_str());
     port_options_menu();
@@ -265,22 +266,24 @@ TEST_F(Options, SoundSettingsSurviveTheConfiguration) {
 TEST(OptionsInTheGame, ChangesMadeInTheMenusAreKept) {
   const std::string first_pilot = "kvx<ENTER><ENTER>";
   const std::string quit = "q<ENTER>";
-  const std::string options = "<DOWN><DOWN><ENTER>"                  // Options
-                              "<DOWN><DOWN><DOWN><RIGHT><RIGHT>"     // brightness + 2
-                              "<DOWN><ENTER><UP><UP><UP><ENTER>"     // detail level 1
-                              "<DOWN><DOWN><DOWN><DOWN><ENTER><SPC>" // toggles: auto-levelling
-                              "<ESC><ESC>";
+  const std::string options =
+      "<DOWN><DOWN><ENTER>"                   // Options
+      "<DOWN><DOWN><DOWN><RIGHT><RIGHT>"      // brightness + 2
+      "<DOWN><ENTER><UP><UP><UP><ENTER>"      // detail level 1
+      "<DOWN><DOWN><DOWN><DOWN><ENTER><SPC>"  // toggles: auto-levelling
+      "<ESC><ESC>";
   auto run = [](const kvx_test::scratch_dir& root, const std::string& keys) {
     const std::string cmd = "cd '" + root.str() + "' && KVX_NO_REDIRECT=1 KVX_ROOT='" + root.str() +
                             "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_FRAME_DUMP='" +
-                            root.file("f") + "' KVX_KEYS='" + keys + "' timeout 60 '" KVX_BINARY_DIR
-                            "/kvx' -notitles -hogdir '" + root.file("data") + "' >'" +
-                            root.file("log.txt") + "' 2>&1";
+                            root.file("f") + "' KVX_KEYS='" + keys +
+                            "' timeout 60 '" KVX_BINARY_DIR "/kvx' -notitles -hogdir '" +
+                            root.file("data") + "' >'" + root.file("log.txt") + "' 2>&1";
     return std::system(cmd.c_str());
   };
   kvx_test::scratch_dir changed, kept, fresh;
   for (const auto* d : {&changed, &kept, &fresh}) kvx_test::copy_kit_data(d->path / "data");
-  ASSERT_EQ(run(changed, first_pilot + options + quit), 0) << kvx_test::read_file(changed.file("log.txt"));
+  ASSERT_EQ(run(changed, first_pilot + options + quit), 0)
+      << kvx_test::read_file(changed.file("log.txt"));
 
   const std::string cfg = kvx_test::read_file(changed.file("data/karvane.cfg"));
   EXPECT_NE(cfg.find("GammaLevel=2\n"), std::string::npos) << cfg;
@@ -302,7 +305,8 @@ TEST(OptionsInTheGame, ChangesMadeInTheMenusAreKept) {
   for (int i = 0;; i++) {
     char name[32];
     std::snprintf(name, sizeof name, "f%06d.ppm", i);
-    const std::string a = kvx_test::read_file(kept.file(name)), b = kvx_test::read_file(fresh.file(name));
+    const std::string a = kvx_test::read_file(kept.file(name)),
+                      b = kvx_test::read_file(fresh.file(name));
     if (a.empty() || b.empty()) {
       EXPECT_EQ(a.empty(), b.empty()) << "the runs presented different numbers of frames: " << i;
       break;
