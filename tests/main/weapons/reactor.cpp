@@ -549,6 +549,25 @@ TEST_F(Reactor, NoCountdownOnTheBuiltInMissionsLastLevel) {
   Current_level = Mission_last_level - 1;
   reactor_countdown_frame();
   EXPECT_LT(Reactor_countdown_timer, timer);
+  // So does the last level in a reduced edition, and in multiplayer
+  // without robots; with robots it is held.
+  Current_level = Mission_last_level;
+  const int hog_size = Main_hog_size;
+  const struct {
+    int hog_size, game_mode;
+    bool runs;
+  } cases[] = {{HOG_SIZE_OEM, 0, true},
+               {hog_size, 0x04, true},
+               {hog_size, 0x04 | GAME_MODE_MULTI_ROBOTS, mission_reduced_edition() != 0}};
+  for (const auto& c : cases) {
+    Main_hog_size = c.hog_size;
+    Game_mode_flags = c.game_mode;
+    const fix before = Reactor_countdown_timer;
+    reactor_countdown_frame();
+    EXPECT_EQ(Reactor_countdown_timer < before, c.runs) << c.hog_size << " " << c.game_mode;
+  }
+  Main_hog_size = hog_size;
+  Game_mode_flags = 0;
 }
 
 }  // namespace
