@@ -17,7 +17,9 @@
 #include "main/game/paleffect.h"
 #include "main/game/play.h"
 #include "main/game/player.h"
+#include "main/game/savescreen.h"
 #include "main/game/screenmode.h"
+#include "main/game/secret.h"
 #include "main/game/startup.h"
 #include "main/menus/briefing.h"
 #include "main/menus/credits.h"
@@ -248,6 +250,7 @@ void player_handle_death() {
   }
   p.lives--;
   const bool secret = Current_level < 0;
+  const bool base_saved = secret && cfile_exist(SECRET_BASE_FILE);
   if (Reactor_destroyed) {
     p.hostages_on_board = 0;
     p.energy = p.shields = 0;
@@ -257,17 +260,34 @@ void player_handle_death() {
       AdvanceLevel();
       player_init_new_ship();
       Page_cockpit_mode[0] = Page_cockpit_mode[1] = -1;
-    } else {
-      const int base = -Current_level <= MAX_SECRET_BASE_LEVELS
-                           ? Secret_level_base_levels[-Current_level - 1]
-                           : 1;
-      level_start_new(base + 1, 0);
-      player_init_new_ship();
+      sound_objects_update();
+      return;
     }
+  } else if (!secret) {
+    player_init_new_ship();
+    player_start_level();
+    sound_objects_update();
+    return;
+  } else if (!base_saved) {
+    died_in_mine_message();
+  }
+  if (!base_saved) {
+    // A game started on the secret level entered it from no level: its base.
+    if (Secret_entered_from <= 0)
+      Secret_entered_from = -Current_level <= MAX_SECRET_BASE_LEVELS
+                                ? Secret_level_base_levels[-Current_level - 1]
+                                : 0;
+    base_level_destroyed_message();
+    level_start_new(Secret_entered_from + 1, 0);
+    player_init_new_ship();
     sound_objects_update();
     return;
   }
-  player_init_new_ship();
-  player_start_level();
+  returning_to_level_message();
+  if (!Reactor_destroyed) savegame_save(0, SECRET_KIND_DIED, SECRET_LEVEL_FILE);
+  // The restored record predates this death.
+  savegame_restore(1, SECRET_KIND_DIED, SECRET_BASE_FILE);
+  player_move_to_secret_return();
+  p.lives--;
   sound_objects_update();
 }

@@ -1,18 +1,26 @@
 // Secret levels.
 #include "main/game/secret.h"
 
+#include "graphics/gr.h"
+#include "graphics/palette.h"
 #include "main/ai/ai.h"
+#include "main/assets/text.h"
 #include "main/game/cheats.h"
 #include "main/game/debugkeys.h"
 #include "main/game/framestep.h"
+#include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/levelstart.h"
+#include "main/game/mission.h"
 #include "main/game/paleffect.h"
 #include "main/game/play.h"
 #include "main/game/player.h"
 #include "main/game/rearview.h"
+#include "main/game/savescreen.h"
 #include "main/game/screenmode.h"
+#include "main/game/startup.h"
 #include "main/menus/demo.h"
+#include "main/menus/dialog.h"
 #include "main/mine/effects.h"
 #include "main/mine/morph.h"
 #include "main/mine/object.h"
@@ -21,7 +29,55 @@
 #include "main/render/frame.h"
 #include "main/render/hud.h"
 #include "main/weapons/reactor.h"
+#include "main/weapons/select.h"
 #include "main/weapons/shake.h"
+#include "platform/display.h"
+#include "support/cfile.h"
+
+int Secret_entered_from = 0;
+
+namespace {
+
+bool multiplayer() { return (Game_mode_flags & GAME_MODE_MULTI) != 0; }
+
+// A one-choice box over the stars, the menu screen set first.
+void level_change_message(const char* format, int level) {
+  if (multiplayer()) return;
+  screen_palette_fade_out(Game_palette, 32);
+  screen_mode_set(SCREEN_MODE_MENU);
+  canvas_select(nullptr);
+  stars_background_show();
+  const int saved = Main_loop_mode;
+  Main_loop_mode = MAIN_MODE_MENU;
+  message_box(nullptr, 1, Game_text[TXT_OK], format, level);
+  Main_loop_mode = saved;
+}
+
+// Restores a secret-level state file keeping the selected weapons.
+void restore_keeping_weapons(const char* filename) {
+  const uint8_t primary = Primary_weapon_selected, secondary = Secondary_weapon_selected;
+  savegame_restore(1, SECRET_KIND_KEEP, filename);
+  Primary_weapon_selected = primary;
+  Secondary_weapon_selected = secondary;
+}
+
+}  // namespace
+
+void secret_message_box(const char* text) {
+  stars_background_show();
+  const int saved = Main_loop_mode;
+  Main_loop_mode = MAIN_MODE_MENU;
+  message_box(nullptr, 1, Game_text[TXT_OK], "%s", text);
+  Main_loop_mode = saved;
+}
+
+void returning_to_level_message() {
+  level_change_message("Returning to level %i", Secret_entered_from);
+}
+
+void base_level_destroyed_message() {
+  level_change_message("Base level destroyed.\nAdvancing to level %i", Secret_entered_from + 1);
+}
 
 void secret_level_start(int level, int page_in) {
   Page_cockpit_mode[0] = Page_cockpit_mode[1] = -1;
@@ -29,6 +85,11 @@ void secret_level_start(int level, int page_in) {
   if (Demo_state == DEMO_STATE_RECORDING) {
     demo_record_new_level(level);
     demo_record_start_frame(Frames_rendered, Last_frame_time);
+  }
+  if (Demo_state == DEMO_STATE_NONE) {
+    screen_palette_fade_out(Game_palette, 32);
+    screen_mode_set(SCREEN_MODE_MENU);
+    secret_message_box(Game_text[TXT_FOUND_SECRET_LEVEL]);
   }
   level_load_by_number(level, page_in);
   player_starts_init();
@@ -40,14 +101,19 @@ void secret_level_start(int level, int page_in) {
   Reactor_destroyed = 0;
   cockpit_window_setup();
   palette_effects_clear();
-  ai_reset_level_state();
-  ai_prepare_level();
-  mega_blast_times_clear();
-  morph_init_all();
-  robot_makers_reset();
+  const bool fresh = First_secret_visit || Demo_state == DEMO_STATE_PLAYBACK;
+  if (fresh) {
+    ai_reset_level_state();
+    ai_prepare_level();
+    mega_blast_times_clear();
+    morph_init_all();
+    robot_makers_reset();
+  } else {
+    restore_keeping_weapons(SECRET_LEVEL_FILE);
+  }
   reset_effect_clips();
   player_start_secret();
-  robots_set_shields_by_skill();
+  if (fresh) robots_set_shields_by_skill();
   cheats_reset();
   reactor_level_setup();
   Debug_exit_path_level = -1;
@@ -68,6 +134,35 @@ void player_start_secret() {
   Robots_may_fire = 1;
 }
 
-int secret_level_is_destroyed() { return 0; }
-void secret_level_enter() {}
-void secret_level_exit() {}
+int secret_level_is_destroyed() { return !First_secret_visit && !cfile_exist(SECRET_LEVEL_FILE); }
+
+int secret_level_choice(int level) {
+  for (int i = 0; i < -Mission_lowest_secret_level && i < MAX_SECRET_BASE_LEVELS; i++) {
+    if (Secret_level_base_levels[i] == level) return -(i + 1);
+    if (Secret_level_base_levels[i] > level) return -i;
+  }
+  return Mission_lowest_secret_level;
+}
+
+void secret_level_enter() {
+  Secret_entered_from = Current_level;
+  if (Reactor_destroyed) DoEndLevelScoreGlitz(0);
+  if (Demo_state != DEMO_STATE_PLAYBACK) savegame_save(0, SECRET_KIND_KEEP, nullptr);
+  Next_level = secret_level_choice(Current_level);
+  // A secret exit below the first secret level's base leads nowhere.
+  if (Next_level == 0) Next_level = -1;
+  secret_level_start(Next_level, 1);
+}
+
+void secret_level_exit() {
+  if (Demo_state == DEMO_STATE_PLAYBACK) return;
+  if (!Reactor_destroyed) savegame_save(0, SECRET_KIND_DIED, SECRET_LEVEL_FILE);
+  if (cfile_exist(SECRET_BASE_FILE)) {
+    returning_to_level_message();
+    restore_keeping_weapons(SECRET_BASE_FILE);
+    return;
+  }
+  if (Secret_entered_from == Mission_last_level) DoEndGame();
+  base_level_destroyed_message();
+  level_start_new(Secret_entered_from + 1, 0);
+}

@@ -1,0 +1,543 @@
+// Saved games on the kit's mission: a game saved on level 1 and restored
+// (the ship, the objects, walls, doors, the AI's records, the trailer's
+// values), the file's fields at the offsets of its layout, the slot and
+// restore screens with the autosave backup and the secret-level copies,
+// damaged and foreign files refused before the game changes, and the
+// secret level's saved states along the kit's secret exit.
+#include "main/game/savegame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit_mission_fixture.h"
+#include "kvx_test.h"
+#include "main/ai/ai.h"
+#include "main/ai/aipath.h"
+#include "main/ai/boss.h"
+#include "main/ai/thief.h"
+#include "main/game/cheats.h"
+#include "main/game/gameseq.h"
+#include "main/game/gametime.h"
+#include "main/game/levelstart.h"
+#include "main/game/player.h"
+#include "main/game/savescreen.h"
+#include "main/game/secret.h"
+#include "main/game/startup.h"
+#include "main/mine/level.h"
+#include "main/mine/object.h"
+#include "main/mine/segment.h"
+#include "main/mine/station.h"
+#include "main/mine/trigger.h"
+#include "main/mine/wall.h"
+#include "main/render/marker.h"
+#include "main/weapons/omega.h"
+#include "main/weapons/reactor.h"
+#include "main/weapons/select.h"
+#include "platform/key.h"
+#include "support/bytes.h"
+#include "support/cfile.h"
+
+namespace {
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  const std::string s = kvx_test::read_file(path);
+  return {s.begin(), s.end()};
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
+  kvx_test::write_file(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+}
+
+int32_t s32_at(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                              static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+void put_s32(std::vector<uint8_t>* b, size_t at, int32_t v) {
+  for (int i = 0; i < 4; i++)
+    (*b)[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+// Offsets of the layout: the head's fields, then the level state's.
+constexpr size_t AT_BETWEEN = 5796, AT_MISSION = 5800, AT_LEVEL = 5809, AT_NEXT = 5813,
+                 AT_TIME = 5817, AT_RECORD = 5821, AT_PRIMARY = 5963, AT_SKILL = 5965,
+                 AT_OBJECTS = 5973;
+constexpr size_t OBJECT_SIZE = 264, RECORD_SIZE = 142;
+// The trailer from the afterburner's fuel on, counted from the file's end.
+constexpr size_t TRAILER_FROM_FUEL = 4 + 10 + 10 + 4 + 4 + 12 + 900 + 4 + 4;
+
+// The kit's mission current, the saved games in a scratch folder beside
+// links to the data set (plain files resolve in the data folder).
+class SaveGame : public kit_mission::KitMission {
+ protected:
+  void SetUp() override {
+    KitMission::SetUp();
+    for (const auto& e : std::filesystem::directory_iterator(KVX_DATA_DIR)) {
+      const std::string name = e.path().filename().string();
+      if (e.path().extension() == ".plr" || name == "karvane.cfg") continue;
+      std::filesystem::create_symlink(e.path(), dir.path / name);
+    }
+    cfile_set_hog_dir(dir.str().c_str());
+    Player_records[0] = player{};
+    std::strcpy(Player_records[0].callsign, "ace");
+    Player_num = 0;
+    Skill_level = 2;
+    ASSERT_EQ(game_start_new(1), 1);
+  }
+  void TearDown() override {
+    cfile_set_hog_dir(KVX_DATA_DIR);
+    Main_loop_mode = MAIN_MODE_MENU;
+    Game_mode_flags = GAME_MODE_OVER;
+    Skill_level = 1;
+    Player_records[0] = player{};
+    KitMission::TearDown();
+  }
+  int save(const char* name, const char* desc = "kit") {
+    game_time_pause();
+    return savegame_write_file(name, desc, 0);
+  }
+  std::string path(const char* name) const { return dir.file(name); }
+  int first_robot() const {
+    for (int i = 0; i <= Highest_object_index; i++)
+      if (Object_table[i].type == OBJECT_TYPE_ROBOT) return i;
+    return -1;
+  }
+  kvx_test::scratch_dir dir;
+};
+
+TEST_F(SaveGame, ARoundTripPutsTheShipObjectsWallsDoorsAndAiBack) {
+  object& ship = *Local_player_object;
+  // The state of a game in play: the ship moved on, a door opening, a robot
+  // hurt and alert, a path point, the thief's loot, markers, fuel, charge.
+  const int seg = Segment_table[ship.segnum].children[0] >= 0
+                      ? Segment_table[ship.segnum].children[0]
+                      : ship.segnum;
+  segment_center_point(&ship.pos, &Segment_table[seg]);
+  object_relink(0, seg);
+  player& p = Player_records[0];
+  p.shields = 77 * F1_0;
+  p.energy = 55 * F1_0;
+  p.score = 1234;
+  p.primary_ammo[1] = 321;
+  int door = -1;
+  for (int i = 0; i < Num_walls && door < 0; i++)
+    if (Wall_table[i].type == WALL_TYPE_DOOR) door = i;
+  ASSERT_GE(door, 0);
+  door_start_opening(&Segment_table[Wall_table[door].segnum], Wall_table[door].sidenum);
+  ASSERT_GT(Num_moving_doors, 0);
+  Moving_doors[0].time = F1_0 / 3;
+  const moving_door opening = Moving_doors[0];
+  const int robot = first_robot();
+  ASSERT_GE(robot, 0);
+  Object_table[robot].shields = 3 * F1_0;
+  Object_table[robot].pos.x += F1_0;
+  Robot_ai_state[robot].mode = AI_MODE_COUNT - 1;
+  Robot_ai_state[robot].alert_level = 3;
+  Robot_ai_state[robot].goal_angles[2].heading = 1234;
+  Point_segs[7] = {seg, {1, 2, 3}};
+  Point_segs_next_free = 8;
+  Thief_loot[0] = 1;
+  Thief_loot[1] = 2;
+  Thief_loot[2] = THIEF_LOOT_EMPTY;
+  Marker_slots.object[3] = 17;
+  std::strcpy(Marker_slots.message[3], "here");
+  Afterburner_fuel = F1_0 / 4;
+  Omega_charge_level = F1_0 / 2;
+  GameTime = 99 * F1_0;
+  Cheats_used = 1;
+  const int objects = Highest_object_index;
+  const vector robot_pos = Object_table[robot].pos;
+  const int next_signature = Next_object_signature;
+  const wall saved_door = Wall_table[door];
+  ASSERT_EQ(save("kit.sg0"), 1);
+
+  // A fresh level 1 over it, then the restore.
+  ASSERT_EQ(game_start_new(1), 1);
+  ASSERT_NE(ship.segnum, seg);
+  Afterburner_fuel = Omega_charge_level = 0;
+  ASSERT_EQ(savegame_read_file("kit.sg0", SECRET_KIND_NONE), 1);
+  EXPECT_EQ(Main_loop_mode, MAIN_MODE_GAME);
+  EXPECT_EQ(Current_level, 1);
+  EXPECT_EQ(ship.segnum, seg);
+  vector center;
+  segment_center_point(&center, &Segment_table[seg]);
+  EXPECT_EQ(ship.pos.x, center.x);
+  EXPECT_EQ(p.shields, 77 * F1_0);
+  EXPECT_EQ(p.energy, 55 * F1_0);
+  EXPECT_EQ(p.score, 1234);
+  EXPECT_EQ(p.primary_ammo[1], 321);
+  EXPECT_STREQ(p.callsign, "ace");
+  EXPECT_EQ(GameTime, 99 * F1_0);
+  EXPECT_EQ(Cheats_used, 1);
+  EXPECT_EQ(Highest_object_index, objects);
+  EXPECT_EQ(Object_table[robot].type, OBJECT_TYPE_ROBOT);
+  EXPECT_EQ(Object_table[robot].shields, 3 * F1_0);
+  EXPECT_EQ(Object_table[robot].pos.x, robot_pos.x);
+  EXPECT_GE(Next_object_signature, next_signature);
+  // Every object in use is in its segment's list.
+  for (int i = 0; i <= Highest_object_index; i++) {
+    if (Object_table[i].type == OBJECT_TYPE_NONE) continue;
+    bool listed = false;
+    for (int o = Segment_table[Object_table[i].segnum].objects; o >= 0; o = Object_table[o].next)
+      listed |= o == i;
+    EXPECT_TRUE(listed) << i;
+    EXPECT_LT(Object_table[i].signature, Next_object_signature) << i;
+  }
+  EXPECT_EQ(Wall_table[door].state, saved_door.state);
+  EXPECT_EQ(Wall_table[door].flags, saved_door.flags);
+  ASSERT_GT(Num_moving_doors, 0);
+  EXPECT_EQ(Moving_doors[0].time, opening.time);
+  EXPECT_EQ(Moving_doors[0].front_wallnum[0], opening.front_wallnum[0]);
+  EXPECT_EQ(Robot_ai_state[robot].mode, AI_MODE_COUNT - 1);
+  EXPECT_EQ(Robot_ai_state[robot].alert_level, 3);
+  EXPECT_EQ(Robot_ai_state[robot].goal_angles[2].heading, 1234);
+  EXPECT_EQ(Point_segs_next_free, 8);
+  EXPECT_EQ(Point_segs[7].segnum, seg);
+  EXPECT_EQ(Point_segs[7].point.z, 3);
+  EXPECT_EQ(Thief_loot[1], 2);
+  EXPECT_EQ(Thief_loot_index, 2);  // the first empty entry
+  EXPECT_EQ(Marker_slots.object[3], 17);
+  EXPECT_STREQ(Marker_slots.message[3], "here");
+  EXPECT_EQ(Afterburner_fuel, F1_0 / 4);
+  EXPECT_EQ(Omega_charge_level, F1_0 / 2);
+}
+
+TEST_F(SaveGame, TheFileHoldsItsFieldsAtTheLayoutsOffsets) {
+  Next_level = 2;
+  GameTime = 5 * F1_0;
+  ASSERT_EQ(save("kit.sg0", "my game"), 1);
+  std::vector<uint8_t> b = read_bytes(path("kit.sg0"));
+  ASSERT_GT(b.size(), AT_OBJECTS + 4);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "KGSS");
+  EXPECT_EQ(s32_at(b, 4), 22);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&b[8]), "my game");
+  EXPECT_EQ(0, std::memcmp(&b[SAVEGAME_PALETTE_OFFSET], Game_palette, 768));
+  EXPECT_EQ(s32_at(b, AT_BETWEEN), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&b[AT_MISSION]),
+               Mission_list[Mission_current_index].filename);
+  EXPECT_EQ(s32_at(b, AT_LEVEL), 1);
+  EXPECT_EQ(s32_at(b, AT_NEXT), 2);
+  EXPECT_EQ(s32_at(b, AT_TIME), 5 * F1_0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&b[AT_RECORD]), "ace");
+  EXPECT_EQ(s32_at(b, AT_SKILL), 2);
+  const int n = s32_at(b, AT_OBJECTS);
+  EXPECT_EQ(n, Highest_object_index + 1);
+  EXPECT_EQ(b[AT_OBJECTS + 4 + 4], OBJECT_TYPE_PLAYER);  // slot 0's type
+  // The whole length by the layout: tables by their counts, the sides of
+  // every segment, the AI block with its lists, the trailer.
+  size_t at = AT_OBJECTS + 4 + n * OBJECT_SIZE;
+  const int walls = s32_at(b, at);
+  EXPECT_EQ(walls, Num_walls);
+  at += 4 + walls * 24;
+  EXPECT_EQ(s32_at(b, at), 10);
+  at += 4 + 120;
+  at += 4 + s32_at(b, at) * 16;
+  at += 4 + s32_at(b, at) * 40;
+  EXPECT_EQ(s32_at(b, at), Num_triggers);
+  at += 4 + s32_at(b, at) * 52;
+  at += 36 * (Highest_segment_index + 1);
+  EXPECT_EQ(s32_at(b, at), Reactor_destroyed);
+  at += 8;
+  EXPECT_EQ(s32_at(b, at), Num_robot_makers);
+  at += 4 + s32_at(b, at) * 20 + 42;
+  EXPECT_EQ(s32_at(b, at), Num_stations);
+  at += 4 + s32_at(b, at) * 40 + 20;
+  at += 110216 + 34;  // the AI block up to its list counts
+  const int teleports = s32_at(b, at), gates = s32_at(b, at + 4);
+  EXPECT_EQ(teleports, Num_boss_teleport_segments);
+  EXPECT_EQ(gates, Num_boss_gate_segments);
+  at += 8 + 2 * (teleports + gates) + 900;
+  at += 16 + 16 * (4 + 9 + 40) + TRAILER_FROM_FUEL;
+  EXPECT_EQ(at, b.size());
+
+  // The reader takes values put at those offsets.
+  put_s32(&b, AT_SKILL, 4);
+  put_s32(&b, AT_TIME, 7 * F1_0);
+  put_s32(&b, b.size() - TRAILER_FROM_FUEL, 3 * F1_0 / 8);
+  put_s32(&b, b.size() - 4, F1_0 / 8);
+  b[AT_PRIMARY] = 1;
+  write_bytes(path("kit.sg1"), b);
+  ASSERT_EQ(savegame_read_file("kit.sg1", SECRET_KIND_NONE), 1);
+  EXPECT_EQ(Skill_level, 4);
+  EXPECT_EQ(GameTime, 7 * F1_0);
+  EXPECT_EQ(Afterburner_fuel, 3 * F1_0 / 8);
+  EXPECT_EQ(Omega_charge_level, F1_0 / 8);
+  EXPECT_EQ(Primary_weapon_selected, 1);
+}
+
+TEST_F(SaveGame, AVersion21FileEndsBeforeTheOmegaChargeWhichStays) {
+  Omega_charge_level = F1_0 / 2;
+  ASSERT_EQ(save("kit.sg0"), 1);
+  std::vector<uint8_t> b = read_bytes(path("kit.sg0"));
+  put_s32(&b, 4, 21);
+  b.resize(b.size() - 4);
+  write_bytes(path("kit.sg0"), b);
+  Omega_charge_level = F1_0 / 3;
+  ASSERT_EQ(savegame_read_file("kit.sg0", SECRET_KIND_NONE), 1);
+  EXPECT_EQ(Omega_charge_level, F1_0 / 3);
+}
+
+// A damaged file is refused with a message and the running game is left as
+// it was; a foreign one silently.
+TEST_F(SaveGame, DamagedAndForeignFilesAreRefusedBeforeTheGameChanges) {
+  ASSERT_EQ(save("kit.sg0"), 1);
+  const std::vector<uint8_t> good = read_bytes(path("kit.sg0"));
+  const int robot = first_robot();
+  ASSERT_GE(robot, 0);
+  Object_table[robot].shields = 5;
+  Player_records[0].score = 4321;
+  struct damage {
+    const char* what;
+    size_t at;  // the offset changed, or the length kept for a cut
+    int32_t value;
+    bool cut;
+    bool message;
+  };
+  const size_t walls_at = AT_OBJECTS + 4 + (Highest_object_index + 1) * OBJECT_SIZE;
+  const damage cases[] = {
+      {"signature", 0, 0x53534740, false, false},
+      {"version 19", 4, 19, false, false},
+      {"version 23", 4, 23, false, false},
+      {"cut in the head", 1000, 0, true, true},
+      {"cut in the objects", AT_OBJECTS + 100, 0, true, true},
+      {"cut in the trailer", good.size() - 3, 0, true, true},
+      {"one byte more", good.size() + 1, 0, true, true},
+      {"object count above the table", AT_OBJECTS, 351, false, true},
+      {"object count zero", AT_OBJECTS, 0, false, true},
+      {"wall count above the table", walls_at, 255, false, true},
+      {"skill level", AT_SKILL, 5, false, true},
+      {"level zero", AT_LEVEL, 0, false, true},
+      {"level outside the mission", AT_LEVEL, 9, false, true},
+  };
+  for (const damage& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> b = good;
+    if (c.cut)
+      b.resize(c.at);
+    else
+      put_s32(&b, c.at, c.value);
+    write_bytes(path("bad.sg0"), b);
+    key_script_set(c.message ? "<ENTER>" : "");
+    EXPECT_EQ(savegame_read_file("bad.sg0", SECRET_KIND_NONE), 0);
+    EXPECT_EQ(key_script_pending(), 0) << "the message was not shown";
+    EXPECT_EQ(Object_table[robot].shields, 5);
+    EXPECT_EQ(Player_records[0].score, 4321);
+  }
+  EXPECT_EQ(savegame_read_file("missing.sg0", SECRET_KIND_NONE), 0);
+}
+
+// Numbers that index the level's tables are checked once the level is
+// known: such a file leaves the level as it started.
+TEST_F(SaveGame, ANumberPastItsTableIsRefused) {
+  ASSERT_EQ(save("kit.sg0"), 1);
+  const std::vector<uint8_t> good = read_bytes(path("kit.sg0"));
+  const int robot = first_robot();
+  ASSERT_GE(robot, 0);
+  const size_t robot_at = AT_OBJECTS + 4 + robot * OBJECT_SIZE;
+  const size_t walls_at = AT_OBJECTS + 4 + (Highest_object_index + 1) * OBJECT_SIZE;
+  struct damage {
+    const char* what;
+    size_t at;
+    int16_t value;
+  };
+  const damage cases[] = {
+      {"object in a segment past the mine", robot_at + 14,
+       static_cast<int16_t>(Highest_segment_index + 1)},
+      {"robot type past the game data", robot_at + 4, 0x7f7f},
+      {"wall on side 6", walls_at + 4 + 4, 6},
+      {"wall on a segment past the mine", walls_at + 4,
+       static_cast<int16_t>(Highest_segment_index + 1)},
+  };
+  for (const damage& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> b = good;
+    b[c.at] = static_cast<uint8_t>(c.value);
+    b[c.at + 1] = static_cast<uint8_t>(c.value >> 8);
+    write_bytes(path("bad.sg0"), b);
+    key_script_set("<ENTER>");
+    EXPECT_EQ(savegame_read_file("bad.sg0", SECRET_KIND_NONE), 0);
+    EXPECT_EQ(key_script_pending(), 0);
+  }
+}
+
+TEST_F(SaveGame, ARobotMaterialisingIsSavedWhole) {
+  const int robot = first_robot();
+  ASSERT_GE(robot, 0);
+  Object_table[robot].render_type = RENDER_TYPE_MORPH;  // no morph slot holds it
+  ASSERT_EQ(save("kit.sg0"), 1);
+  EXPECT_EQ(Object_table[robot].render_type, RENDER_TYPE_MODEL);
+  EXPECT_TRUE(Object_table[robot].flags & OBJECT_FLAG_SHOULD_DIE);
+  EXPECT_EQ(Object_table[robot].control_type, CONTROL_TYPE_NONE);
+}
+
+TEST_F(SaveGame, TheAiBlocksBossListsAreBoundedByTheirStorage) {
+  Num_boss_teleport_segments = 2;
+  Boss_teleport_segments[0] = 0;
+  Boss_teleport_segments[1] = 1;
+  Num_boss_gate_segments = 0;
+  ASSERT_EQ(save("kit.sg0"), 1);
+  std::vector<uint8_t> b = read_bytes(path("kit.sg0"));
+  // The teleport count lies 900 + the trailer + 4 list bytes + 8 from the end.
+  const size_t count_at = b.size() - (16 + 16 * 53 + TRAILER_FROM_FUEL) - 900 - 4 - 8;
+  ASSERT_EQ(s32_at(b, count_at), 2);
+  Num_boss_teleport_segments = 0;
+  ASSERT_EQ(savegame_read_file("kit.sg0", SECRET_KIND_NONE), 1);
+  EXPECT_EQ(Num_boss_teleport_segments, 2);
+  EXPECT_EQ(Boss_teleport_segments[1], 1);
+  put_s32(&b, count_at, MAX_BOSS_SEGMENTS + 1);
+  write_bytes(path("kit.sg0"), b);
+  key_script_set("<ENTER>");
+  EXPECT_EQ(savegame_read_file("kit.sg0", SECRET_KIND_NONE), 0);
+  EXPECT_EQ(key_script_pending(), 0);
+}
+
+TEST_F(SaveGame, FileCopyCopiesByteForByteAndReportsItsFailures) {
+  kvx_test::write_file(path("a.bin"), std::string(3000, 'x') + "end");
+  EXPECT_EQ(file_copy("a.bin", "b.bin"), 0);
+  EXPECT_EQ(kvx_test::read_file(path("b.bin")), std::string(3000, 'x') + "end");
+  EXPECT_EQ(file_copy("none.bin", "c.bin"), -2);
+  EXPECT_EQ(file_copy("a.bin", "no/such/dir/d.bin"), -1);
+}
+
+// The screens, driven by keys: the save menu's slot typed over, the old
+// game of a slot moved to the autosave slot, the restore menu's choice
+// with the running game kept as the backup first.
+TEST_F(SaveGame, TheSlotScreensSaveRestoreAndKeepTheAutosaveBackup) {
+  Savegame_last_slot = 0;
+  key_script_set("<DOWN><ENTER>first<ENTER>");
+  EXPECT_EQ(savegame_save(0, 0, nullptr), 1);
+  EXPECT_EQ(key_script_pending(), 0);
+  savegame_summary s{};
+  ASSERT_EQ(savegame_read_summary("ace.sg1", &s), 1);
+  EXPECT_STREQ(s.description, "first");
+  EXPECT_EQ(Savegame_last_slot, 1);
+  EXPECT_FALSE(cfile_exist("ace.sg9"));
+
+  // Saving over slot 1 moves the old game to slot 9 first.
+  Player_records[0].score = 500;
+  key_script_set("<ENTER>second<ENTER>");
+  EXPECT_EQ(savegame_save(0, 0, nullptr), 1);
+  ASSERT_EQ(savegame_read_summary("ace.sg9", &s), 1);
+  EXPECT_STREQ(s.description, "[autosave backup]");
+  ASSERT_EQ(savegame_read_summary("ace.sg1", &s), 1);
+  EXPECT_STREQ(s.description, "second");
+
+  // Restoring slot 1 in play: the running game goes to slot 9, then the
+  // question; "No" keeps the game and the backup.
+  Player_records[0].score = 900;
+  key_script_set("<ENTER><DOWN><ENTER>");  // slot 1 (the cursor starts there), then "No"
+  EXPECT_EQ(savegame_restore(1, 0, nullptr), 0);
+  EXPECT_EQ(Player_records[0].score, 900);
+  // "Yes" restores it (the running game, score 900, goes to slot 9 again).
+  key_script_set("<ENTER><ENTER>");
+  EXPECT_EQ(savegame_restore(1, 0, nullptr), 1);
+  EXPECT_EQ(Player_records[0].score, 500);
+  EXPECT_EQ(key_script_pending(), 0);
+  savegame_summary b9{};
+  ASSERT_EQ(savegame_read_summary("ace.sg9", &b9), 1);
+  EXPECT_STREQ(b9.description, "[autosave backup]");
+
+  // Slot 9 restored from the main menu (the cursor passes over the empty
+  // slots): the backup, without a question or a further backup.
+  key_script_set("<DOWN><ENTER>");
+  EXPECT_EQ(savegame_restore(0, 0, nullptr), 1);
+  EXPECT_EQ(Player_records[0].score, 900);
+  EXPECT_EQ(key_script_pending(), 0);
+  EXPECT_EQ(Savegame_last_slot, 1);  // slot 9 is not remembered
+}
+
+TEST_F(SaveGame, TheRestoreScreenWithoutGamesSaysSo) {
+  key_script_set("<ENTER>");
+  EXPECT_EQ(savegame_restore(0, 0, nullptr), 0);
+  EXPECT_EQ(key_script_pending(), 0);
+}
+
+TEST_F(SaveGame, SlotsKeepTheirCopyOfTheSecretLevelsState) {
+  kvx_test::write_file(path("secret.sgc"), "state of the secret level");
+  Savegame_last_slot = 2;
+  key_script_set("<ENTER>x<ENTER>");
+  ASSERT_EQ(savegame_save(0, 0, nullptr), 1);
+  EXPECT_EQ(kvx_test::read_file(path("3secret.sgc")), "state of the secret level");
+  // Restoring a slot without a copy deletes the running game's state.
+  Savegame_last_slot = 2;
+  std::filesystem::remove(path("3secret.sgc"));
+  key_script_set("<ENTER>");
+  ASSERT_EQ(savegame_restore(0, 0, nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(path("secret.sgc")));
+  EXPECT_EQ(secret_level_is_destroyed(), First_secret_visit ? 0 : 1);
+}
+
+TEST_F(SaveGame, SavingIsRefusedInASecretLevelAndWhileTheBossDies) {
+  const int level = Current_level;
+  Current_level = -1;
+  EXPECT_EQ(savegame_save(0, 0, nullptr), 0);
+  EXPECT_EQ(savegame_restore(1, 0, nullptr), 0);
+  Current_level = level;
+  Reactor_destroyed = 1;
+  kvx_test::write_file(path("secret.sgb"), "base");
+  EXPECT_EQ(savegame_save(0, SECRET_KIND_KEEP, nullptr), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("secret.sgb")));
+  Reactor_destroyed = 0;
+}
+
+// The kit's secret exit on level 1: the base level saved, the secret level
+// fresh; its exit saves it and brings the base level back with the ship
+// at its return point; a second visit restores the secret level's state.
+TEST_F(SaveGame, TheSecretExitSavesTheBaseLevelAndItsExitRestoresIt) {
+  player& p = Player_records[0];
+  p.score = 77;
+  const int base_robot = first_robot();
+  ASSERT_GE(base_robot, 0);
+  Object_table[base_robot].shields = 9;
+  key_script_set("<ENTER>");  // "found a secret level"
+  secret_level_enter();
+  EXPECT_EQ(key_script_pending(), 0);
+  EXPECT_EQ(Current_level, -1);
+  EXPECT_TRUE(std::filesystem::exists(path("secret.sgb")));
+  EXPECT_EQ(First_secret_visit, 0);
+  p.score = 300;
+  p.energy = 42 * F1_0;
+  const int secret_robot = first_robot();
+  if (secret_robot >= 0) Object_table[secret_robot].shields = 11;
+
+  key_script_set("<ENTER>");  // "returning to level 1"
+  secret_level_exit();
+  EXPECT_EQ(key_script_pending(), 0);
+  EXPECT_TRUE(std::filesystem::exists(path("secret.sgc")));
+  EXPECT_EQ(Current_level, 1);
+  EXPECT_EQ(Object_table[base_robot].shields, 9);
+  EXPECT_EQ(p.score, 300);  // the pilot's own, kept
+  EXPECT_EQ(p.energy, 42 * F1_0);
+  EXPECT_EQ(Local_player_object->segnum, Secret_return_segment);
+  EXPECT_EQ(secret_level_is_destroyed(), 0);
+
+  key_script_set("<ENTER>");
+  secret_level_enter();
+  EXPECT_EQ(Current_level, -1);
+  if (secret_robot >= 0) {
+    EXPECT_EQ(Object_table[secret_robot].shields, 11);
+  }
+  EXPECT_EQ(key_script_pending(), 0);
+}
+
+TEST_F(SaveGame, TheSecretExitLeadsToTheSecretLevelOfTheNearestBase) {
+  const int lowest = Mission_lowest_secret_level;
+  int bases[MAX_SECRET_BASE_LEVELS];
+  std::memcpy(bases, Secret_level_base_levels, sizeof bases);
+  Mission_lowest_secret_level = -3;
+  Secret_level_base_levels[0] = 10;
+  Secret_level_base_levels[1] = 21;
+  Secret_level_base_levels[2] = 24;
+  EXPECT_EQ(secret_level_choice(21), -2);
+  EXPECT_EQ(secret_level_choice(22), -2);
+  EXPECT_EQ(secret_level_choice(25), -3);
+  EXPECT_EQ(secret_level_choice(3), 0);
+  Mission_lowest_secret_level = lowest;
+  std::memcpy(Secret_level_base_levels, bases, sizeof bases);
+}
+
+}  // namespace
