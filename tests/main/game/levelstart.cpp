@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kit_mission_fixture.h"
 #include "kvx_test.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
@@ -20,7 +21,6 @@
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/menu_fixture.h"
-#include "kit_mission_fixture.h"
 #include "main/menus/movie.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/level.h"
@@ -348,7 +348,9 @@ TEST_F(KitGame, ANewGameStartsAtLevelOneWithTheShipAtItsStart) {
 }
 
 TEST_F(KitGame, ANewGameAtTheSecretLevelStartsItWithoutTheFirstVisit) {
+  key_script_set("<ENTER>");  // the secret level's message
   ASSERT_EQ(game_start_new(-1), 1);
+  EXPECT_EQ(key_script_pending(), 0);
   EXPECT_EQ(Current_level, -1);
   EXPECT_STREQ(Level_file_name, Mission_secret_level_files[0]);
   EXPECT_EQ(First_secret_visit, 0);

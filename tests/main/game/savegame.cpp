@@ -468,7 +468,8 @@ TEST_F(SaveGame, SlotsKeepTheirCopyOfTheSecretLevelsState) {
   key_script_set("<ENTER>");
   ASSERT_EQ(savegame_restore(0, 0, nullptr), 1);
   EXPECT_FALSE(std::filesystem::exists(path("secret.sgc")));
-  EXPECT_EQ(secret_level_is_destroyed(), First_secret_visit ? 0 : 1);
+  First_secret_visit = 0;  // a secret level visited in the running game
+  EXPECT_EQ(secret_level_is_destroyed(), 1);
 }
 
 TEST_F(SaveGame, SavingIsRefusedInASecretLevelAndWhileTheBossDies) {
@@ -484,18 +485,30 @@ TEST_F(SaveGame, SavingIsRefusedInASecretLevelAndWhileTheBossDies) {
   Reactor_destroyed = 0;
 }
 
-// The kit's secret exit on level 1: the base level saved, the secret level
-// fresh; its exit saves it and brings the base level back with the ship
-// at its return point; a second visit restores the secret level's state.
+int trigger_of_type(uint8_t type) {
+  for (int i = 0; i < Num_triggers; i++)
+    if (Trigger_table[i].type == type) return i;
+  return -1;
+}
+
+// The kit's secret exit on level 1, taken by its trigger: the base level
+// saved, the secret level fresh; the secret level's exit saves it and
+// brings the base level back with the ship at its return point; a second
+// visit restores the secret level's state.
 TEST_F(SaveGame, TheSecretExitSavesTheBaseLevelAndItsExitRestoresIt) {
+  auto take = [](uint8_t type) {
+    const int t = trigger_of_type(type);
+    ASSERT_GE(t, 0);
+    key_script_set("<ENTER>");  // the message of the level change
+    EXPECT_EQ(trigger_activate(t, 0, 0), 1);
+    EXPECT_EQ(key_script_pending(), 0);
+  };
   player& p = Player_records[0];
   p.score = 77;
   const int base_robot = first_robot();
   ASSERT_GE(base_robot, 0);
   Object_table[base_robot].shields = 9;
-  key_script_set("<ENTER>");  // "found a secret level"
-  secret_level_enter();
-  EXPECT_EQ(key_script_pending(), 0);
+  take(TRIGGER_TYPE_SECRET_EXIT);
   EXPECT_EQ(Current_level, -1);
   EXPECT_TRUE(std::filesystem::exists(path("secret.sgb")));
   EXPECT_EQ(First_secret_visit, 0);
@@ -504,9 +517,7 @@ TEST_F(SaveGame, TheSecretExitSavesTheBaseLevelAndItsExitRestoresIt) {
   const int secret_robot = first_robot();
   if (secret_robot >= 0) Object_table[secret_robot].shields = 11;
 
-  key_script_set("<ENTER>");  // "returning to level 1"
-  secret_level_exit();
-  EXPECT_EQ(key_script_pending(), 0);
+  take(TRIGGER_TYPE_EXIT);
   EXPECT_TRUE(std::filesystem::exists(path("secret.sgc")));
   EXPECT_EQ(Current_level, 1);
   EXPECT_EQ(Object_table[base_robot].shields, 9);
@@ -515,12 +526,39 @@ TEST_F(SaveGame, TheSecretExitSavesTheBaseLevelAndItsExitRestoresIt) {
   EXPECT_EQ(Local_player_object->segnum, Secret_return_segment);
   EXPECT_EQ(secret_level_is_destroyed(), 0);
 
-  key_script_set("<ENTER>");
-  secret_level_enter();
+  take(TRIGGER_TYPE_SECRET_EXIT);
   EXPECT_EQ(Current_level, -1);
   if (secret_robot >= 0) {
     EXPECT_EQ(Object_table[secret_robot].shields, 11);
   }
+
+  // Dying there (not the last life) writes its state and brings the base
+  // level back as it was at the secret exit, one life less.
+  std::filesystem::remove(path("secret.sgc"));
+  p.lives = 3;
+  p.score = 999;
+  key_script_set("<ENTER>");  // "returning to level 1"
+  player_handle_death();
+  EXPECT_EQ(key_script_pending(), 0);
+  EXPECT_TRUE(std::filesystem::exists(path("secret.sgc")));
+  EXPECT_EQ(Current_level, 1);
+  EXPECT_EQ(p.score, 300);          // the record of the secret exit
+  EXPECT_EQ(p.energy, 100 * F1_0);  // a fresh ship
+  EXPECT_EQ(Local_player_object->segnum, Secret_return_segment);
+}
+
+// A secret exit taken after the base level's reactor blew leaves no base
+// level to return to: the secret level's exit advances to level 2.
+TEST_F(SaveGame, ASecretExitAfterTheReactorBlewDeletesTheBaseLevel) {
+  kvx_test::write_file(path("secret.sgb"), "an older base level");
+  Reactor_destroyed = 1;
+  const int t = trigger_of_type(TRIGGER_TYPE_SECRET_EXIT);
+  ASSERT_GE(t, 0);
+  key_script_set("<ENTER><ENTER>");  // the level's score, the secret level
+  EXPECT_EQ(trigger_activate(t, 0, 0), 1);
+  EXPECT_EQ(Reactor_destroyed, 0);
+  EXPECT_EQ(Current_level, -1);
+  EXPECT_FALSE(std::filesystem::exists(path("secret.sgb")));
   EXPECT_EQ(key_script_pending(), 0);
 }
 

@@ -199,9 +199,7 @@ TEST_F(Triggers, ExitsByLevelAndPlayerState) {
       {"exit", TRIGGER_TYPE_EXIT, 3, 0, 0, F1_0, 1, ""},
       {"exit of another player", TRIGGER_TYPE_EXIT, 3, 1, 0, F1_0, 0, ""},
       {"exit of level 0", TRIGGER_TYPE_EXIT, 0, 0, 0, F1_0, 1, ""},
-      {"secret level's exit", TRIGGER_TYPE_EXIT, -1, 0, 0, F1_0, 1, ""},
       {"secret level's exit, ship destroyed", TRIGGER_TYPE_EXIT, -1, 0, 0, -1, 0, ""},
-      {"secret exit", TRIGGER_TYPE_SECRET_EXIT, 2, 0, 0, F1_0, 1, ""},
       {"secret exit, multiplayer", TRIGGER_TYPE_SECRET_EXIT, 2, 0, GAME_MODE_MULTI, F1_0, 0,
        "Secret Level Teleporter disabled in multiplayer!"},
   };
