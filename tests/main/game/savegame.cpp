@@ -330,6 +330,40 @@ TEST_F(SaveGame, DamagedAndForeignFilesAreRefusedBeforeTheGameChanges) {
   EXPECT_EQ(savegame_read_file("missing.sg0", SECRET_KIND_NONE), 0);
 }
 
+// Every cut is refused; bytes overwritten anywhere are read or refused,
+// never trusted past a table (the sanitizers watch).
+TEST_F(SaveGame, CutsAndOverwrittenBytesAnywhere) {
+  ASSERT_EQ(save("kit.sg0"), 1);
+  const std::vector<uint8_t> good = read_bytes(path("kit.sg0"));
+  for (size_t i = 1; i < 64; i++) {
+    const size_t at = good.size() * i / 64;
+    SCOPED_TRACE(at);
+    std::vector<uint8_t> b(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at));
+    write_bytes(path("bad.sg0"), b);
+    key_script_set("<ENTER>");
+    EXPECT_EQ(savegame_read_file("bad.sg0", SECRET_KIND_NONE), 0);
+    EXPECT_EQ(key_script_pending(), 0);
+  }
+  for (size_t i = 0; i < 97; i++) {
+    std::vector<uint8_t> b = good;
+    const size_t at = 8 + (b.size() - 16) * i / 97;
+    for (size_t k = at; k < at + 8; k++) b[k] = 0xff;
+    write_bytes(path("bad.sg0"), b);
+    key_script_set("<ENTER><ENTER>");
+    savegame_read_file("bad.sg0", SECRET_KIND_NONE);
+    // Whatever was taken, the level is whole: its ship and its objects in
+    // the mine.
+    ASSERT_EQ(Object_table[0].type, OBJECT_TYPE_PLAYER) << at;
+    ASSERT_LT(Highest_object_index, MAX_OBJECTS);
+    for (int o = 0; o <= Highest_object_index; o++)
+      if (Object_table[o].type != OBJECT_TYPE_NONE) {
+        ASSERT_GE(Object_table[o].segnum, 0) << at;
+        ASSERT_LE(Object_table[o].segnum, Highest_segment_index) << at;
+      }
+  }
+  key_script_set("");
+}
+
 // Numbers that index the level's tables are checked once the level is
 // known: such a file leaves the level as it started.
 TEST_F(SaveGame, ANumberPastItsTableIsRefused) {
