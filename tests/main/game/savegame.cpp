@@ -19,6 +19,7 @@
 #include "main/ai/aipath.h"
 #include "main/ai/boss.h"
 #include "main/ai/thief.h"
+#include "main/assets/gamedata.h"
 #include "main/game/cheats.h"
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
@@ -159,6 +160,7 @@ TEST_F(SaveGame, ARoundTripPutsTheShipObjectsWallsDoorsAndAiBack) {
   ASSERT_EQ(game_start_new(1), 1);
   ASSERT_NE(ship.segnum, seg);
   Afterburner_fuel = Omega_charge_level = 0;
+  std::strcpy(p.callsign, "bob");  // the file's callsign is not taken
   ASSERT_EQ(savegame_read_file("kit.sg0", SECRET_KIND_NONE), 1);
   EXPECT_EQ(Main_loop_mode, MAIN_MODE_GAME);
   EXPECT_EQ(Current_level, 1);
@@ -170,7 +172,7 @@ TEST_F(SaveGame, ARoundTripPutsTheShipObjectsWallsDoorsAndAiBack) {
   EXPECT_EQ(p.energy, 55 * F1_0);
   EXPECT_EQ(p.score, 1234);
   EXPECT_EQ(p.primary_ammo[1], 321);
-  EXPECT_STREQ(p.callsign, "ace");
+  EXPECT_STREQ(p.callsign, "bob");
   EXPECT_EQ(GameTime, 99 * F1_0);
   EXPECT_EQ(Cheats_used, 1);
   EXPECT_EQ(Highest_object_index, objects);
@@ -396,6 +398,30 @@ TEST_F(SaveGame, ANumberPastItsTableIsRefused) {
     EXPECT_EQ(savegame_read_file("bad.sg0", SECRET_KIND_NONE), 0);
     EXPECT_EQ(key_script_pending(), 0);
   }
+}
+
+// A boss comes back with its stored shields only while they are positive
+// and within its shields by the skill level; otherwise with half of those.
+TEST_F(SaveGame, ABossesShieldsAreBoundedByItsSkillShields) {
+  const int robot = first_robot();
+  ASSERT_GE(robot, 0);
+  object& boss = Object_table[robot];
+  robot_info& ri = Robot_info[boss.id];
+  const int8_t kind = ri.boss_flag;
+  ri.boss_flag = 21;
+  robot_set_shields_by_skill(&boss);
+  const fix full = boss.shields;
+  ASSERT_GT(full, 2);
+  const fix cases[][2] = {
+      {full / 3, full / 3}, {full, full}, {full + 1, full / 2}, {0, full / 2}, {-5, full / 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    boss.shields = c[0];
+    ASSERT_EQ(save("kit.sg0"), 1);
+    ASSERT_EQ(savegame_read_file("kit.sg0", SECRET_KIND_NONE), 1);
+    EXPECT_EQ(Object_table[robot].shields, c[1]);
+  }
+  ri.boss_flag = kind;
 }
 
 TEST_F(SaveGame, ARobotMaterialisingIsSavedWhole) {
