@@ -226,7 +226,7 @@ void game_over() {
   restart_point_jump();
 }
 
-void died_in_mine_message() {
+void level_change_message(const char* text) {
   if (multiplayer()) return;
   screen_palette_fade_out(Game_palette, 32);
   screen_mode_set(SCREEN_MODE_MENU);
@@ -234,9 +234,11 @@ void died_in_mine_message() {
   stars_background_show();
   const int saved = Main_loop_mode;
   Main_loop_mode = MAIN_MODE_MENU;
-  message_box(nullptr, 1, Game_text[TXT_OK], "%s", Game_text[TXT_REACTOR_BLEW_INSIDE]);
+  message_box(nullptr, 1, Game_text[TXT_OK], "%s", text);
   Main_loop_mode = saved;
 }
+
+void died_in_mine_message() { level_change_message(Game_text[TXT_REACTOR_BLEW_INSIDE]); }
 
 void player_handle_death() {
   player& p = local();

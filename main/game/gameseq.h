@@ -55,5 +55,8 @@ void player_handle_death();
 // The high-score entry of the built-in mission and the restart point with
 // the game over. Never returns.
 [[noreturn]] void game_over();
-// "You died in the mine" over the stars (not in a multiplayer game).
+// A one-choice box over the stars on the menu screen, the palette faded
+// out first (nothing in a multiplayer game).
+void level_change_message(const char* text);
+// "You died in the mine" in that box.
 void died_in_mine_message();

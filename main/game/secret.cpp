@@ -1,6 +1,8 @@
 // Secret levels.
 #include "main/game/secret.h"
 
+#include <cstdio>
+
 #include "graphics/gr.h"
 #include "graphics/palette.h"
 #include "main/ai/ai.h"
@@ -38,21 +40,6 @@ int Secret_entered_from = 0;
 
 namespace {
 
-bool multiplayer() { return (Game_mode_flags & GAME_MODE_MULTI) != 0; }
-
-// A one-choice box over the stars, the menu screen set first.
-void level_change_message(const char* format, int level) {
-  if (multiplayer()) return;
-  screen_palette_fade_out(Game_palette, 32);
-  screen_mode_set(SCREEN_MODE_MENU);
-  canvas_select(nullptr);
-  stars_background_show();
-  const int saved = Main_loop_mode;
-  Main_loop_mode = MAIN_MODE_MENU;
-  message_box(nullptr, 1, Game_text[TXT_OK], format, level);
-  Main_loop_mode = saved;
-}
-
 // Restores a secret-level state file keeping the selected weapons.
 void restore_keeping_weapons(const char* filename) {
   const uint8_t primary = Primary_weapon_selected, secondary = Secondary_weapon_selected;
@@ -72,11 +59,16 @@ void secret_message_box(const char* text) {
 }
 
 void returning_to_level_message() {
-  level_change_message("Returning to level %i", Secret_entered_from);
+  char text[64];
+  std::snprintf(text, sizeof text, "Returning to level %i", Secret_entered_from);
+  level_change_message(text);
 }
 
 void base_level_destroyed_message() {
-  level_change_message("Base level destroyed.\nAdvancing to level %i", Secret_entered_from + 1);
+  char text[64];
+  std::snprintf(text, sizeof text, "Base level destroyed.\nAdvancing to level %i",
+                Secret_entered_from + 1);
+  level_change_message(text);
 }
 
 void secret_level_start(int level, int page_in) {
