@@ -243,7 +243,8 @@ bool read_head(byte_reader* r, saved_head* h) {
 
 bool head_valid(const saved_head& h) {
   return h.primary < WEAPON_SLOTS && h.secondary < WEAPON_SLOTS && h.skill >= 0 &&
-         h.skill < NUM_SKILL_LEVELS && h.level != 0 && h.record.laser_level <= LASER_LEVEL_MAX;
+         h.skill < NUM_SKILL_LEVELS && h.level != 0 && h.record.laser_level <= LASER_LEVEL_MAX &&
+         h.record.killer_objnum >= -1 && h.record.killer_objnum < MAX_OBJECTS;
 }
 
 void read_reactor_triggers(byte_reader* r, reactor_trigger_list* l) {
@@ -705,7 +706,8 @@ int savegame_read_file(const char* filename, int kind) {
     message_box(nullptr, 1, "Ok", "Error!\nUnable to load mission\n'%s'\n", head.mission);
     return 0;
   }
-  if (!level_is_in_mission(head.level)) {
+  if (!level_is_in_mission(head.level) || head.next_level < Mission_lowest_secret_level ||
+      head.next_level > Mission_last_level + 1) {
     refuse(filename);
     return 0;
   }

@@ -314,6 +314,7 @@ TEST_F(SaveGame, DamagedAndForeignFilesAreRefusedBeforeTheGameChanges) {
       {"skill level", AT_SKILL, 5, false, true},
       {"level zero", AT_LEVEL, 0, false, true},
       {"level outside the mission", AT_LEVEL, 9, false, true},
+      {"next level outside the mission", AT_NEXT, 99, false, true},
   };
   for (const damage& c : cases) {
     SCOPED_TRACE(c.what);

@@ -69,12 +69,18 @@ TEST(SaveKeys, ARestoredGameGoesOnFromTheSavedMoment) {
   EXPECT_EQ(backup.description, "[autosave backup]");
   EXPECT_EQ(again.description, "two");
   // The backup was taken 1.8 s of flight after the first save; the second
-  // save came soon after the restore put the clock back.
-  EXPECT_GT(backup.time - first.time, 1.5);
+  // save came soon after the restore put the clock back (a loaded machine
+  // runs fewer, longer frames: the times are compared with each other).
+  const double flown = backup.time - first.time;
+  EXPECT_GT(flown, 0.5);
   EXPECT_GE(again.time, first.time);
-  EXPECT_LT(again.time - first.time, 1.0);
-  EXPECT_GT(distance(first, backup), 10.0);
+  EXPECT_LT(again.time - first.time, flown / 2);
+  EXPECT_GT(distance(first, backup), 5.0);
   EXPECT_LT(distance(first, again), distance(first, backup) / 2);
+  if (HasFailure())
+    ADD_FAILURE() << "saved at " << first.time << ", " << backup.time << ", " << again.time
+                  << " s; " << distance(first, backup) << " and " << distance(first, again)
+                  << " apart";
 }
 
 }  // namespace

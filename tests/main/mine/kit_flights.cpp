@@ -18,12 +18,14 @@
 #include "main/assets/polymodel.h"
 #include "main/assets/text.h"
 #include "main/game/controls.h"
+#include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/player.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/level.h"
 #include "main/mine/objpass.h"
 #include "main/mine/physics.h"
+#include "main/mine/trigger.h"
 #include "main/mine/wall.h"
 #include "main/weapons/collide.h"
 #include "support/args.h"
@@ -90,6 +92,11 @@ TEST_F(KitFlights, RandomFlightsStayInTheMineAndPassNoClosedSide) {
   for (const char* name : kitfix::Kit_levels) {
     SCOPED_TRACE(name);
     ASSERT_EQ(read_level_file(name), LEVEL_READ_OK);
+    // No mission is loaded: the exits, secret ones too, lead nowhere.
+    Current_level = 0;
+    for (int t = 0; t < Num_triggers; t++)
+      if (Trigger_table[t].type == TRIGGER_TYPE_SECRET_EXIT)
+        Trigger_table[t].type = TRIGGER_TYPE_EXIT;
     collision_table_init();
     Player_num = 0;
     object* ship = Local_player_object;
