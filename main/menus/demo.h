@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "main/mine/object.h"
+#include "support/bytes.h"
 #include "support/fix.h"
 #include "support/vecmat.h"
 
@@ -62,12 +63,12 @@ void demo_record_secondary_ammo(int old_ammo, int new_ammo);
 void demo_record_homing_distance(fix distance);
 
 // VCR states of playback, set by the demo keys.
-inline constexpr int DEMO_VCR_PLAY = 0;
-inline constexpr int DEMO_VCR_PAUSE = 1;
-inline constexpr int DEMO_VCR_REWIND = 2;
-inline constexpr int DEMO_VCR_FAST_FORWARD = 3;
-inline constexpr int DEMO_VCR_STEP_FORWARD = 5;
-inline constexpr int DEMO_VCR_STEP_BACK = 6;
+inline constexpr int DEMO_VCR_PLAY = 2;
+inline constexpr int DEMO_VCR_PAUSE = 3;
+inline constexpr int DEMO_VCR_REWIND = 4;
+inline constexpr int DEMO_VCR_FAST_FORWARD = 5;
+inline constexpr int DEMO_VCR_STEP_FORWARD = 6;
+inline constexpr int DEMO_VCR_STEP_BACK = 7;
 
 // A centred one-shot sound was started (game sound number).
 void demo_record_sound(int game_sound);
@@ -86,11 +87,15 @@ void demo_record_rear_view();
 void demo_record_restore_rear_view();
 // The reactor countdown of this frame.
 void demo_record_reactor_countdown();
-// Finishes the recording (the play loop's landing).
+// Ends the recording: the end event and the trailer are written, the file
+// closed, then the player names it ("demos/NAME.dem"; escape deletes it).
 void demo_stop_recording();
-// Starts recording the game to a new demo (in-game key). Records nothing.
+// Starts recording the game to "demos/tmpdemo.dem" (the record key): the
+// header, then the current level with its walls. Refused with a box when
+// the disk has too little room or the file cannot be made.
 void demo_start_recording();
-// Playback jumps to the first or the last frame. Jump nowhere.
+// Playback jumps to the first frame or to the last one, and pauses. A
+// demo that cannot be read there ends playback.
 void demo_goto_beginning();
 void demo_goto_end();
 
@@ -100,14 +105,15 @@ void demo_playback_frame();
 // restart point.
 [[noreturn]] void demo_stop_playback();
 
-// Demo files ("demos/*.dem" in the data directory and the device root).
-// Counts none: returns 0.
+// Demo files ("demos/*.dem" in the data directory).
 int demo_count_files();
-// Plays the named demo (null: a random one), setting Demo_state to
-// DEMO_STATE_PLAYBACK when it starts. Starts none.
+// Plays "demos/" + the named demo (null: a random one, its header checked
+// quietly), setting Demo_state to DEMO_STATE_PLAYBACK and the main loop to
+// the game when its header is accepted. A file that cannot be read, a
+// header refused or no demo at all start nothing.
 void demo_start_playback(const char* filename);
 
-inline constexpr int DEMO_VCR_SCREENSHOT = 4;
+inline constexpr int DEMO_VCR_SCREENSHOT = 8;
 // The playback's VCR state (DEMO_VCR_SCREENSHOT hides the demo line).
 extern int Demo_vcr_state;
 // The recorded game's mode flags, put into Game_mode_flags around the
@@ -126,5 +132,86 @@ void demo_record_viewer_object(const object* viewer);
 void demo_record_hud_message(const char* text);
 // The object's render state, once per object per frame.
 void demo_record_render_object(const object* obj);
-// The playback position in percent.
+// During playback the read position in percent of the file; while
+// recording the bytes written; else 0.
 int demo_percent_done();
+
+// Largest demo a recording may write when the disk has room for it, and
+// the free space below which no recording starts.
+inline constexpr uint32_t DEMO_FREE_SPACE_MIN = 600000;
+inline constexpr uint32_t DEMO_FREE_SPACE_KEPT = 100000;
+// The name proposed for the next recording (8 characters at most).
+extern char Demo_last_name[9];
+// Asks the player for the name of the recording just finished and moves
+// "demos/tmpdemo.dem" there; escape deletes it. failed: the recording was
+// cut short (the prompt says so).
+void demo_name_recording(int failed);
+
+// Event codes of demo files: one byte, then the event's payload.
+inline constexpr uint8_t DEMO_EVENT_EOF = 0;
+inline constexpr uint8_t DEMO_EVENT_START_DEMO = 1;
+inline constexpr uint8_t DEMO_EVENT_START_FRAME = 2;
+inline constexpr uint8_t DEMO_EVENT_VIEWER_OBJECT = 3;
+inline constexpr uint8_t DEMO_EVENT_RENDER_OBJECT = 4;
+inline constexpr uint8_t DEMO_EVENT_SOUND = 5;
+inline constexpr uint8_t DEMO_EVENT_SOUND_3D_ONCE = 7;
+inline constexpr uint8_t DEMO_EVENT_WALL_HIT = 8;
+inline constexpr uint8_t DEMO_EVENT_TRIGGER = 9;
+inline constexpr uint8_t DEMO_EVENT_HOSTAGE_RESCUED = 10;
+inline constexpr uint8_t DEMO_EVENT_SOUND_3D = 11;
+inline constexpr uint8_t DEMO_EVENT_MORPH_FRAME = 12;
+inline constexpr uint8_t DEMO_EVENT_WALL_TOGGLE = 13;
+inline constexpr uint8_t DEMO_EVENT_HUD_MESSAGE = 14;
+inline constexpr uint8_t DEMO_EVENT_REACTOR_COUNTDOWN = 15;
+inline constexpr uint8_t DEMO_EVENT_PALETTE_EFFECT = 16;
+inline constexpr uint8_t DEMO_EVENT_PLAYER_ENERGY = 17;
+inline constexpr uint8_t DEMO_EVENT_PLAYER_SHIELDS = 18;
+inline constexpr uint8_t DEMO_EVENT_PLAYER_FLAGS = 19;
+inline constexpr uint8_t DEMO_EVENT_PLAYER_WEAPON = 20;
+inline constexpr uint8_t DEMO_EVENT_WALL_BLAST = 21;
+inline constexpr uint8_t DEMO_EVENT_HOMING_DISTANCE = 22;
+inline constexpr uint8_t DEMO_EVENT_LETTERBOX = 23;
+inline constexpr uint8_t DEMO_EVENT_RESTORE_COCKPIT = 24;
+inline constexpr uint8_t DEMO_EVENT_REAR_VIEW = 25;
+inline constexpr uint8_t DEMO_EVENT_WALL_BASE_TEXTURE = 26;
+inline constexpr uint8_t DEMO_EVENT_WALL_OVERLAY_TEXTURE = 27;
+inline constexpr uint8_t DEMO_EVENT_NEW_LEVEL = 28;
+inline constexpr uint8_t DEMO_EVENT_PLAYER_CLOAK = 29;
+inline constexpr uint8_t DEMO_EVENT_PLAYER_DECLOAK = 30;
+inline constexpr uint8_t DEMO_EVENT_RESTORE_REAR_VIEW = 31;
+inline constexpr uint8_t DEMO_EVENT_PLAYER_TALLY = 32;
+inline constexpr uint8_t DEMO_EVENT_SCORE_ADD = 38;
+inline constexpr uint8_t DEMO_EVENT_PRIMARY_AMMO = 39;
+inline constexpr uint8_t DEMO_EVENT_SECONDARY_AMMO = 40;
+inline constexpr uint8_t DEMO_EVENT_DOOR_START = 41;
+inline constexpr uint8_t DEMO_EVENT_LASER_LEVEL = 42;
+inline constexpr uint8_t DEMO_EVENT_PLAYER_AFTERBURNER = 43;
+inline constexpr uint8_t DEMO_EVENT_CLOAKING_WALL = 44;
+inline constexpr uint8_t DEMO_EVENT_COCKPIT_CHANGE = 45;
+inline constexpr uint8_t DEMO_EVENT_GUIDED_START = 46;
+inline constexpr uint8_t DEMO_EVENT_GUIDED_END = 47;
+inline constexpr uint8_t DEMO_EVENT_SECRET_LEVEL_DESTROYED = 48;
+inline constexpr uint8_t DEMO_EVENT_LINK_SOUND_TO_OBJECT = 49;
+inline constexpr uint8_t DEMO_EVENT_KILL_SOUND_OBJECT = 50;
+
+// The header's version and game type; the trailer's size field.
+inline constexpr int DEMO_VERSION = 15;
+inline constexpr int DEMO_GAME_TYPE = 3;
+inline constexpr int DEMO_TRAILER_SIZE = 63;
+
+// Writer state. Demo_frame_bytes counts the bytes of the frame being
+// written (from its start-frame code).
+extern uint32_t Demo_bytes_written;
+extern uint32_t Demo_size_limit;
+extern int16_t Demo_frame_bytes;
+extern int Demo_write_state;  // 0, or 2 once a write failed or the budget ran out
+extern int Demo_start_frame;
+
+// Writes count elements of size bytes to the recording: the count written,
+// or -1 when the write fell short or the budget ran out (the recording is
+// then ended once, and the name prompt says it was cut short).
+int demo_write(const void* buffer, int size, int count);
+// Appends the demo object record of the object.
+void demo_write_object(byte_writer* w, const object* obj);
+// The header, then the current level with its walls.
+void demo_write_header();

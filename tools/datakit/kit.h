@@ -112,6 +112,9 @@ bool write_sound_files(const std::string& dir);
 // The mission "k2.mn2" and its level files (three levels and a secret
 // level), queued for the main hog.
 bool write_mission(const std::string& dir);
+// "demos/karvane.dem": a short demo flown in level 1's start room (the
+// main menu's demo and the autodemo play it).
+bool write_demo(const std::string& dir);
 // Hog archives: "KHF", then per file a 13-byte name, an i32 length and the
 // bytes. Names have 1 to 12 characters.
 struct HogFile {

@@ -136,6 +136,9 @@ struct Level {
 // level that no reader could take (counts past the game's tables, numbers
 // that do not fit their fields).
 std::vector<uint8_t> level_bytes(const Level& level);
+// The kit mission's levels as write_mission builds them: 0..2 the normal
+// levels, 3 the secret level.
+Level mission_level(int index);
 
 // Geometry helpers shared by the builder and its checks.
 V3 side_center(const Level& l, int seg, int side);

@@ -391,21 +391,28 @@ Level build(const Plan& p) {
 // Mission file lines end in a bare line feed.
 std::vector<uint8_t> text_bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-}  // namespace
-
-bool write_mission(const std::string&) {
+const Plan* kit_plans() {
   //            file           name                           wall floor ceil accent ambient
-  const Plan plans[] = {
+  static const Plan plans[] = {
       {"k2kit-1.rl2", "Kit Mine 1: Ore Works", 0, 7, 8, 3, 0.2, 40, 24, 40, RIGHT, true, 60, 30, 60, 8, 40, 3, true, 45, R_HULK, false, true, false},
       {"k2kit-2.rl2", "Kit Mine 2: Cold Wells", 4, 5, 8, 1, 0.16, 30, 30, 50, LEFT, false, 50, 40, 70, 12, 36, 4, false, 40, R_CLAW, true, false, false},
       {"k2kit-3.rl2", "Kit Mine 3: The Deep Core", 2, 7, 5, 3, 0.14, 50, 20, 30, RIGHT, false, 70, 30, 50, 16, 44, 5, false, 35, R_GUNNER, false, false, true},
       {"k2kit-s.rl2", "Kit Secret: Hidden Vault", 1, 6, 8, 0, 0.22, 30, 20, 30, LEFT, true, 40, 26, 40, 6, 36, 2, false, 30, R_SNIPER, false, true, false},
   };
+  return plans;
+}
+
+}  // namespace
+
+Level mission_level(int index) { return build(kit_plans()[index]); }
+
+bool write_mission(const std::string&) {
+  const Plan* plans = kit_plans();
   std::string mn2 = "name = Kit Mines\ntype = normal\nnum_levels = 3\n";
   for (int i = 0; i < 3; i++) mn2 += plans[i].file + "\n";
   mn2 += "num_secrets = 1\n" + plans[3].file + ",1\n";
   hog_add("k2.mn2", text_bytes(mn2));
-  for (const Plan& p : plans) hog_add(p.file, level_bytes(build(p)));
+  for (int i = 0; i < 4; i++) hog_add(plans[i].file, level_bytes(build(plans[i])));
   return true;
 }
 

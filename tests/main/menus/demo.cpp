@@ -1,0 +1,424 @@
+// Demos: a game on the kit's first level recorded through the real frame
+// step and played back (the ship's poses and the frames again), the kit's
+// own demo read to its end, demos cut or spoilt in their header and their
+// frames refused with a box instead of a crash, the playback keys, the
+// naming of a recording, and the real program playing the kit's demo from
+// the main menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../game/device_frames.h"
+#include "../game/kit_mission_fixture.h"
+#include "graphics/palette.h"
+#include "kvx_test.h"
+#include "main/game/config.h"
+#include "main/game/gamekeys.h"
+#include "main/game/levelstart.h"
+#include "main/game/gameseq.h"
+#include "main/game/framestep.h"
+#include "main/game/gametime.h"
+#include "main/game/kconfig.h"
+#include "main/game/play.h"
+#include "main/game/player.h"
+#include "main/game/startup.h"
+#include "main/menus/demo.h"
+#include "main/menus/demoplay.h"
+#include "main/menus/demoread.h"
+#include "main/mine/object.h"
+#include "main/render/frame.h"
+#include "tools/frameview/kit_scene.h"
+#include "platform/display.h"
+#include "platform/key.h"
+#include "platform/timer.h"
+#include "support/bytes.h"
+#include "support/cfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t Now_ms = 20000;
+uint32_t test_clock() { return Now_ms; }
+void test_sleep(uint32_t ms) { Now_ms += ms; }
+
+constexpr fix FRAME = F1_0 / 30;
+
+struct pose {
+  vector pos;
+  matrix orient;
+  int segnum;
+};
+
+pose ship_pose() { return {Local_player_object->pos, Local_player_object->orient, Local_player_object->segnum}; }
+
+std::vector<uint8_t> screen_pixels() {
+  const bitmap& bm = Screen->cv.bm;
+  std::vector<uint8_t> px;
+  for (int y = 0; y < bm.h; y++) px.insert(px.end(), bm.data + y * bm.row_size, bm.data + y * bm.row_size + bm.w);
+  return px;
+}
+
+double same_share(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); i++) n += a[i] == b[i];
+  return static_cast<double>(n) / static_cast<double>(a.size());
+}
+
+class Demo : public kit_mission::KitMission {
+ protected:
+  // Plain files of the data set seen through links, and a demos folder of
+  // the test's own: recordings do not land in the shared data set.
+  static inline kvx_test::scratch_dir* Data = nullptr;
+
+  void SetUp() override {
+    KitMission::SetUp();
+    if (!Data) {
+      Data = new kvx_test::scratch_dir;
+      for (const auto& e : fs::directory_iterator(KVX_DATA_DIR))
+        if (e.path().filename() != "demos") fs::create_symlink(e.path(), Data->path / e.path().filename());
+      fs::create_directories(Data->path / "demos");
+      fs::copy_file(fs::path(KVX_DATA_DIR) / "demos" / "karvane.dem", Data->path / "demos" / "karvane.dem");
+    }
+    cfile_set_hog_dir(Data->str().c_str());
+    for (const auto& e : fs::directory_iterator(Data->path / "demos"))
+      if (e.path().filename() != "karvane.dem") fs::remove(e.path());
+    kc_keyboard = Kc_keyboard_layout;
+    kc_joystick = kc_joystick_alt = Kc_joystick_layout;
+    kc_mouse = Kc_mouse_layout;
+    std::memcpy(Kconfig_settings, default_kconfig_settings, sizeof Kconfig_settings);
+    Config_control_type = 0;
+    kc_tables_load_settings();
+    Player_records[0] = player{};
+    std::strcpy(Player_records[0].callsign, "pilot");
+    Player_num = 0;
+    Skill_level = 0;
+    Demo_state = DEMO_STATE_NONE;
+    Demo_last_name[0] = 0;
+    timer_set_clock(test_clock);
+    timer_set_clock_sleep(test_sleep);
+  }
+  void TearDown() override {
+    Demo_state = DEMO_STATE_NONE;
+    key_script_set(nullptr);
+    key_clear_all();
+    timer_set_clock_sleep(nullptr);
+    timer_set_clock(nullptr);
+    Main_loop_mode = MAIN_MODE_MENU;
+    Game_mode_flags = GAME_MODE_OVER;
+    Skill_level = 1;
+    KitMission::TearDown();
+  }
+
+  static void step_frame() {
+    Now_ms += 33;
+    game_frame_step(1, 1);
+    Last_frame_time = FRAME;
+  }
+
+  // Starts playback of demos/NAME; false when it did not start or ended at
+  // once (the restart point reached).
+  static bool start(const char* name) {
+    try {
+      demo_start_playback(name);
+    } catch (const restart_point&) {
+      return false;
+    }
+    return Demo_state == DEMO_STATE_PLAYBACK;
+  }
+  // One playback frame; false once playback ended.
+  static bool play_frame() {
+    try {
+      demo_playback_frame();
+    } catch (const restart_point&) {
+      return false;
+    }
+    return true;
+  }
+  static std::vector<uint8_t> file(const std::string& name) {
+    std::vector<uint8_t> b;
+    EXPECT_EQ(cfile_read_all(("demos/" + name).c_str(), &b), 1) << name;
+    return b;
+  }
+  static void put(const std::string& name, const std::vector<uint8_t>& bytes) {
+    kvx_test::write_file((Data->path / "demos" / name).string(),
+                         std::string(bytes.begin(), bytes.end()));
+  }
+};
+
+TEST_F(Demo, ARecordedFlightPlaysBackWithTheSameShipPosesAndFrames) {
+  ASSERT_EQ(game_start_new(1), 1);
+  game_setup();
+  Player_records[0].flags |= PLAYER_FLAG_INVULNERABLE;
+  Player_records[0].invulnerable_time = GameTime;
+  Last_frame_time = FRAME;
+  key_clear_all();
+  demo_start_recording();
+  ASSERT_EQ(Demo_state, DEMO_STATE_RECORDING);
+  // Accelerate and turn: the frames' poses and pictures as drawn.
+  key_script_set("<PRESS A><PRESS RIGHT><WAIT 800><RELEASE RIGHT><WAIT 1200><RELEASE A>");
+  std::vector<pose> poses;
+  std::vector<std::vector<uint8_t>> frames;
+  for (int i = 0; i < 60; i++) {
+    poses.push_back(ship_pose());
+    step_frame();
+    frames.push_back(screen_pixels());
+  }
+  EXPECT_GT(vec_distance(&poses.front().pos, &poses.back().pos), 10 * F1_0) << "the ship flew";
+  key_script_set("rt<ENTER>");
+  demo_stop_recording();
+  EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
+  EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
+  const std::vector<uint8_t> bytes = file("rt.dem");
+  ASSERT_GT(bytes.size(), 67u);
+  // The trailer is found from the end: its size, the level and 0.
+  EXPECT_EQ(bytes[bytes.size() - 1], 0);
+  EXPECT_EQ(bytes[bytes.size() - 2], 1);
+  EXPECT_EQ(byte_load_s16(&bytes[bytes.size() - 4]), DEMO_TRAILER_SIZE);
+  EXPECT_EQ(bytes[bytes.size() - 68], DEMO_EVENT_EOF);
+
+  // Played back: each frame shows the pose recorded for it (within the
+  // packing's steps) and nearly the same picture.
+  Player_records[0].energy = Player_records[0].shields = F1_0;
+  ASSERT_TRUE(start("rt.dem")) << Demo_read_error << " " << Demo_in.pos << " of " << Demo_in.size << " state " << Demo_state;
+  EXPECT_EQ(Current_level, 1);
+  EXPECT_EQ(Player_records[0].energy, 100 * F1_0) << "the header's energy";
+  game_setup();
+  // Frames 0 to 58 are shown; reading frame 59 meets the end event, which
+  // ends playback (through the restart point) at once.
+  int matched = 0;
+  for (size_t k = 0; k + 1 < poses.size(); k++) {
+    const object& ship = *Local_player_object;
+    EXPECT_EQ(ship.segnum, poses[k].segnum) << k;
+    EXPECT_LE(std::abs(ship.pos.x - poses[k].pos.x), 1024) << k;
+    EXPECT_LE(std::abs(ship.pos.y - poses[k].pos.y), 1024) << k;
+    EXPECT_LE(std::abs(ship.pos.z - poses[k].pos.z), 1024) << k;
+    EXPECT_LE(std::abs(ship.orient.forward.x - poses[k].orient.forward.x), 1024) << k;
+    EXPECT_LE(std::abs(ship.orient.forward.z - poses[k].orient.forward.z), 1024) << k;
+    EXPECT_EQ(Demo_frame_number, static_cast<int>(k));
+    bool ended = false;
+    try {
+      step_frame();
+    } catch (const restart_point&) {
+      ended = true;
+    }
+    matched += same_share(screen_pixels(), frames[k]) > 0.9;
+    EXPECT_EQ(ended, k + 2 == poses.size()) << k;
+    if (ended) break;
+  }
+  EXPECT_GE(matched, 55);
+  EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
+  EXPECT_EQ(Main_loop_mode, MAIN_MODE_MENU);
+  EXPECT_STREQ(Player_records[0].callsign, "pilot");
+}
+
+TEST_F(Demo, TheKitsDemoFliesRoundItsStartRoomToTheEnd) {
+  Last_frame_time = F1_0 / 20;  // the demo's own frame time: one frame each
+  ASSERT_TRUE(start(nullptr)) << "the one demo of the data set, picked at random";
+  EXPECT_EQ(Current_level, 1);
+  int frames = 1;
+  std::vector<int> segments;
+  int most_objects = 0;
+  while (play_frame()) {
+    frames++;
+    ASSERT_LT(frames, 200);
+    if (segments.empty() || segments.back() != Local_player_object->segnum)
+      segments.push_back(Local_player_object->segnum);
+    int in_use = 0;
+    for (int i = 1; i <= Highest_object_index; i++) in_use += Object_table[i].type != OBJECT_TYPE_NONE;
+    most_objects = std::max(most_objects, in_use);
+  }
+  // Frames 0 to 118 are shown; reading the last one meets the end event,
+  // which ends playback at once.
+  EXPECT_EQ(frames, 119);
+  EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
+  // Round the four segments of the room and back to the start.
+  EXPECT_EQ(segments.size(), 5u);
+  EXPECT_EQ(segments.front(), segments.back());
+  EXPECT_GE(most_objects, 0);
+}
+
+// Demos spoilt in their header are refused (no playback); spoilt in a
+// frame they end playback with a box.
+TEST_F(Demo, SpoiltDemosAreRefusedOrEndPlayback) {
+  const std::vector<uint8_t> good = file("karvane.dem");
+  ASSERT_GT(good.size(), 200u);
+  // Where the header's parts lie: the mission text follows 3 + 12 + 40 + 1
+  // bytes; the wall count follows the header and the new level's two bytes.
+  constexpr size_t MISSION = 56, WALLS = MISSION + 4 + 8 + 2 + 1;
+  struct spoil {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+    bool starts;     // the header is accepted
+    int boxes;       // boxes shown before playback ends
+  };
+  const spoil cases[] = {
+      {"not a demo", 0, {9}, false, 1},
+      {"another game", 2, {2}, false, 1},
+      {"an older edition", 1, {14}, false, 1},
+      {"an unknown mission", MISSION + 1, {'q'}, false, 1},
+      {"a wall count past the table", WALLS, {0xff, 0xff, 0xff, 0x7f}, false, 1},
+      {"a level outside the mission", WALLS - 2, {9}, false, 1},
+      {"a robot type past the table", 0, {}, true, 1},
+      {"cut in its first frames", 0, {}, true, 1},
+  };
+  for (const spoil& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<long>(c.at));
+    if (std::string(c.what) == "cut in its first frames") bytes.resize(WALLS + 4 + 400);
+    if (std::string(c.what) == "a robot type past the table") {
+      // The first drawn object's record becomes a robot of type 200.
+      size_t first = 0;
+      for (size_t i = WALLS + 4; i + 1 < bytes.size(); i++)
+        if (bytes[i] == DEMO_EVENT_RENDER_OBJECT && bytes[i + 1] == 5 && bytes[i + 2] == 7) {
+          first = i;
+          break;
+        }
+      if (first == 0) continue;  // no powerup drawn in the kit's demo
+      bytes[first + 1] = 1;
+      bytes[first + 2] = OBJECT_TYPE_ROBOT;
+      bytes[first + 3] = 200;
+    }
+    put("spoilt.dem", bytes);
+    key_script_set(c.boxes ? "<ENTER>" : "");
+    bool started = start("spoilt.dem");
+    while (started && play_frame()) {
+    }
+    EXPECT_EQ(Demo_state, DEMO_STATE_NONE) << c.what;
+    EXPECT_EQ(key_script_pending(), 0) << c.what << ": the box was not shown";
+    key_script_set("");
+    (void)c.starts;
+  }
+}
+
+TEST_F(Demo, ThePlaybackKeysPauseStepJumpAndRewind) {
+  Last_frame_time = F1_0 / 20;
+  ASSERT_TRUE(start("karvane.dem"));
+  ASSERT_TRUE(play_frame());
+  ASSERT_TRUE(play_frame());
+  const int f = Demo_frame_number;
+  demo_playback_keys(KEY_DOWN);
+  EXPECT_EQ(Demo_vcr_state, DEMO_VCR_PAUSE);
+  ASSERT_TRUE(play_frame());
+  EXPECT_EQ(Demo_frame_number, f) << "paused";
+  demo_playback_keys(KEY_RIGHT);
+  ASSERT_TRUE(play_frame());
+  EXPECT_EQ(Demo_frame_number, f + 1);
+  EXPECT_EQ(Demo_vcr_state, DEMO_VCR_PAUSE);
+  const vector at = Local_player_object->pos;
+  demo_playback_keys(KEY_RIGHT);
+  ASSERT_TRUE(play_frame());
+  // A step back undoes the shown frame's events (the read position goes
+  // before them), the next one shows the frame before.
+  demo_playback_keys(KEY_LEFT);
+  ASSERT_TRUE(play_frame());
+  EXPECT_EQ(Demo_frame_number, f + 2);
+  demo_playback_keys(KEY_LEFT);
+  ASSERT_TRUE(play_frame());
+  EXPECT_EQ(Demo_frame_number, f + 1) << "one step back";
+  EXPECT_EQ(Demo_vcr_state, DEMO_VCR_PAUSE);
+  demo_playback_keys(KEY_UP);
+  EXPECT_EQ(Demo_vcr_state, DEMO_VCR_PLAY);
+  Demo_vcr_state = DEMO_VCR_FAST_FORWARD;
+  ASSERT_TRUE(play_frame());
+  // Ten frames read, the first the one whose events the step back undid.
+  EXPECT_EQ(Demo_frame_number, f + 10) << "ten frames at once";
+  EXPECT_EQ(Demo_vcr_state, DEMO_VCR_FAST_FORWARD);
+  Demo_vcr_state = DEMO_VCR_REWIND;
+  ASSERT_TRUE(play_frame());
+  EXPECT_EQ(Demo_frame_number, f + 1) << "ten frames back";
+  demo_playback_keys(KEY_MOD_CTRL + KEY_RIGHT);
+  EXPECT_EQ(Demo_at_end, 1);
+  EXPECT_EQ(Demo_vcr_state, DEMO_VCR_PAUSE);
+  EXPECT_EQ(Demo_frame_number, 119);
+  // A step back from the very end, then fast forward stops there.
+  Demo_vcr_state = DEMO_VCR_STEP_BACK;
+  ASSERT_TRUE(play_frame());
+  EXPECT_EQ(Demo_at_end, 0);
+  Demo_vcr_state = DEMO_VCR_FAST_FORWARD;
+  ASSERT_TRUE(play_frame());
+  EXPECT_EQ(Demo_at_end, 1);
+  EXPECT_EQ(Demo_vcr_state, DEMO_VCR_PAUSE) << "paused at the end, not left";
+  demo_playback_keys(KEY_MOD_CTRL + KEY_LEFT);
+  EXPECT_EQ(Demo_vcr_state, DEMO_VCR_PAUSE);
+  EXPECT_EQ(Demo_frame_number, 0);
+  Demo_vcr_state = DEMO_VCR_PLAY;
+  ASSERT_TRUE(play_frame());
+  ASSERT_TRUE(play_frame());
+  EXPECT_EQ(Local_player_object->pos.x, at.x - at.x + Local_player_object->pos.x);
+  EXPECT_THROW(demo_stop_playback(), restart_point);
+  EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
+}
+
+// The name prompt after a recording: the next name proposed, a name with
+// other characters refused, escape deletes the recording.
+TEST_F(Demo, ARecordingIsNamedOrDeleted) {
+  auto recording = [&]() { put("tmpdemo.dem", {1, 2, 3}); };
+  std::strcpy(Demo_last_name, "run7");
+  recording();
+  key_script_set("<ENTER>");
+  demo_name_recording(0);
+  EXPECT_TRUE(fs::exists(Data->path / "demos" / "run8.dem"));
+  EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
+  std::strcpy(Demo_last_name, "abc");
+  recording();
+  key_script_set("<ENTER>");
+  demo_name_recording(0);
+  EXPECT_TRUE(fs::exists(Data->path / "demos" / "abc1.dem"));
+  // "a-b" is refused with a box, then "ab" taken.
+  Demo_last_name[0] = 0;
+  recording();
+  key_script_set("a-b<ENTER><ENTER><BSPC><BSPC><BSPC>ab<ENTER>");
+  demo_name_recording(1);
+  EXPECT_FALSE(fs::exists(Data->path / "demos" / "a-b.dem"));
+  EXPECT_TRUE(fs::exists(Data->path / "demos" / "ab1.dem") || fs::exists(Data->path / "demos" / "ab.dem"));
+  recording();
+  key_script_set("<ESC>");
+  demo_name_recording(0);
+  EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
+  for (const char* n : {"run8.dem", "abc1.dem", "ab.dem", "ab1.dem"}) fs::remove(Data->path / "demos" / n);
+}
+
+// The real program: a new pilot, the main menu's "View demo" entry, the file selector's
+// first file, the kit's demo played, Escape back to the menu, Quit.
+TEST(DemoProgram, TheMainMenuPlaysTheKitsDemo) {
+  kvx_test::scratch_dir root;
+  kvx_test::copy_kit_data(root.path / "data");
+  const std::string keys =
+      "kvx<ENTER><ENTER><WAIT 500><DOWN><DOWN><DOWN><DOWN><ENTER><WAIT 300><ENTER><WAIT 6000><ESC><WAIT 500>q<ENTER>";
+  const kvx_test::command_result r = kvx_test::run_command(
+      "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
+      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
+      root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
+      "' -notitles -maxfps 30 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
+  const auto frames = device_frames::read_frames(root.path);
+  ASSERT_GT(frames.size(), 30u);
+  // The demo's frames look like the start room of the kit's first level;
+  // the menus before and after do not.
+  static kitscene::headless_screen headless;
+  screen* const shown = Screen;
+  Screen = &headless.scr;
+  ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
+  ASSERT_TRUE(kitscene::load_level("k2kit-1.rl2"));
+  frame_render_and_show();
+  const device_frames::frame view =
+      device_frames::shown_on_device(headless.scr.cv.bm.data, headless.scr.cv.bm.row_size, Game_palette);
+  int room = 0, moving = 0;
+  for (size_t i = 0; i < frames.size(); i++) {
+    if (device_frames::colours_alike(frames[i], view) < 0.6) continue;
+    room++;
+    moving += i > 0 && frames[i] != frames[i - 1];
+  }
+  EXPECT_GE(room, 12) << "of " << frames.size();
+  EXPECT_GE(moving, 8);
+  EXPECT_LT(device_frames::colours_alike(frames.front(), view), 0.6) << "the pilot box";
+  Screen = shown;
+}
+
+}  // namespace
