@@ -1,5 +1,6 @@
 #include "main/menus/demoread.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -366,15 +367,15 @@ int new_level_event() {
     uint8_t type, flags, state;
     int16_t texture, overlay;
   };
-  std::vector<wall_entry> walls;
+  static std::array<wall_entry, MAX_WALLS> walls;
   if (Demo_read_walls_pending && ok()) {
     count = rd_s32();
     if (count < 0 || count > MAX_WALLS) {
       corrupt();
       return 0;
     }
-    walls.resize(static_cast<size_t>(count));
-    for (wall_entry& e : walls) {
+    for (int i = 0; i < count; i++) {
+      wall_entry& e = walls[static_cast<size_t>(i)];
       e.type = rd_u8();
       e.flags = rd_u8();
       e.state = rd_u8();

@@ -157,7 +157,9 @@ TEST_F(Demo, ARecordedFlightPlaysBackWithTheSameShipPosesAndFrames) {
   Player_records[0].invulnerable_time = GameTime;
   Last_frame_time = FRAME;
   key_clear_all();
-  demo_start_recording();
+  // The record key starts the recording, in the frame's keys.
+  key_script_set("<F5>");
+  step_frame();
   ASSERT_EQ(Demo_state, DEMO_STATE_RECORDING);
   // Accelerate and turn: the frames' poses and pictures as drawn.
   key_script_set("<PRESS A><PRESS RIGHT><WAIT 800><RELEASE RIGHT><WAIT 1200><RELEASE A>");
@@ -169,8 +171,11 @@ TEST_F(Demo, ARecordedFlightPlaysBackWithTheSameShipPosesAndFrames) {
     frames.push_back(screen_pixels());
   }
   EXPECT_GT(vec_distance(&poses.front().pos, &poses.back().pos), 10 * F1_0) << "the ship flew";
-  key_script_set("rt<ENTER>");
-  demo_stop_recording();
+  // The record key again ends it (after this frame's picture), and the
+  // recording is named.
+  poses.push_back(ship_pose());
+  key_script_set("<F5>rt<ENTER>");
+  step_frame();
   EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
   EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
   const std::vector<uint8_t> bytes = file("rt.dem");
@@ -188,7 +193,7 @@ TEST_F(Demo, ARecordedFlightPlaysBackWithTheSameShipPosesAndFrames) {
   EXPECT_EQ(Current_level, 1);
   EXPECT_EQ(Player_records[0].energy, 100 * F1_0) << "the header's energy";
   game_setup();
-  // Frames 0 to 58 are shown; reading frame 59 meets the end event, which
+  // Frames 0 to 59 are shown; reading frame 60 meets the end event, which
   // ends playback (through the restart point) at once.
   int matched = 0;
   for (size_t k = 0; k + 1 < poses.size(); k++) {
@@ -239,7 +244,7 @@ TEST_F(Demo, TheKitsDemoFliesRoundItsStartRoomToTheEnd) {
   // Round the four segments of the room and back to the start.
   EXPECT_EQ(segments.size(), 5u);
   EXPECT_EQ(segments.front(), segments.back());
-  EXPECT_GE(most_objects, 0);
+  EXPECT_EQ(most_objects, 2) << "the two powerups of the room";
 }
 
 // Demos spoilt in their header are refused (no playback); spoilt in a
@@ -254,45 +259,40 @@ TEST_F(Demo, SpoiltDemosAreRefusedOrEndPlayback) {
     const char* what;
     size_t at;
     std::vector<uint8_t> bytes;
-    bool starts;     // the header is accepted
-    int boxes;       // boxes shown before playback ends
   };
   const spoil cases[] = {
-      {"not a demo", 0, {9}, false, 1},
-      {"another game", 2, {2}, false, 1},
-      {"an older edition", 1, {14}, false, 1},
-      {"an unknown mission", MISSION + 1, {'q'}, false, 1},
-      {"a wall count past the table", WALLS, {0xff, 0xff, 0xff, 0x7f}, false, 1},
-      {"a level outside the mission", WALLS - 2, {9}, false, 1},
-      {"a robot type past the table", 0, {}, true, 1},
-      {"cut in its first frames", 0, {}, true, 1},
+      {"not a demo", 0, {9}},
+      {"another game", 2, {2}},
+      {"an older edition", 1, {14}},
+      {"an unknown mission", MISSION + 1, {'q'}},
+      {"a wall count past the table", WALLS, {0xff, 0xff, 0xff, 0x7f}},
+      {"a level outside the mission", WALLS - 2, {9}},
+      {"a powerup type past the table", 0, {}},
+      {"cut in its first frames", 0, {}},
   };
   for (const spoil& c : cases) {
     std::vector<uint8_t> bytes = good;
     std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<long>(c.at));
     if (std::string(c.what) == "cut in its first frames") bytes.resize(WALLS + 4 + 400);
-    if (std::string(c.what) == "a robot type past the table") {
-      // The first drawn object's record becomes a robot of type 200.
+    if (std::string(c.what) == "a powerup type past the table") {
+      // The first drawn powerup's record gets the id 200.
       size_t first = 0;
       for (size_t i = WALLS + 4; i + 1 < bytes.size(); i++)
         if (bytes[i] == DEMO_EVENT_RENDER_OBJECT && bytes[i + 1] == 5 && bytes[i + 2] == 7) {
           first = i;
           break;
         }
-      if (first == 0) continue;  // no powerup drawn in the kit's demo
-      bytes[first + 1] = 1;
-      bytes[first + 2] = OBJECT_TYPE_ROBOT;
+      ASSERT_NE(first, 0u) << "the kit's demo draws powerups";
       bytes[first + 3] = 200;
     }
     put("spoilt.dem", bytes);
-    key_script_set(c.boxes ? "<ENTER>" : "");
+    key_script_set("<ENTER>");
     bool started = start("spoilt.dem");
     while (started && play_frame()) {
     }
     EXPECT_EQ(Demo_state, DEMO_STATE_NONE) << c.what;
     EXPECT_EQ(key_script_pending(), 0) << c.what << ": the box was not shown";
     key_script_set("");
-    (void)c.starts;
   }
 }
 
@@ -353,6 +353,38 @@ TEST_F(Demo, ThePlaybackKeysPauseStepJumpAndRewind) {
   EXPECT_EQ(Local_player_object->pos.x, at.x - at.x + Local_player_object->pos.x);
   EXPECT_THROW(demo_stop_playback(), restart_point);
   EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
+}
+
+// A recording whose budget runs out ends once, says so in its name prompt,
+// and keeps what was written.
+TEST_F(Demo, ARecordingPastItsBudgetEndsAndKeepsWhatWasWritten) {
+  ASSERT_EQ(game_start_new(1), 1);
+  game_setup();
+  Last_frame_time = FRAME;
+  demo_start_recording();
+  ASSERT_EQ(Demo_state, DEMO_STATE_RECORDING);
+  Demo_size_limit = Demo_bytes_written + 3000;
+  // Frames of the ship alone, as the renderer records them.
+  key_script_set("cut<ENTER>");
+  int frames = 0;
+  while (Demo_state == DEMO_STATE_RECORDING && frames < 200) {
+    demo_record_start_frame(Frames_rendered++, FRAME);
+    if (Demo_state == DEMO_STATE_RECORDING) demo_record_viewer_object(Local_player_object);
+    frames++;
+  }
+  EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
+  EXPECT_EQ(Demo_write_state, 2);
+  EXPECT_GT(frames, 1);
+  EXPECT_LT(frames, 200);
+  const std::vector<uint8_t> bytes = file("cut.dem");
+  EXPECT_GT(bytes.size(), 3000u);
+  EXPECT_EQ(byte_load_s16(&bytes[bytes.size() - 4]), DEMO_TRAILER_SIZE) << "the trailer is written";
+  // It plays back as far as it goes.
+  Last_frame_time = FRAME;
+  ASSERT_TRUE(start("cut.dem"));
+  int played = 0;
+  while (play_frame()) played++;
+  EXPECT_GE(played, frames - 3);
 }
 
 // The name prompt after a recording: the next name proposed, a name with
