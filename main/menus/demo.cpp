@@ -10,10 +10,10 @@
 #include "main/assets/gamedata.h"
 #include "main/assets/text.h"
 #include "main/game/gameseq.h"
-#include "main/game/startup.h"
 #include "main/game/gametime.h"
 #include "main/game/mission.h"
 #include "main/game/player.h"
+#include "main/game/startup.h"
 #include "main/menus/demoread.h"
 #include "main/menus/dialog.h"
 #include "main/menus/menu.h"
@@ -141,9 +141,11 @@ bool name_valid(const char* name) {
 void propose_next_name() {
   if (!Demo_last_name[0]) return;
   size_t digits = std::strlen(Demo_last_name);
-  while (digits > 0 && std::isdigit(static_cast<unsigned char>(Demo_last_name[digits - 1]))) digits--;
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(Demo_last_name[digits - 1])))
+    digits--;
   long n = 0;
-  for (const char* c = Demo_last_name + digits; *c; c++) n = std::min(n * 10 + (*c - '0'), 99999999L);
+  for (const char* c = Demo_last_name + digits; *c; c++)
+    n = std::min(n * 10 + (*c - '0'), 99999999L);
   char next[32];
   std::snprintf(next, sizeof next, "%.*s%ld", static_cast<int>(digits), Demo_last_name, n + 1);
   const size_t len = std::min(std::strlen(next), sizeof Demo_last_name - 1);
@@ -178,7 +180,8 @@ void demo_write_object(byte_writer* w, const object* obj) {
   byte_write_u16(w, static_cast<uint16_t>(obj->signature & 0xffff));
   packed_position pp{};
   if (obj->segnum >= 0 && obj->segnum <= Highest_segment_index) object_pack_position(&pp, obj);
-  if (model_drawn(obj) || obj->render_type == RENDER_TYPE_HOSTAGE || obj->type == OBJECT_TYPE_CAMERA)
+  if (model_drawn(obj) || obj->render_type == RENDER_TYPE_HOSTAGE ||
+      obj->type == OBJECT_TYPE_CAMERA)
     for (int8_t b : pp.orient) byte_write_s8(w, b);
   for (int16_t v : pp.pos) byte_write_s16(w, v);
   byte_write_s16(w, pp.segment);
@@ -219,20 +222,23 @@ void demo_write_object(byte_writer* w, const object* obj) {
   }
   if (model_drawn(obj)) {
     const model_render& m = obj->rtype.pobj_info;
-    if (obj->type != OBJECT_TYPE_ROBOT && obj->type != OBJECT_TYPE_PLAYER && obj->type != OBJECT_TYPE_PROP) {
+    if (obj->type != OBJECT_TYPE_ROBOT && obj->type != OBJECT_TYPE_PLAYER &&
+        obj->type != OBJECT_TYPE_PROP) {
       byte_write_s32(w, m.model_num);
       byte_write_s32(w, m.subobj_flags);
     }
     if (obj->type != OBJECT_TYPE_PLAYER && obj->type != OBJECT_TYPE_DEBRIS) {
       int model = m.model_num;
-      if (obj->type == OBJECT_TYPE_ROBOT) model = obj->id < MAX_ROBOT_TYPES ? Robot_info[obj->id].model_num : -1;
+      if (obj->type == OBJECT_TYPE_ROBOT)
+        model = obj->id < MAX_ROBOT_TYPES ? Robot_info[obj->id].model_num : -1;
       if (obj->type == OBJECT_TYPE_PROP) model = obj->id;
       const int n = demo_model_submodels(model);
       for (int i = 0; i < n; i++) byte_write_angles(w, &m.anim_angles[i]);
     }
     byte_write_s32(w, m.tmap_override);
   } else if (obj->render_type == RENDER_TYPE_FIREBALL || obj->render_type == RENDER_TYPE_HOSTAGE ||
-             obj->render_type == RENDER_TYPE_POWERUP || obj->render_type == RENDER_TYPE_WEAPON_CLIP) {
+             obj->render_type == RENDER_TYPE_POWERUP ||
+             obj->render_type == RENDER_TYPE_WEAPON_CLIP) {
     byte_write_s32(w, obj->rtype.vclip_info.clip_num);
     byte_write_fix(w, obj->rtype.vclip_info.frametime);
     byte_write_s8(w, obj->rtype.vclip_info.framenum);
@@ -395,7 +401,8 @@ void demo_record_trigger(int segnum, int sidenum, int objnum, int shot) {
 }
 
 void demo_record_secret_level_destroyed(int destroyed) {
-  record_event(DEMO_EVENT_SECRET_LEVEL_DESTROYED, [&](byte_writer& w) { byte_write_s32(&w, destroyed); });
+  record_event(DEMO_EVENT_SECRET_LEVEL_DESTROYED,
+               [&](byte_writer& w) { byte_write_s32(&w, destroyed); });
 }
 
 void demo_record_wall_toggle(int segnum, int sidenum) {
@@ -410,7 +417,8 @@ void demo_record_hud_message(const char* text) {
 }
 
 void demo_record_reactor_countdown() {
-  record_event(DEMO_EVENT_REACTOR_COUNTDOWN, [](byte_writer& w) { byte_write_s32(&w, Reactor_seconds_left); });
+  record_event(DEMO_EVENT_REACTOR_COUNTDOWN,
+               [](byte_writer& w) { byte_write_s32(&w, Reactor_seconds_left); });
 }
 
 void demo_record_palette_effect(int16_t red, int16_t green, int16_t blue) {
@@ -444,7 +452,8 @@ void demo_record_player_afterburner(fix old_fuel, fix new_fuel) {
 
 void demo_record_player_flags(int old_flags, int new_flags) {
   record_event(DEMO_EVENT_PLAYER_FLAGS, [&](byte_writer& w) {
-    byte_write_u32(&w, static_cast<uint32_t>(old_flags) << 16 | (static_cast<uint32_t>(new_flags) & 0xffff));
+    byte_write_u32(
+        &w, static_cast<uint32_t>(old_flags) << 16 | (static_cast<uint32_t>(new_flags) & 0xffff));
   });
 }
 
@@ -465,9 +474,8 @@ void demo_record_wall_blast(int segnum, int sidenum, const vector* point) {
 }
 
 void demo_record_homing_distance(fix distance) {
-  record_event(DEMO_EVENT_HOMING_DISTANCE, [&](byte_writer& w) {
-    byte_write_s16(&w, static_cast<int16_t>(distance >> 16));
-  });
+  record_event(DEMO_EVENT_HOMING_DISTANCE,
+               [&](byte_writer& w) { byte_write_s16(&w, static_cast<int16_t>(distance >> 16)); });
 }
 
 void demo_record_letterbox() { record_code(DEMO_EVENT_LETTERBOX); }
@@ -475,13 +483,16 @@ void demo_record_restore_cockpit() { record_code(DEMO_EVENT_RESTORE_COCKPIT); }
 void demo_record_rear_view() { record_code(DEMO_EVENT_REAR_VIEW); }
 void demo_record_restore_rear_view() { record_code(DEMO_EVENT_RESTORE_REAR_VIEW); }
 
-void demo_record_wall_base_texture(int segnum, int sidenum, int far_segnum, int far_sidenum, int texture) {
-  write_wall_texture(DEMO_EVENT_WALL_BASE_TEXTURE, segnum, sidenum, far_segnum, far_sidenum, texture);
+void demo_record_wall_base_texture(int segnum, int sidenum, int far_segnum, int far_sidenum,
+                                   int texture) {
+  write_wall_texture(DEMO_EVENT_WALL_BASE_TEXTURE, segnum, sidenum, far_segnum, far_sidenum,
+                     texture);
 }
 
 void demo_record_wall_overlay_texture(int segnum, int sidenum, int far_segnum, int far_sidenum,
                                       int texture) {
-  write_wall_texture(DEMO_EVENT_WALL_OVERLAY_TEXTURE, segnum, sidenum, far_segnum, far_sidenum, texture);
+  write_wall_texture(DEMO_EVENT_WALL_OVERLAY_TEXTURE, segnum, sidenum, far_segnum, far_sidenum,
+                     texture);
 }
 
 void demo_record_score_add(int32_t points) {
@@ -510,8 +521,8 @@ void demo_record_laser_level(int old_level, int new_level) {
   });
 }
 
-void demo_record_cloaking_wall(int front_wall, int back_wall, uint8_t type, uint8_t state, int8_t cloak_value,
-                               const fix light[4]) {
+void demo_record_cloaking_wall(int front_wall, int back_wall, uint8_t type, uint8_t state,
+                               int8_t cloak_value, const fix light[4]) {
   record_event(DEMO_EVENT_CLOAKING_WALL, [&](byte_writer& w) {
     byte_write_u8(&w, static_cast<uint8_t>(front_wall));
     byte_write_u8(&w, static_cast<uint8_t>(back_wall));

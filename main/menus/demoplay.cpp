@@ -16,8 +16,6 @@
 #include "main/menus/demoread.h"
 #include "main/render/cockpit.h"
 #include "main/render/gauges.h"
-#include "main/assets/text.h"
-#include "main/menus/menu.h"
 #include "main/weapons/reactor.h"
 #include "main/weapons/select.h"
 #include "platform/findfile.h"
@@ -33,7 +31,6 @@ int Demo_first_frame;
 
 namespace {
 
-constexpr fix SHOWN_FOR = 15 * F1_0;
 constexpr int REWIND_FRAMES = 10;
 constexpr int FAST_FORWARD_FRAMES = 10;
 
@@ -173,9 +170,9 @@ void demo_back_frames(int n) {
 
 void demo_playback_frame() {
   for (int n = 0; n < MAX_PLAYERS; n++)
-    if (Demo_cloaked_players & (1 << n)) Player_records[n].cloak_time = GameTime - SHOWN_FOR;
+    if (Demo_cloaked_players & (1 << n)) Player_records[n].cloak_time = GameTime - DEMO_SHOWN_FOR;
   player& p = Player_records[Player_num];
-  if (p.flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = GameTime - SHOWN_FOR;
+  if (p.flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = GameTime - DEMO_SHOWN_FOR;
   if (Demo_vcr_state == DEMO_VCR_PAUSE) return;
   if (Demo_vcr_state == DEMO_VCR_PLAY) demo_pace_frame(Demo_frame_time);
   Reactor_destroyed = 0;
@@ -250,7 +247,8 @@ void demo_goto_beginning() {
   byte_seek(&Demo_in, 0);
   Demo_vcr_state = DEMO_VCR_PLAY;
   Demo_read_error = 0;
-  if (demo_read_header(0) || demo_read_frame() == -1 || demo_read_frame() == -1) demo_stop_playback();
+  if (demo_read_header(0) || demo_read_frame() == -1 || demo_read_frame() == -1)
+    demo_stop_playback();
   Demo_vcr_state = DEMO_VCR_PAUSE;
   Demo_at_end = 0;
 }
@@ -260,13 +258,7 @@ void demo_goto_end() {
   if (size < 4 + DEMO_TRAILER_SIZE) demo_stop_playback();
   const int level = static_cast<int8_t>(Demo_in.data[size - 2]);
   if (level == 0 || level < Mission_lowest_secret_level || level > Mission_last_level) {
-    menu_item items[3]{};
-    const int lines[3] = {TXT_DEMO_WAS_RECORDED, TXT_DEMO_ON_A_LEVEL, TXT_DEMO_NOT_IN_MISSION};
-    for (int i = 0; i < 3; i++) {
-      items[i].type = MENU_ITEM_TEXT;
-      items[i].text = const_cast<char*>(Game_text[lines[i]]);
-    }
-    menu_run(nullptr, nullptr, 3, items, nullptr);
+    demo_level_outside_mission_box();
     demo_stop_playback();
   }
   if (level != Current_level) level_load_by_number(level, 1);
@@ -287,20 +279,21 @@ void demo_goto_end() {
   const int laser = byte_read_u8(&Demo_in);
   const int32_t score = byte_read_s32(&Demo_in);
   if (Demo_read_error || !byte_reader_ok(&Demo_in) || primary >= MAX_PRIMARY_WEAPONS ||
-      secondary >= MAX_SECONDARY_WEAPONS || laser > 5)
+      secondary >= MAX_SECONDARY_WEAPONS || laser > DEMO_LASER_LEVEL_TOP)
     demo_stop_playback();
   p.energy = i2f(energy);
   p.shields = i2f(shields);
   p.flags = flags;
   if (flags & PLAYER_FLAG_CLOAKED) {
-    p.cloak_time = GameTime - SHOWN_FOR;
+    p.cloak_time = GameTime - DEMO_SHOWN_FOR;
     Demo_cloaked_players |= 1 << Player_num;
   }
-  if (flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = GameTime - SHOWN_FOR;
+  if (flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = GameTime - DEMO_SHOWN_FOR;
   Primary_weapon_selected = static_cast<uint8_t>(primary);
   Secondary_weapon_selected = static_cast<uint8_t>(secondary);
   for (int i = 0; i < MAX_PRIMARY_WEAPONS; i++) p.primary_ammo[i] = ammo[i];
-  for (int i = 0; i < MAX_SECONDARY_WEAPONS; i++) p.secondary_ammo[i] = ammo[MAX_PRIMARY_WEAPONS + i];
+  for (int i = 0; i < MAX_SECONDARY_WEAPONS; i++)
+    p.secondary_ammo[i] = ammo[MAX_PRIMARY_WEAPONS + i];
   if (p.laser_level != laser) {
     p.laser_level = static_cast<uint8_t>(laser);
     gauges_invalidate_primary_box();

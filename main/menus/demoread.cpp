@@ -54,8 +54,6 @@ fix Demo_pace_time;
 
 namespace {
 
-constexpr fix CLOAK_SHOWN_FOR = 15 * F1_0;
-constexpr int LASER_LEVEL_TOP = 5;
 constexpr int COCKPIT_MODES = 5;
 constexpr int TEXT_SIZE = 256;
 constexpr uint8_t NO_OLD_VALUE = 255;
@@ -101,7 +99,9 @@ bool forward() {
   return Demo_vcr_state == DEMO_VCR_PLAY || Demo_vcr_state == DEMO_VCR_FAST_FORWARD ||
          Demo_vcr_state == DEMO_VCR_STEP_FORWARD;
 }
-bool backward() { return Demo_vcr_state == DEMO_VCR_REWIND || Demo_vcr_state == DEMO_VCR_STEP_BACK; }
+bool backward() {
+  return Demo_vcr_state == DEMO_VCR_REWIND || Demo_vcr_state == DEMO_VCR_STEP_BACK;
+}
 bool paused() { return Demo_vcr_state == DEMO_VCR_PAUSE; }
 bool ok() { return Demo_read_error == 0; }
 
@@ -128,10 +128,6 @@ void demo_box_two(int first, int second, const char* line = nullptr) {
   demo_box(text.c_str(), line);
 }
 
-void level_out_of_mission_box() {
-  demo_box(Game_text[TXT_DEMO_WAS_RECORDED], Game_text[TXT_DEMO_ON_A_LEVEL], Game_text[TXT_DEMO_NOT_IN_MISSION]);
-}
-
 // The game text's "%s" takes the name; the text itself is never a format.
 void mission_missing_box(const char* name) {
   const char* t = Game_text[TXT_MISSION_NOT_FOUND];
@@ -141,7 +137,7 @@ void mission_missing_box(const char* name) {
 }
 
 void show_cloaked(int pnum) {
-  Player_records[pnum].cloak_time = GameTime - CLOAK_SHOWN_FOR;
+  Player_records[pnum].cloak_time = GameTime - DEMO_SHOWN_FOR;
   Demo_cloaked_players |= 1 << pnum;
 }
 void show_uncloaked(int pnum) {
@@ -159,7 +155,8 @@ bool object_fits(const object* o) {
   if (o->render_type == RENDER_TYPE_MODEL || o->render_type == RENDER_TYPE_MORPH) {
     const model_render& m = o->rtype.pobj_info;
     if (m.model_num < 0 || m.model_num >= Num_polygon_models) return false;
-    if (m.tmap_override != -1 && (m.tmap_override < 0 || m.tmap_override >= NumTextures)) return false;
+    if (m.tmap_override != -1 && (m.tmap_override < 0 || m.tmap_override >= NumTextures))
+      return false;
   }
   if (o->render_type == RENDER_TYPE_FIREBALL || o->render_type == RENDER_TYPE_HOSTAGE ||
       o->render_type == RENDER_TYPE_POWERUP || o->render_type == RENDER_TYPE_WEAPON_CLIP) {
@@ -180,8 +177,8 @@ void read_position(object* o, bool with_orientation) {
   for (int16_t& v : vel) v = rd_s16();
   if (with_orientation) {
     matrix& m = o->orient;
-    fix* elements[9] = {&m.right.x, &m.up.x, &m.forward.x, &m.right.y, &m.up.y,
-                        &m.forward.y, &m.right.z, &m.up.z, &m.forward.z};
+    fix* elements[9] = {&m.right.x,   &m.up.x,    &m.forward.x, &m.right.y,  &m.up.y,
+                        &m.forward.y, &m.right.z, &m.up.z,      &m.forward.z};
     for (int i = 0; i < 9; i++) *elements[i] = static_cast<fix>(orient[i]) * (1 << 9);
   }
   // A segment outside the mine is kept (the object is then not linked);
@@ -191,7 +188,8 @@ void read_position(object* o, bool with_orientation) {
   o->pos.y = corner.y + static_cast<fix>(pos[1]) * (1 << 10);
   o->pos.z = corner.z + static_cast<fix>(pos[2]) * (1 << 10);
   o->segnum = seg;
-  o->mtype.phys_info.velocity = {static_cast<fix>(vel[0]) * (1 << 12), static_cast<fix>(vel[1]) * (1 << 12),
+  o->mtype.phys_info.velocity = {static_cast<fix>(vel[0]) * (1 << 12),
+                                 static_cast<fix>(vel[1]) * (1 << 12),
                                  static_cast<fix>(vel[2]) * (1 << 12)};
 }
 
@@ -203,7 +201,8 @@ void model_size(object* o, int model) {
 
 // The slot of a record read into the object table, -1 for a scratch record.
 int table_slot(const object* o) {
-  const auto at = reinterpret_cast<uintptr_t>(o), first = reinterpret_cast<uintptr_t>(&Object_table[0]);
+  const auto at = reinterpret_cast<uintptr_t>(o),
+             first = reinterpret_cast<uintptr_t>(&Object_table[0]);
   if (at < first || at >= first + sizeof Object_table) return -1;
   return static_cast<int>((at - first) / sizeof(object));
 }
@@ -278,14 +277,16 @@ void read_viewer() {
 void apply_flags(uint32_t value) {
   player& p = local_player();
   const uint32_t old_flags = value >> 16, new_flags = value & 0xffff;
-  const bool back = Demo_vcr_state == DEMO_VCR_REWIND || (Demo_vcr_state == DEMO_VCR_STEP_BACK && old_flags != 0xffff);
+  const bool back = Demo_vcr_state == DEMO_VCR_REWIND ||
+                    (Demo_vcr_state == DEMO_VCR_STEP_BACK && old_flags != 0xffff);
   const uint32_t from = back ? new_flags : old_flags, to = back ? old_flags : new_flags;
   if (back || forward()) {
     if ((to & PLAYER_FLAG_CLOAKED) && !(from & PLAYER_FLAG_CLOAKED)) show_cloaked(Player_num);
     if (!(to & PLAYER_FLAG_CLOAKED) && (from & PLAYER_FLAG_CLOAKED)) show_uncloaked(Player_num);
     if ((to & PLAYER_FLAG_INVULNERABLE) && !(from & PLAYER_FLAG_INVULNERABLE))
-      p.invulnerable_time = GameTime - CLOAK_SHOWN_FOR;
-    if (!(to & PLAYER_FLAG_INVULNERABLE) && (from & PLAYER_FLAG_INVULNERABLE)) p.invulnerable_time = 0;
+      p.invulnerable_time = GameTime - DEMO_SHOWN_FOR;
+    if (!(to & PLAYER_FLAG_INVULNERABLE) && (from & PLAYER_FLAG_INVULNERABLE))
+      p.invulnerable_time = 0;
   }
   p.flags = back ? old_flags : new_flags;
   gauges_invalidate_primary_box();
@@ -301,7 +302,8 @@ void apply_value(fix* target, int old_value, int new_value, int shift) {
 bool texture_valid(int t) { return t >= 0 && t < NumTextures; }
 
 void wall_texture_event(bool overlay) {
-  const int seg = rd_s16(), sidenum = rd_u8(), far_seg = rd_s16(), far_side = rd_u8(), texture = rd_s16();
+  const int seg = rd_s16(), sidenum = rd_u8(), far_seg = rd_s16(), far_side = rd_u8(),
+            texture = rd_s16();
   if (!ok() || !forward()) return;
   if (!texture_valid(overlay ? texture & 0x3fff : texture)) return corrupt();
   const int pairs[2][2] = {{seg, sidenum}, {far_seg, far_side}};
@@ -393,7 +395,7 @@ int new_level_event() {
   const int level = backward() ? old_level : new_level;
   if (level == 0 || level < Mission_lowest_secret_level || level > Mission_last_level) {
     game_time_resume();
-    level_out_of_mission_box();
+    demo_level_outside_mission_box();
     return -1;
   }
   level_load_by_number(level, 1);
@@ -537,7 +539,9 @@ int read_event(int code) {
     case DEMO_EVENT_PLAYER_ENERGY:
     case DEMO_EVENT_PLAYER_SHIELDS: {
       const int old_value = rd_u8(), new_value = rd_u8();
-      if (ok()) apply_value(code == DEMO_EVENT_PLAYER_ENERGY ? &p.energy : &p.shields, old_value, new_value, 16);
+      if (ok())
+        apply_value(code == DEMO_EVENT_PLAYER_ENERGY ? &p.energy : &p.shields, old_value, new_value,
+                    16);
       return 0;
     }
     case DEMO_EVENT_PLAYER_AFTERBURNER: {
@@ -558,7 +562,8 @@ int read_event(int code) {
         corrupt();
         return 0;
       }
-      (secondary ? Secondary_weapon_selected : Primary_weapon_selected) = static_cast<uint8_t>(slot);
+      (secondary ? Secondary_weapon_selected : Primary_weapon_selected) =
+          static_cast<uint8_t>(slot);
       return 0;
     }
     case DEMO_EVENT_WALL_BLAST: {
@@ -608,7 +613,8 @@ int read_event(int code) {
         corrupt();
         return 0;
       }
-      Player_records[pnum].net_killed_total = static_cast<int16_t>(Player_records[pnum].net_killed_total + (backward() ? -1 : 1));
+      Player_records[pnum].net_killed_total =
+          static_cast<int16_t>(Player_records[pnum].net_killed_total + (backward() ? -1 : 1));
       return 0;
     }
     case DEMO_EVENT_SCORE_ADD: {
@@ -623,7 +629,8 @@ int read_event(int code) {
       const bool primary = code == DEMO_EVENT_PRIMARY_AMMO;
       const int slot = primary ? Primary_weapon_selected : Secondary_weapon_selected;
       if (slot >= MAX_PRIMARY_WEAPONS) return 0;
-      (primary ? p.primary_ammo : p.secondary_ammo)[slot] = static_cast<uint16_t>(backward() ? old_ammo : new_ammo);
+      (primary ? p.primary_ammo : p.secondary_ammo)[slot] =
+          static_cast<uint16_t>(backward() ? old_ammo : new_ammo);
       return 0;
     }
     case DEMO_EVENT_DOOR_START: {
@@ -635,7 +642,7 @@ int read_event(int code) {
       const int old_level = rd_u8(), new_level = rd_u8();
       if (!ok() || paused()) return 0;
       const int level = backward() ? old_level : new_level;
-      if (level > LASER_LEVEL_TOP) {
+      if (level > DEMO_LASER_LEVEL_TOP) {
         corrupt();
         return 0;
       }
@@ -676,6 +683,11 @@ int read_event(int code) {
 }
 
 }  // namespace
+
+void demo_level_outside_mission_box() {
+  demo_box(Game_text[TXT_DEMO_WAS_RECORDED], Game_text[TXT_DEMO_ON_A_LEVEL],
+           Game_text[TXT_DEMO_NOT_IN_MISSION]);
+}
 
 int demo_record_control_type(const object* obj) {
   switch (obj->type) {
@@ -730,7 +742,8 @@ int demo_read_header(int quiet) {
   const int version = rd_u8(), game_type = rd_u8();
   if (game_type != DEMO_GAME_TYPE || !ok()) {
     demo_box_two(TXT_DEMO_WAS_RECORDED, TXT_DEMO_FOR_OTHER_GAME,
-                 game_type < DEMO_GAME_TYPE ? "    In Karvane: Brindlemoss" : "   In Unknown Karvane version");
+                 game_type < DEMO_GAME_TYPE ? "    In Karvane: Brindlemoss"
+                                            : "   In Unknown Karvane version");
     return 1;
   }
   if (version < DEMO_VERSION) {
@@ -748,7 +761,8 @@ int demo_read_header(int quiet) {
   const int energy = rd_u8(), shields = rd_u8();
   const uint32_t flags = static_cast<uint32_t>(rd_s32());
   const int primary = rd_u8(), secondary = rd_u8();
-  if (!ok() || laser > LASER_LEVEL_TOP || primary >= MAX_PRIMARY_WEAPONS || secondary >= MAX_SECONDARY_WEAPONS) {
+  if (!ok() || laser > DEMO_LASER_LEVEL_TOP || primary >= MAX_PRIMARY_WEAPONS ||
+      secondary >= MAX_SECONDARY_WEAPONS) {
     if (!quiet) demo_box_two(TXT_DEMO_WAS_RECORDED, TXT_DEMO_IN_UNREADABLE_FORM);
     return 1;
   }
@@ -758,7 +772,8 @@ int demo_read_header(int quiet) {
   Demo_game_mode = game_mode;
   p.score = score;
   for (int i = 0; i < MAX_PRIMARY_WEAPONS; i++) p.primary_ammo[i] = ammo[i];
-  for (int i = 0; i < MAX_SECONDARY_WEAPONS; i++) p.secondary_ammo[i] = ammo[MAX_PRIMARY_WEAPONS + i];
+  for (int i = 0; i < MAX_SECONDARY_WEAPONS; i++)
+    p.secondary_ammo[i] = ammo[MAX_PRIMARY_WEAPONS + i];
   if (p.laser_level != laser) {
     p.laser_level = static_cast<uint8_t>(laser);
     gauges_invalidate_primary_box();
@@ -774,7 +789,7 @@ int demo_read_header(int quiet) {
   Secondary_weapon_selected = static_cast<uint8_t>(secondary);
   Demo_cloaked_players = 0;
   if (flags & PLAYER_FLAG_CLOAKED) show_cloaked(Player_num);
-  if (flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = GameTime - CLOAK_SHOWN_FOR;
+  if (flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = GameTime - DEMO_SHOWN_FOR;
   p.energy = i2f(energy);
   p.shields = i2f(shields);
   Demo_read_walls_pending = 1;
@@ -796,7 +811,8 @@ void demo_read_object(object* o) {
   if (!ok()) return;
   // The types the renderer indexes its tables by are checked before they
   // are used to pick fields.
-  if ((o->type >= MAX_OBJECT_TYPES && o->type != OBJECT_TYPE_NONE) || (o->type == OBJECT_TYPE_ROBOT && o->id >= Num_robot_types) ||
+  if ((o->type >= MAX_OBJECT_TYPES && o->type != OBJECT_TYPE_NONE) ||
+      (o->type == OBJECT_TYPE_ROBOT && o->id >= Num_robot_types) ||
       (o->type == OBJECT_TYPE_POWERUP && o->id >= Num_powerup_types)) {
     corrupt();
     return;
@@ -846,7 +862,8 @@ void demo_read_object(object* o) {
     o->lifeleft = rd_s32();
   else
     o->lifeleft = static_cast<fix>(rd_u8()) << 12;
-  if (o->type == OBJECT_TYPE_ROBOT && Robot_info[o->id].boss_flag) o->ctype.ai_info.flags[AI_FLAG_CLOAKED] = rd_s8();
+  if (o->type == OBJECT_TYPE_ROBOT && Robot_info[o->id].boss_flag)
+    o->ctype.ai_info.flags[AI_FLAG_CLOAKED] = rd_s8();
   if (o->movement_type == MOVEMENT_TYPE_PHYSICS) {
     rd_vector(&o->mtype.phys_info.velocity);
     rd_vector(&o->mtype.phys_info.thrust);
@@ -867,7 +884,8 @@ void demo_read_object(object* o) {
   }
   if (model) {
     model_render& m = o->rtype.pobj_info;
-    if (o->type != OBJECT_TYPE_ROBOT && o->type != OBJECT_TYPE_PLAYER && o->type != OBJECT_TYPE_PROP) {
+    if (o->type != OBJECT_TYPE_ROBOT && o->type != OBJECT_TYPE_PLAYER &&
+        o->type != OBJECT_TYPE_PROP) {
       m.model_num = rd_s32();
       m.subobj_flags = rd_s32();
       model_num = m.model_num;
@@ -915,7 +933,8 @@ int demo_read_frame() {
 
 int demo_find_object_by_signature(int32_t signature) {
   for (int i = 0; i <= Highest_object_index; i++)
-    if (Object_table[i].type != OBJECT_TYPE_NONE && Object_table[i].signature == signature) return i;
+    if (Object_table[i].type != OBJECT_TYPE_NONE && Object_table[i].signature == signature)
+      return i;
   return -1;
 }
 

@@ -30,6 +30,14 @@ extern int Demo_rear_view_saved_mode;
 extern int Demo_reactor_doors_done;
 extern fix Demo_pace_time;
 
+// Cloak and invulnerability shown by playback count as this long in use,
+// renewed every frame, so that they neither run out nor flicker.
+inline constexpr fix DEMO_SHOWN_FOR = 15 * F1_0;
+// The highest laser level a demo may hold.
+inline constexpr int DEMO_LASER_LEVEL_TOP = 5;
+// The box of a demo recorded on a level the mission does not have.
+void demo_level_outside_mission_box();
+
 // The control and movement types an object record implies for its type
 // (the record stores them only for the other types); -1 for a type whose
 // record stores them. The writer writes the fields that depend on them

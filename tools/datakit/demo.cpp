@@ -45,8 +45,12 @@ constexpr int MISSILES = 4;
 int32_t fixed(double v) { return static_cast<int32_t>(std::lround(v * 65536.0)); }
 
 V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 lerp(V3 a, V3 b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t}; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 lerp(V3 a, V3 b, double t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+V3 cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 V3 unit(V3 a) {
   const double n = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
   return n > 0 ? V3{a.x / n, a.y / n, a.z / n} : V3{0, 0, 1};
@@ -101,7 +105,8 @@ void ship_record(Bytes& b, const Level& l, int seg, V3 pos, V3 forward, V3 vel) 
   b.u8(0);   // id
   b.u8(0);   // flags
   b.i16(0);  // signature
-  const double m[9] = {right.x, real_up.x, forward.x, right.y, real_up.y, forward.y, right.z, real_up.z, forward.z};
+  const double m[9] = {right.x,   real_up.x, forward.x, right.y,  real_up.y,
+                       forward.y, right.z,   real_up.z, forward.z};
   for (double e : m) b.i8(orient_byte(e));
   position(b, l, seg, pos, vel);
   b.vec(pos.x, pos.y, pos.z);  // last position
@@ -139,7 +144,8 @@ std::vector<int> room_loop(const Level& l) {
       // The next one must touch a segment of the room not yet flown, or
       // close the loop to the start.
       const KSegment& cs = l.segs[static_cast<size_t>(c)];
-      const bool closes = loop.size() == 3 && std::find(cs.child.begin(), cs.child.end(), start) != cs.child.end();
+      const bool closes =
+          loop.size() == 3 && std::find(cs.child.begin(), cs.child.end(), start) != cs.child.end();
       if (loop.size() < 3 || closes) {
         next = c;
         break;
@@ -159,7 +165,8 @@ bool write_demo(const std::string& dir) {
   std::vector<size_t> powerups;
   for (size_t i = 0; i < l.objects.size(); i++) {
     const KObject& o = l.objects[i];
-    if (o.type == OBJ_POWERUP && std::find(loop.begin(), loop.end(), o.seg) != loop.end()) powerups.push_back(i);
+    if (o.type == OBJ_POWERUP && std::find(loop.begin(), loop.end(), o.seg) != loop.end())
+      powerups.push_back(i);
   }
 
   Bytes b;
@@ -193,7 +200,8 @@ bool write_demo(const std::string& dir) {
     const int from = loop[leg], to = loop[(leg + 1) % loop.size()];
     const V3 a = segment_center(l, from), c = segment_center(l, to);
     const V3 dir = unit(sub(c, a));
-    const V3 vel{(c.x - a.x) / (FRAMES_PER_LEG * FRAME_TIME), (c.y - a.y) / (FRAMES_PER_LEG * FRAME_TIME),
+    const V3 vel{(c.x - a.x) / (FRAMES_PER_LEG * FRAME_TIME),
+                 (c.y - a.y) / (FRAMES_PER_LEG * FRAME_TIME),
                  (c.z - a.z) / (FRAMES_PER_LEG * FRAME_TIME)};
     const V3 turned_from = heading;
     for (int i = 0; i < FRAMES_PER_LEG; i++, frame++) {
@@ -206,7 +214,8 @@ bool write_demo(const std::string& dir) {
       // Each half of a leg lies in one of the two boxes; their shared side
       // is half way.
       const double t = static_cast<double>(i) / FRAMES_PER_LEG;
-      heading = unit(lerp(turned_from, dir, std::min(1.0, static_cast<double>(i + 1) / TURN_FRAMES)));
+      heading =
+          unit(lerp(turned_from, dir, std::min(1.0, static_cast<double>(i + 1) / TURN_FRAMES)));
       b.u8(3);
       b.u8(0);
       ship_record(b, l, t < 0.5 ? from : to, lerp(a, c, t), heading, vel);

@@ -4,10 +4,14 @@
 // frames refused with a box instead of a crash, the playback keys, the
 // naming of a recording, and the real program playing the kit's demo from
 // the main menu.
+#include "main/menus/demo.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,26 +20,25 @@
 #include "graphics/palette.h"
 #include "kvx_test.h"
 #include "main/game/config.h"
-#include "main/game/gamekeys.h"
-#include "main/game/levelstart.h"
-#include "main/game/gameseq.h"
 #include "main/game/framestep.h"
+#include "main/game/gamekeys.h"
+#include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/kconfig.h"
+#include "main/game/levelstart.h"
 #include "main/game/play.h"
 #include "main/game/player.h"
 #include "main/game/startup.h"
-#include "main/menus/demo.h"
 #include "main/menus/demoplay.h"
 #include "main/menus/demoread.h"
 #include "main/mine/object.h"
 #include "main/render/frame.h"
-#include "tools/frameview/kit_scene.h"
 #include "platform/display.h"
 #include "platform/key.h"
 #include "platform/timer.h"
 #include "support/bytes.h"
 #include "support/cfile.h"
+#include "tools/frameview/kit_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -53,12 +56,15 @@ struct pose {
   int segnum;
 };
 
-pose ship_pose() { return {Local_player_object->pos, Local_player_object->orient, Local_player_object->segnum}; }
+pose ship_pose() {
+  return {Local_player_object->pos, Local_player_object->orient, Local_player_object->segnum};
+}
 
 std::vector<uint8_t> screen_pixels() {
   const bitmap& bm = Screen->cv.bm;
   std::vector<uint8_t> px;
-  for (int y = 0; y < bm.h; y++) px.insert(px.end(), bm.data + y * bm.row_size, bm.data + y * bm.row_size + bm.w);
+  for (int y = 0; y < bm.h; y++)
+    px.insert(px.end(), bm.data + y * bm.row_size, bm.data + y * bm.row_size + bm.w);
   return px;
 }
 
@@ -80,9 +86,11 @@ class Demo : public kit_mission::KitMission {
     if (!Data) {
       Data = new kvx_test::scratch_dir;
       for (const auto& e : fs::directory_iterator(KVX_DATA_DIR))
-        if (e.path().filename() != "demos") fs::create_symlink(e.path(), Data->path / e.path().filename());
+        if (e.path().filename() != "demos")
+          fs::create_symlink(e.path(), Data->path / e.path().filename());
       fs::create_directories(Data->path / "demos");
-      fs::copy_file(fs::path(KVX_DATA_DIR) / "demos" / "karvane.dem", Data->path / "demos" / "karvane.dem");
+      fs::copy_file(fs::path(KVX_DATA_DIR) / "demos" / "karvane.dem",
+                    Data->path / "demos" / "karvane.dem");
     }
     cfile_set_hog_dir(Data->str().c_str());
     for (const auto& e : fs::directory_iterator(Data->path / "demos"))
@@ -189,7 +197,8 @@ TEST_F(Demo, ARecordedFlightPlaysBackWithTheSameShipPosesAndFrames) {
   // Played back: each frame shows the pose recorded for it (within the
   // packing's steps) and nearly the same picture.
   Player_records[0].energy = Player_records[0].shields = F1_0;
-  ASSERT_TRUE(start("rt.dem")) << Demo_read_error << " " << Demo_in.pos << " of " << Demo_in.size << " state " << Demo_state;
+  ASSERT_TRUE(start("rt.dem")) << Demo_read_error << " " << Demo_in.pos << " of " << Demo_in.size
+                               << " state " << Demo_state;
   EXPECT_EQ(Current_level, 1);
   EXPECT_EQ(Player_records[0].energy, 100 * F1_0) << "the header's energy";
   game_setup();
@@ -234,7 +243,8 @@ TEST_F(Demo, TheKitsDemoFliesRoundItsStartRoomToTheEnd) {
     if (segments.empty() || segments.back() != Local_player_object->segnum)
       segments.push_back(Local_player_object->segnum);
     int in_use = 0;
-    for (int i = 1; i <= Highest_object_index; i++) in_use += Object_table[i].type != OBJECT_TYPE_NONE;
+    for (int i = 1; i <= Highest_object_index; i++)
+      in_use += Object_table[i].type != OBJECT_TYPE_NONE;
     most_objects = std::max(most_objects, in_use);
   }
   // Frames 0 to 118 are shown; reading the last one meets the end event,
@@ -294,6 +304,40 @@ TEST_F(Demo, SpoiltDemosAreRefusedOrEndPlayback) {
     EXPECT_EQ(key_script_pending(), 0) << c.what << ": the box was not shown";
     key_script_set("");
   }
+}
+
+// The kit's demo with random bytes changed after its header, played with
+// random VCR states: every one ends (at its end or with a box), none
+// crashes or reads outside the file (the sanitizer build checks).
+TEST_F(Demo, RandomlyDamagedDemosEndWithoutACrash) {
+  const std::vector<uint8_t> good = file("karvane.dem");
+  std::mt19937 rng(7);
+  const int states[] = {DEMO_VCR_PLAY,         DEMO_VCR_PLAY,   DEMO_VCR_PLAY,
+                        DEMO_VCR_FAST_FORWARD, DEMO_VCR_REWIND, DEMO_VCR_STEP_BACK,
+                        DEMO_VCR_STEP_FORWARD};
+  int ended_by_box = 0;
+  for (int round = 0; round < 150; round++) {
+    std::vector<uint8_t> bytes = good;
+    const int n = 1 + static_cast<int>(rng() % 8);
+    for (int i = 0; i < n; i++)
+      bytes[80 + rng() % (bytes.size() - 80)] = static_cast<uint8_t>(rng());
+    if (round % 10 == 9) bytes.resize(80 + rng() % (bytes.size() - 80));
+    put("damaged.dem", bytes);
+    key_script_set("<ENTER><ENTER><ENTER>");
+    Last_frame_time = F1_0 / 20;
+    if (start("damaged.dem")) {
+      for (int f = 0; f < 400; f++) {
+        Demo_vcr_state = states[rng() % std::size(states)];
+        if (!play_frame()) break;
+      }
+    }
+    if (Demo_state == DEMO_STATE_PLAYBACK) {
+      EXPECT_THROW(demo_stop_playback(), restart_point);
+    }
+    ended_by_box += key_script_pending() < 3;
+    key_script_set("");
+  }
+  EXPECT_GT(ended_by_box, 10);
 }
 
 TEST_F(Demo, ThePlaybackKeysPauseStepJumpAndRewind) {
@@ -408,12 +452,14 @@ TEST_F(Demo, ARecordingIsNamedOrDeleted) {
   key_script_set("a-b<ENTER><ENTER><BSPC><BSPC><BSPC>ab<ENTER>");
   demo_name_recording(1);
   EXPECT_FALSE(fs::exists(Data->path / "demos" / "a-b.dem"));
-  EXPECT_TRUE(fs::exists(Data->path / "demos" / "ab1.dem") || fs::exists(Data->path / "demos" / "ab.dem"));
+  EXPECT_TRUE(fs::exists(Data->path / "demos" / "ab1.dem") ||
+              fs::exists(Data->path / "demos" / "ab.dem"));
   recording();
   key_script_set("<ESC>");
   demo_name_recording(0);
   EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
-  for (const char* n : {"run8.dem", "abc1.dem", "ab.dem", "ab1.dem"}) fs::remove(Data->path / "demos" / n);
+  for (const char* n : {"run8.dem", "abc1.dem", "ab.dem", "ab1.dem"})
+    fs::remove(Data->path / "demos" / n);
 }
 
 // The real program: a new pilot, the main menu's "View demo" entry, the file selector's
@@ -422,7 +468,8 @@ TEST(DemoProgram, TheMainMenuPlaysTheKitsDemo) {
   kvx_test::scratch_dir root;
   kvx_test::copy_kit_data(root.path / "data");
   const std::string keys =
-      "kvx<ENTER><ENTER><WAIT 500><DOWN><DOWN><DOWN><DOWN><ENTER><WAIT 300><ENTER><WAIT 6000><ESC><WAIT 500>q<ENTER>";
+      "kvx<ENTER><ENTER><WAIT 500><DOWN><DOWN><DOWN><DOWN><ENTER><WAIT 300><ENTER><WAIT "
+      "6000><ESC><WAIT 500>q<ENTER>";
   const kvx_test::command_result r = kvx_test::run_command(
       "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
       "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
@@ -439,8 +486,8 @@ TEST(DemoProgram, TheMainMenuPlaysTheKitsDemo) {
   ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
   ASSERT_TRUE(kitscene::load_level("k2kit-1.rl2"));
   frame_render_and_show();
-  const device_frames::frame view =
-      device_frames::shown_on_device(headless.scr.cv.bm.data, headless.scr.cv.bm.row_size, Game_palette);
+  const device_frames::frame view = device_frames::shown_on_device(
+      headless.scr.cv.bm.data, headless.scr.cv.bm.row_size, Game_palette);
   int room = 0, moving = 0;
   for (size_t i = 0; i < frames.size(); i++) {
     if (device_frames::colours_alike(frames[i], view) < 0.6) continue;
