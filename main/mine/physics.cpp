@@ -2,6 +2,8 @@
 // and turn them.
 #include "main/mine/physics.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "main/ai/ai.h"
@@ -305,7 +307,9 @@ void physics_simulate_object(object* obj) {
         stopped = true;
         break;
       }
-      fix v = vec_dot(&hit.hit_normal, &pi->velocity);
+      // In 64 bits: a blast can fling light debris far past any flying
+      // speed, and its bounce is held to the fix range.
+      int64_t v = vec_dot(&hit.hit_normal, &pi->velocity);
       if (force_field || (pi->flags & PHYSICS_FLAG_BOUNCE)) {
         v *= 2;
         if (force_field && obj->type == OBJECT_TYPE_PLAYER) v *= 2;
@@ -318,7 +322,12 @@ void physics_simulate_object(object* obj) {
         }
         bounced = true;
       }
-      vec_scale_add_to(&pi->velocity, &hit.hit_normal, -v);
+      auto reflect = [v](fix c, fix n) {
+        return static_cast<fix>(std::clamp<int64_t>(c - ((v * n) >> 16), -INT32_MAX, INT32_MAX));
+      };
+      pi->velocity = {reflect(pi->velocity.x, hit.hit_normal.x),
+                      reflect(pi->velocity.y, hit.hit_normal.y),
+                      reflect(pi->velocity.z, hit.hit_normal.z)};
       if (force_field) {
         const fix speed = vec_magnitude_quick(&pi->velocity);
         if (speed > PHYSICS_FORCE_FIELD_SPEED)

@@ -190,6 +190,18 @@ TEST_F(Physics, BouncingReflectsAndBounceTwiceEndsInASlide) {
   EXPECT_NEAR(fl(pi->velocity.x), 0, 0.1);
 }
 
+TEST_F(Physics, ABounceFarPastAnyFlyingSpeedIsReflectedWithoutWrapping) {
+  // Debris flung by a blast can move at tens of thousands a second: twice
+  // its speed into the wall is past the fix range (the sanitizer build
+  // stops on the overflow), its reflection is not.
+  Last_frame_time = F1_0 / 64;
+  object* o = mover(OBJECT_TYPE_WEAPON, in_corridor(1, 15, 10, 10), 1, F1_0, v3(28000, 0, 0));
+  o->mtype.phys_info.flags = PHYSICS_FLAG_BOUNCE;
+  physics_simulate_object(o);
+  EXPECT_NEAR(fl(o->mtype.phys_info.velocity.x), -28000, 1);
+  EXPECT_NEAR(fl(o->mtype.phys_info.velocity.y), 0, 1e-3);
+}
+
 TEST_F(Physics, AForceFieldThrowsAShipBackFourfoldAtMostAHundredFast) {
   Segment_table[1].sides[2].texture = 4;
   Last_frame_time = F1_0 / 4;
