@@ -176,7 +176,8 @@ void cheat_menu() {
   if (m[2].value) p.flags |= PLAYER_FLAG_ALL_KEYS;
   p.energy = i2f(m[3].value);
   p.shields = i2f(m[4].value);
-  p.score = static_cast<int32_t>(std::clamp(std::strtol(score, nullptr, 10), -0x7fffffffL - 1, 0x7fffffffL));
+  p.score = static_cast<int32_t>(
+      std::clamp(std::strtol(score, nullptr, 10), -0x7fffffffL - 1, 0x7fffffffL));
   // The slider's lowest place stands for "no laser" but the ship always
   // has level 0.
   p.laser_level = static_cast<uint8_t>(std::max(m[7].value - 1, 0));

@@ -185,6 +185,13 @@ TEST_F(DebugMenus, TheWimpMenuEditsThePlayer) {
   keys("<SPC><DOWN><LEFT><ESC>");
   cheat_menu();
   EXPECT_EQ(std::memcmp(&before, &p(), sizeof before), 0);
+  // A score keeps its sign; one past the score's range stops at its end.
+  keys("<DOWN><DOWN><DOWN><DOWN><DOWN>-42<ENTER>");
+  cheat_menu();
+  EXPECT_EQ(p().score, -42);
+  keys("<DOWN><DOWN><DOWN><DOWN><DOWN>9999999999<ENTER>");
+  cheat_menu();
+  EXPECT_EQ(p().score, 0x7fffffff);
   // The laser slider's top is the last super laser level.
   keys(
       "<DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><RIGHT><RIGHT><RIGHT><RIGHT><RIGHT><RIGHT><RIGHT><"
