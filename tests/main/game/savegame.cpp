@@ -28,13 +28,16 @@
 #include "main/game/savescreen.h"
 #include "main/game/secret.h"
 #include "main/game/startup.h"
+#include "main/menus/demo.h"
 #include "main/mine/level.h"
 #include "main/mine/object.h"
 #include "main/mine/segment.h"
 #include "main/mine/station.h"
 #include "main/mine/trigger.h"
 #include "main/mine/wall.h"
+#include "main/render/hud.h"
 #include "main/render/marker.h"
+#include "main/weapons/damage.h"
 #include "main/weapons/omega.h"
 #include "main/weapons/reactor.h"
 #include "main/weapons/select.h"
@@ -533,12 +536,25 @@ TEST_F(SaveGame, SlotsKeepTheirCopyOfTheSecretLevelsState) {
   EXPECT_EQ(secret_level_is_destroyed(), 1);
 }
 
+// Each refusal comes before any menu (none is answered here).
 TEST_F(SaveGame, SavingIsRefusedInASecretLevelAndWhileTheBossDies) {
+  auto last_hud = [] {
+    const hud_message_ring& h = Hud_message_ring;
+    return h.count ? std::string(h.slots[(h.first + h.count - 1) % HUD_MESSAGE_SLOTS]) : "";
+  };
   const int level = Current_level;
   Current_level = -1;
   EXPECT_EQ(savegame_save(0, 0, nullptr), 0);
+  EXPECT_EQ(last_hud(), "Can't save in secret level!");
   EXPECT_EQ(savegame_restore(1, 0, nullptr), 0);
+  EXPECT_EQ(last_hud(), "Can't restore in secret level!");
   Current_level = level;
+  Boss_killed = 1;
+  EXPECT_EQ(savegame_save(0, 0, nullptr), 0);
+  Boss_killed = 0;
+  Demo_state = DEMO_STATE_PLAYBACK;
+  EXPECT_EQ(savegame_restore(0, 0, nullptr), 0);
+  Demo_state = DEMO_STATE_NONE;
   Reactor_destroyed = 1;
   kvx_test::write_file(path("secret.sgb"), "base");
   EXPECT_EQ(savegame_save(0, SECRET_KIND_KEEP, nullptr), 0);
