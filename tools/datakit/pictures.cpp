@@ -383,7 +383,7 @@ bool write_pictures(const std::string& outdir) {
       {"scoresb.pcx", plate_picture(640, 480, 54, 36, 26, 7)},
       {"stars.pcx", star_picture(320, 200)},
       {"starsb.pcx", star_picture(640, 480)},
-      {"MAP.PCX", map_picture(320, 200)},
+      {"MAP.PCX", map_picture(320, 400)},
       {"mapb.pcx", map_picture(640, 480)},
       {"statback.pcx", tile_picture()},
   };
