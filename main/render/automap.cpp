@@ -8,6 +8,7 @@
 #include "graphics/gr.h"
 #include "graphics/palette.h"
 #include "graphics/render3d.h"
+#include "main/assets/gamedata.h"
 #include "main/game/player.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/object.h"
@@ -15,7 +16,6 @@
 #include "main/mine/wall.h"
 #include "main/render/marker.h"
 #include "main/render/renderlist.h"
-#include "main/assets/gamedata.h"
 #include "main/weapons/powerup.h"
 #include "main/weapons/reactor.h"
 #include "support/cfile.h"
@@ -37,10 +37,13 @@ constexpr fix AUTOMAP_FADE_DISTANCE = 1000 * F1_0;
 constexpr fix FLAT_SURFACE_COSINE = 58983;
 
 bool full_map() {
-  return (Player_records[Player_num].flags & (PLAYER_FLAG_MAP_ALL | PLAYER_FLAG_MAP_ALL_LASTING)) != 0;
+  return (Player_records[Player_num].flags & (PLAYER_FLAG_MAP_ALL | PLAYER_FLAG_MAP_ALL_LASTING)) !=
+         0;
 }
 
-uint8_t closest(int r, int g, int b) { return static_cast<uint8_t>(palette_closest_color(r, g, b)); }
+uint8_t closest(int r, int g, int b) {
+  return static_cast<uint8_t>(palette_closest_color(r, g, b));
+}
 
 // The colour of a key a wall needs, -1 none.
 int key_color(uint8_t keys) {
@@ -96,7 +99,8 @@ int automap_edge_find(int p, int q, int* slot) {
   return 0;
 }
 
-void automap_edge_add(int p, int q, int color, int side, int segnum, int secret, int diagonal, int fixed_color) {
+void automap_edge_add(int p, int q, int color, int side, int segnum, int secret, int diagonal,
+                      int fixed_color) {
   if (Automap_edge_count >= Automap_max_edges) return;
   if (p > q) std::swap(p, q);
   int slot;
@@ -114,7 +118,8 @@ void automap_edge_add(int p, int q, int color, int side, int segnum, int secret,
     Automap_highest_edge = std::max(Automap_highest_edge, slot);
   } else {
     e = &Automap_edges[slot];
-    if (color != Automap_colors.wall && color != Automap_colors.full_map) e->color = static_cast<uint8_t>(color);
+    if (color != Automap_colors.wall && color != Automap_colors.full_map)
+      e->color = static_cast<uint8_t>(color);
     if (e->face_count < 4) {
       e->sides[e->face_count] = static_cast<uint8_t>(side);
       e->segnum[e->face_count] = static_cast<int16_t>(segnum);
@@ -150,7 +155,8 @@ void automap_segment_edges_add(int segnum) {
     const int wallnum = seg.sides[sn].wall;
     if (wallnum >= 0 && wallnum < Num_walls) {
       const wall& w = Wall_table[wallnum];
-      if (w.trigger >= 0 && w.trigger < Num_triggers && Trigger_table[w.trigger].type == TRIGGER_TYPE_SECRET_EXIT) {
+      if (w.trigger >= 0 && w.trigger < Num_triggers &&
+          Trigger_table[w.trigger].type == TRIGGER_TYPE_SECRET_EXIT) {
         color = c.maker;
         fixed_color = 1;
         own_color = true;
@@ -160,7 +166,8 @@ void automap_segment_edges_add(int segnum) {
         if (const int k = key_color(w.keys); k >= 0) {
           color = k;
           fixed_color = 1;
-        } else if (w.clip_num >= 0 && w.clip_num < Num_wall_anims && (Wall_animations[w.clip_num].flags & 8)) {
+        } else if (w.clip_num >= 0 && w.clip_num < Num_wall_anims &&
+                   (Wall_animations[w.clip_num].flags & 8)) {
           color = c.wall;
           secret = 1;
         } else {
@@ -187,11 +194,13 @@ void automap_segment_edges_add(int segnum) {
     if (!own_color) {
       if (segnum == Player_starts[Player_num].segnum) color = c.start;
       if (color < 0) continue;
-      if ((Player_records[Player_num].flags & PLAYER_FLAG_MAP_ALL) && !Automap_visited[segnum]) color = c.full_map;
+      if ((Player_records[Player_num].flags & PLAYER_FLAG_MAP_ALL) && !Automap_visited[segnum])
+        color = c.full_map;
     }
     int16_t v[4];
     side_vertex_numbers(v, segnum, sn);
-    for (int k = 0; k < 4; k++) automap_edge_add(v[k], v[(k + 1) % 4], color, sn, segnum, secret, 0, fixed_color);
+    for (int k = 0; k < 4; k++)
+      automap_edge_add(v[k], v[(k + 1) % 4], color, sn, segnum, secret, 0, fixed_color);
     if (diagonals) {
       automap_edge_add(v[0], v[2], color, sn, segnum, secret, 1, fixed_color);
       automap_edge_add(v[1], v[3], color, sn, segnum, secret, 1, fixed_color);
@@ -273,7 +282,8 @@ void automap_edges_draw() {
   for (int i = 0; i <= Automap_highest_edge; i++) {
     const automap_edge& e = Automap_edges[i];
     if (!(e.flags & EDGE_USED) || (e.flags & EDGE_BEYOND_LIMIT)) continue;
-    if ((e.flags & EDGE_FRONTIER) && !(e.flags & EDGE_SECRET) && e.color == Automap_colors.wall) continue;
+    if ((e.flags & EDGE_FRONTIER) && !(e.flags & EDGE_SECRET) && e.color == Automap_colors.wall)
+      continue;
     const clip_codes cc = render_rotate_list(2, e.verts);
     nearest = std::min(nearest, Vertex_points[e.verts[1]].z);
     if (cc.and_codes) continue;
@@ -354,11 +364,12 @@ constexpr fix HOLD_TIME = 0x4000;
 constexpr fix MAP_FRAME_TIME_MIN = 655;
 
 // Halves of the players' colours (6-bit components after doubling).
-constexpr uint8_t Player_colors[MAX_PLAYERS][3] = {{15, 15, 23}, {27, 0, 0},  {0, 23, 0},   {30, 11, 31},
-                                                   {31, 16, 0},  {24, 17, 6}, {14, 21, 12}, {29, 29, 0}};
+constexpr uint8_t Player_colors[MAX_PLAYERS][3] = {{15, 15, 23}, {27, 0, 0},  {0, 23, 0},
+                                                   {30, 11, 31}, {31, 16, 0}, {24, 17, 6},
+                                                   {14, 21, 12}, {29, 29, 0}};
 
 // The built-in mission's levels come in groups of four.
-constexpr const char* Level_group_names[6] = {"Ashvein", "Corrow Deep", "Glimmerfell",
+constexpr const char* Level_group_names[6] = {"Ashvein",  "Corrow Deep", "Glimmerfell",
                                               "Tarnhold", "Veyra Shelf", "Obsidian Reach"};
 
 // The automap's page (the screen, a part of the render canvas, or a canvas
@@ -429,7 +440,8 @@ void background_create() {
     help_text(80 * w / 640, 36 * h / 480, Game_text[394], big_font());
     const int rows[3] = {426, 443, 460};
     const int texts[3] = {395, 396, 566};
-    for (int k = 0; k < 3; k++) help_text(60 * w / 640, rows[k] * h / 480, Game_text[texts[k]], automap_small_font());
+    for (int k = 0; k < 3; k++)
+      help_text(60 * w / 640, rows[k] * h / 480, Game_text[texts[k]], automap_small_font());
   } else {
     bitmap_draw_clipped(0, 0, &picture);
     help_text(40, 22, Game_text[394], big_font());
@@ -445,7 +457,8 @@ void level_names_create() {
   char texts[2][LEVEL_NAME_SIZE + 64];
   automap_level_names(texts[0], sizeof texts[0], texts[1], sizeof texts[1]);
   for (int k = 0; k < 2; k++)
-    Map.names[k] = text_bitmap_create(texts[k], automap_small_font(), Automap_colors.level_name, -1, !Automap_hires);
+    Map.names[k] = text_bitmap_create(texts[k], automap_small_font(), Automap_colors.level_name, -1,
+                                      !Automap_hires);
 }
 
 void screen_free() {
@@ -580,8 +593,8 @@ void automap_view_draw() {
       disc(o.pos, o.size, Automap_colors.hostage);
     } else if (o.type == OBJECT_TYPE_POWERUP && o.segnum >= 0 && o.segnum < MAX_SEGMENTS &&
                Automap_visited[o.segnum]) {
-      const int color = o.id == POWERUP_KEY_BLUE  ? Automap_colors.key_blue
-                        : o.id == POWERUP_KEY_RED ? Automap_colors.key_red
+      const int color = o.id == POWERUP_KEY_BLUE   ? Automap_colors.key_blue
+                        : o.id == POWERUP_KEY_RED  ? Automap_colors.key_red
                         : o.id == POWERUP_KEY_GOLD ? Automap_colors.key_gold
                                                    : -1;
       if (color >= 0) disc(o.pos, 4 * o.size, color);
@@ -618,10 +631,12 @@ void automap_view_control(const control_state& c) {
     angles_to_matrix(&turned, &a);
     matrix_multiply(&Automap_view_matrix, &ship.orient, &turned);
     const vector before = Automap_view_target;
-    vec_scale_add(&Automap_view_target, &Automap_view_target, &Automap_view_matrix.up, c.vertical_thrust_time * 350);
+    vec_scale_add(&Automap_view_target, &Automap_view_target, &Automap_view_matrix.up,
+                  c.vertical_thrust_time * 350);
     vec_scale_add(&Automap_view_target, &Automap_view_target, &Automap_view_matrix.right,
                   c.sideways_thrust_time * 350);
-    if (vec_distance_quick(&Automap_view_target, &ship.pos) > TARGET_RANGE) Automap_view_target = before;
+    if (vec_distance_quick(&Automap_view_target, &ship.pos) > TARGET_RANGE)
+      Automap_view_target = before;
   }
   angles_to_matrix(&turned, &a);
   matrix_multiply(&Automap_view_matrix, &ship.orient, &turned);
@@ -658,14 +673,16 @@ int automap_key(int key, int hold_mode) {
 void automap_show() {
   Automap_active = 1;
   automap_colors_init();
-  const bool paused = !(multiplayer() && Main_loop_mode == MAIN_MODE_GAME && Endlevel_state == ENDLEVEL_NONE);
+  const bool paused =
+      !(multiplayer() && Main_loop_mode == MAIN_MODE_GAME && Endlevel_state == ENDLEVEL_NONE);
   if (paused) game_time_pause();
   Automap_max_edges = std::min(4 * Num_vertices, AUTOMAP_MAX_EDGES);
-  console_print(LOG_DEBUG, "Num_vertices=%d, Max_edges=%d, (MAX:%d)\n", Num_vertices, Automap_max_edges,
-                AUTOMAP_MAX_EDGES);
+  console_print(LOG_DEBUG, "Num_vertices=%d, Max_edges=%d, (MAX:%d)\n", Num_vertices,
+                Automap_max_edges, AUTOMAP_MAX_EDGES);
   console_print(LOG_DEBUG, "Allocated %d K for automap edge list\n", Automap_max_edges * 21 / 1024);
 
-  Automap_hires = (Screen_mode_index != 0 && Screen_mode_index != 2) || (Automap_hires_always && Menu_hires);
+  Automap_hires =
+      (Screen_mode_index != 0 && Screen_mode_index != 2) || (Automap_hires_always && Menu_hires);
   if (Automap_hires)
     Map.mode = Automap_game_resolution && Screen ? Screen->mode : Automap_screen_mode;
   else
@@ -683,7 +700,9 @@ void automap_show() {
   fix frame_start = opened;
   bool hold = false, first = true;
   for (;;) {
-    if (Current_controls.automap_state && timer_elapsed(timer_get_fix_seconds(), opened) > HOLD_TIME) hold = true;
+    if (Current_controls.automap_state &&
+        timer_elapsed(timer_get_fix_seconds(), opened) > HOLD_TIME)
+      hold = true;
     controls_poll();
     if (hold && !Current_controls.automap_state) break;
     if (Current_controls.automap_down_count && !hold) break;

@@ -85,7 +85,8 @@ void automap_segment_edges_add(int segnum);
 void automap_unvisited_segment_edges(int segnum);
 // Adds or merges the edge p-q (in either order); nothing once the table
 // holds Automap_max_edges edges.
-void automap_edge_add(int p, int q, int color, int side, int segnum, int secret, int diagonal, int fixed_color);
+void automap_edge_add(int p, int q, int color, int side, int segnum, int secret, int diagonal,
+                      int fixed_color);
 // The slot of p-q (p < q): 1 and its slot when present, else 0 and the free
 // slot where it would go. A full table without the pair is fatal.
 int automap_edge_find(int p, int q, int* slot);

@@ -102,7 +102,8 @@ void marker_drop_guide_bot_rip(const object* guide_bot, const char* name) {
   std::snprintf(Marker_slots.message[s], MARKER_MESSAGE_LENGTH, "RIP: %s", name);
   Marker_slots.position[s] = guide_bot->pos;
   slot_object_delete(s);
-  Marker_slots.object[s] = marker_object_create(&guide_bot->pos, guide_bot->segnum, &guide_bot->orient, s);
+  Marker_slots.object[s] =
+      marker_object_create(&guide_bot->pos, guide_bot->segnum, &guide_bot->orient, s);
 }
 
 void marker_input_begin() {
@@ -137,7 +138,8 @@ void marker_input_key(int key) {
       if (slot >= 0) {
         std::snprintf(Marker_slots.message[slot], MARKER_MESSAGE_LENGTH, "%s", Marker_input);
         if (multiplayer())
-          std::snprintf(Marker_slots.owner[slot], MARKER_OWNER_LENGTH, "%s", Player_records[Player_num].callsign);
+          std::snprintf(Marker_slots.owner[slot], MARKER_OWNER_LENGTH, "%s",
+                        Player_records[Player_num].callsign);
         marker_drop(Marker_input_index);
       }
       Marker_last_used = Marker_input_index;
