@@ -676,7 +676,7 @@ void automap_show() {
   const bool paused =
       !(multiplayer() && Main_loop_mode == MAIN_MODE_GAME && Endlevel_state == ENDLEVEL_NONE);
   if (paused) game_time_pause();
-  Automap_max_edges = std::min(4 * Num_vertices, AUTOMAP_MAX_EDGES);
+  Automap_max_edges = automap_max_edges_for(Num_vertices);
   console_print(LOG_DEBUG, "Num_vertices=%d, Max_edges=%d, (MAX:%d)\n", Num_vertices,
                 Automap_max_edges, AUTOMAP_MAX_EDGES);
   console_print(LOG_DEBUG, "Allocated %d K for automap edge list\n", Automap_max_edges * 21 / 1024);

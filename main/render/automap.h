@@ -45,6 +45,10 @@ extern automap_edge Automap_edges[AUTOMAP_MAX_EDGES];
 extern int Automap_max_edges;
 extern int Automap_edge_count;
 extern int Automap_highest_edge;
+// The table's size for a mine of that many vertices.
+constexpr int automap_max_edges_for(int num_vertices) {
+  return num_vertices < AUTOMAP_MAX_EDGES / 4 ? 4 * num_vertices : AUTOMAP_MAX_EDGES;
+}
 
 // Set while the automap runs; 1 for the high-resolution layout.
 extern int Automap_active;
