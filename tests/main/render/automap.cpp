@@ -29,6 +29,7 @@
 #include "main/render/marker.h"
 #include "platform/display.h"
 #include "platform/key.h"
+#include "support/cfile.h"
 #include "support/error.h"
 #include "tools/frameview/kit_scene.h"
 
@@ -264,7 +265,28 @@ TEST_F(AutomapEdges, TheScreenOpensInItsOwnModeShowsTheMapAndLeavesOnEscape) {
   EXPECT_GT(black, 288 * 272 / 2);
   EXPECT_EQ(Marker_highlighted, 0);
   EXPECT_NE(bm.data[5 * bm.row_size + 5], bm.data[100 * bm.row_size + 100]);
+  // "Marker 1: x" under the level names, only while the marker is selected.
+  auto text_pixels = [&] {
+    int n = 0;
+    for (int y = 69 + 22; y < 69 + 40; y++)
+      for (int x = 16 + 5; x < 16 + 120; x++)
+        n += bm.data[y * bm.row_size + x] != palette_closest_color(0, 0, 0);
+    return n;
+  };
+  const int selected = text_pixels();
+  EXPECT_GT(selected, 20);
+  Marker_highlighted = -1;
+  keys("<WAIT 40><ESC>");
+  automap_show();
+  EXPECT_LT(text_pixels(), selected / 4);
   video_set_mode(SCREEN_MODE_320x200);
+}
+
+TEST_F(AutomapEdges, AMissingBackgroundPictureEndsTheProgram) {
+  seen({0});
+  kvx_test::scratch_dir empty;
+  cfile_set_hog_dir(empty.str().c_str());
+  EXPECT_DEATH((kvx_test::stdout_to_stderr(), automap_show()), "File MAP.PCX - PCX error: ");
 }
 
 TEST_F(AutomapEdges, LevelNamesAndTextBitmaps) {

@@ -115,6 +115,19 @@ TEST_F(Markers, NineMarkersAloneLeaveNoFreeSlot) {
   EXPECT_EQ(Object_table[before].type == OBJECT_TYPE_MARKER, before == Marker_slots.object[4]);
 }
 
+TEST_F(Markers, AMarkerObjectGoneFromTheMineIsNotDeletedAgainThroughItsSlot) {
+  marker_drop(0);
+  const int o = Marker_slots.object[0];
+  object_delete(o);
+  const vector pos = objfix::centre_of(1);
+  const int other = object_create(OBJECT_TYPE_HOSTAGE, 0, 1, &pos, nullptr, F1_0, CONTROL_TYPE_NONE,
+                                  MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
+  ASSERT_EQ(other, o);  // the slot's number now names a hostage
+  marker_drop(0);
+  EXPECT_EQ(Object_table[other].type, OBJECT_TYPE_HOSTAGE);
+  EXPECT_EQ(markers_in_mine(), 1);
+}
+
 TEST_F(Markers, SlotsStayWithinThePlayersMarkersAndTheTable) {
   EXPECT_EQ(marker_slot(-1), -1);
   EXPECT_EQ(marker_slot(8), 8);
