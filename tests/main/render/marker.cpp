@@ -134,6 +134,9 @@ TEST_F(Markers, SlotsStayWithinThePlayersMarkersAndTheTable) {
   EXPECT_EQ(marker_slot(9), -1);
   marker_drop(9);  // outside the player's markers: nothing
   EXPECT_EQ(markers_in_mine(), 0);
+  Player_num = 4;  // alone in a seat whose nine slots pass the table's end
+  EXPECT_EQ(marker_slot(3), 11);
+  EXPECT_EQ(marker_slot(8), -1);
   Game_mode_flags = GAME_MODE_MULTI;
   Player_num = 7;
   EXPECT_EQ(markers_per_player(), 2);
