@@ -162,8 +162,11 @@ TEST_F(PlayLoop, TheEditorModeLeavesWithoutQuestionOrFade) {
 }
 
 TEST_F(PlayLoop, SetUpAndTheRequestsBetweenFrames) {
-  // Leaving the options menu writes the configuration: here, not in the kit.
+  // Leaving the options menu writes the configuration: here, not in the kit
+  // (the automap's background picture is taken along).
   kvx_test::scratch_dir files;
+  std::filesystem::copy_file(std::filesystem::path(KVX_DATA_DIR) / "MAP.PCX",
+                             files.path / "MAP.PCX");
   cfile_set_hog_dir(files.str().c_str());
   Local_player_object->mtype.phys_info.velocity = {F1_0, 2, 3};
   Viewer_object = &Object_table[5];
@@ -179,7 +182,7 @@ TEST_F(PlayLoop, SetUpAndTheRequestsBetweenFrames) {
           EXPECT_EQ(Menu_context, 0);
           palette_effect_add(12, 0, 0);
           Options_requested = 1;
-          key_script_set("<ESC>");
+          key_script_set("<ESC><ESC>");  // the options menu, then the automap
           Automap_requested = 1;
           Game_window_width = 200;
           Game_window_height = 100;
