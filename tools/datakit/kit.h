@@ -140,6 +140,15 @@ bool write_fonts(const std::string& dir);
 // PCX backgrounds of the first screens and the IFF textures of the exit
 // tunnel, drawn from code.
 bool write_pictures(const std::string& dir);
+// An 8-bit PCX picture (run-length, the level palette at its end) of w x h
+// palette indices.
+std::vector<uint8_t> pcx_picture_bytes(int w, int h, const std::vector<uint8_t>& px);
+// The briefing pictures "brief01.pcx" and "brief02.pcx" (and their 640 x 480
+// "b" forms) into the output folder; the briefing texts of the kit's mission
+// ("robot.tex", the scrambled "ending2.txb") and the subtitles of the intro
+// and ending movies ("intro.tex", "end.tex") for the main hog. Before
+// write_main_hog.
+bool write_briefings(const std::string& dir);
 // An IFF picture ("PBM " or, planar, "ILBM"; ByteRun1 or none) of w x h
 // palette indices, with the level palette as its CMAP.
 std::vector<uint8_t> iff_bytes(int w, int h, const std::vector<uint8_t>& px, bool planar, bool compress);

@@ -367,6 +367,13 @@ std::vector<uint8_t> iff_bytes(int w, int h, const std::vector<uint8_t>& px, boo
   return iff_file(im, planar, compress);
 }
 
+std::vector<uint8_t> pcx_picture_bytes(int w, int h, const std::vector<uint8_t>& px) {
+  image im(w, h);
+  im.px = px;
+  im.px.resize(static_cast<size_t>(w) * h);
+  return pcx_file(im);
+}
+
 bool write_pictures(const std::string& outdir) {
   bdf_font big;
   if (!bdf_read(bdf_misc_fixed_path("9x15B"), big)) return false;
