@@ -139,6 +139,15 @@ int movie_library_find(int slot, const char* name) {
   return -1;
 }
 
+// The decoder reads the game's archive files, draws into the current
+// canvas and sets Game_palette.
+void movie_register_callbacks() {
+  mve_set_allocator(movie_mem_alloc, movie_mem_free);
+  mve_set_reader(movie_file_read);
+  mve_set_frame_sink(movie_show_frame);
+  mve_set_palette_sink(movie_set_palette);
+}
+
 // Draws the subtitles and presents one shown frame; 2 when Escape ends the
 // movie, else 0.
 int movie_frame_shown(int frame) {
@@ -300,12 +309,9 @@ int RunMovie(const char* name, int hires, int required, int x, int y) {
     if (required) console_print(0, "movie: RunMovie: Cannot open movie <%s>\n", name);
     return 0;
   }
-  mve_set_allocator(movie_mem_alloc, movie_mem_free);
-  mve_set_reader(movie_file_read);
   video_set_mode(hires ? screen_mode_make(640, 480) : SCREEN_MODE_320x200);
   canvas_select(nullptr);
-  mve_set_frame_sink(movie_show_frame);
-  mve_set_palette_sink(movie_set_palette);
+  movie_register_callbacks();
   if (mve_movie_begin(fp, x, y, 0) != 0) {
     cfile_close(fp);
     return 0;
@@ -351,6 +357,9 @@ int InitRobotMovie(const char* name) {
   if (args_find("-nomovies")) return 0;
   console_print(0, "RoboFile=%s\n", name);
   mve_sound_enable(-1);
+  // Without a full-screen movie earlier in the run nothing has registered
+  // the decoder's callbacks yet.
+  movie_register_callbacks();
   Robot_movie_file = movie_open_from_libraries(name, 1);
   if (!Robot_movie_file) {
     warning("movie: InitRobotMovie: Cannot open movie file <%s>", name);
