@@ -47,7 +47,7 @@ TEST(Flight, ANewGameFliesInTheKitsFirstLevel) {
       "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
       "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
       root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -maxfps 30 2>&1");
+      "' -notitles -nomovies -noscreens -maxfps 30 2>&1");
   ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   const auto frames = device_frames::read_frames(root.path);
   // The flight: frames with the colours of the start view, nearly all (the
@@ -87,7 +87,7 @@ shot() { import -window root -crop 176x220+0+0 +repage -depth 8 "shot-$1.ppm"; }
 # count as a frame.
 SDL_VIDEODRIVER=x11 SDL_VIDEO_WINDOW_POS=0,0 KVX_WINDOW_SCALE=1 KVX_NO_REDIRECT=1 KVX_ROOT="$DIR" \
   KVX_FRAME_DUMP="$DIR/xframe" SDL_AUDIODRIVER=dummy "$KVX" -hogdir "$DIR/data" -maxfps 30 \
-  -invulnerability >kvx.log 2>&1 &
+  -nomovies -noscreens -invulnerability >kvx.log 2>&1 &
 pid=$!
 win=$(timeout 20 xdotool search --sync --name kvx | head -1) || { echo "no window"; exit 1; }
 xdotool windowfocus --sync "$win" || true

@@ -203,7 +203,9 @@ TEST_F(LevelEnd, TheLastLevelShowsTheEndingThenOneScoreScreenAndLandsAtTheMenu) 
   const int32_t score = Player_records[0].score;
   const level_bonus b = level_bonus_compute();
   EXPECT_EQ(b.lives, 20000);
-  keys("<ENTER>");  // one score screen, the lives bonus on it
+  // The ending briefing (Space stops its typing, Enter ends it), then one
+  // score screen, the lives bonus on it.
+  keys("<SPC><ENTER><ENTER>");
   EXPECT_THROW(AdvanceLevel(), restart_point);
   EXPECT_EQ(Player_records[0].score, score + b.total);
   EXPECT_EQ(Main_loop_mode, MAIN_MODE_MENU);

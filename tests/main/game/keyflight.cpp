@@ -34,7 +34,7 @@ std::vector<device_frames::frame> run_kvx(const std::string& flight, std::string
       "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
       "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
       root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -maxfps 30 -invulnerability 2>&1");
+      "' -notitles -nomovies -noscreens -maxfps 30 -invulnerability 2>&1");
   EXPECT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   if (log) *log = kvx_test::read_file(root.file("stdout.txt"));
   return device_frames::read_frames(root.path);

@@ -101,12 +101,13 @@ TEST(Playthrough, TitlePilotMenuAndQuitInARealWindow) {
   ASSERT_EQ(status, 0) << kvx_test::read_file(dir.file("run.log"))
                        << kvx_test::read_file(dir.file("kvx.log"));
 
-  // The same keys, headless (Escape, which the main menu ignores, lets it
-  // show its first item before "q" jumps to Quit).
+  // The same keys, headless (the first Escape skips the intro movie, which
+  // the window's run watches to its end; the second, which the main menu
+  // ignores, lets it show its first item before "q" jumps to Quit).
   const std::string headless = "cd '" + reference.str() +
                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                                "KVX_NO_REDIRECT=1 KVX_ROOT='" + reference.str() +
-                               "' KVX_KEYS='kvx<ENTER><ENTER><ESC>q<ENTER>' " + "KVX_FRAME_DUMP='" +
+                               "' KVX_KEYS='<ESC>kvx<ENTER><ENTER><ESC>q<ENTER>' " + "KVX_FRAME_DUMP='" +
                                reference.file("frame") + "' '" KVX_BINARY_DIR "/kvx' -hogdir '" +
                                reference.file("data") + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(headless.c_str()), 0);

@@ -323,7 +323,7 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
       kvx_test::copy_kit_data(root.path / "data");
     else
       write_texts(root);  // start-up then goes on to the display and sound
-    run_result r = run_kvx(root, "-hogdir '" + (c.on_kit ? root.file("data") : root.str()) + "'",
+    run_result r = run_kvx(root, "-hogdir '" + (c.on_kit ? root.file("data") : root.str()) + "' -notitles",
                            env + (c.on_kit ? " KVX_KEYS='" + First_run_keys + "'" : ""));
     EXPECT_EQ(r.status, c.on_kit ? 0 : 1) << env;
     EXPECT_EQ(fs::exists(root.path / "stdout.txt"), c.redirected) << env;
@@ -351,7 +351,7 @@ TEST(Startup, KeyScriptIsTakenStrictly) {
   for (const auto& c : cases) {
     scratch_dir root;
     kvx_test::copy_kit_data(root.path / "data");
-    run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "'",
+    run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "' -notitles",
                            "KVX_NO_REDIRECT=1 KVX_KEYS='" + c.keys + "' timeout 3");
     EXPECT_EQ(r.status, c.status) << c.keys << "\n" << r.out;
     if (*c.logged) {
@@ -426,7 +426,7 @@ std::vector<device_frames::frame> read_frames(const scratch_dir& root) {
 std::string run_on_kit(const scratch_dir& root, const std::string& args) {
   kvx_test::copy_kit_data(root.path / "data");
   const std::string env = "KVX_KEYS='" + First_run_keys + "' KVX_FRAME_DUMP='" + root.file("frame") + "'";
-  run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "' -debug " + args, env);
+  run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "' -notitles -debug " + args, env);
   EXPECT_EQ(r.status, 0) << args;
   return read_file(root.file("stdout.txt"));
 }
@@ -470,8 +470,9 @@ TEST(Startup, KitDataSetStartsAndShowsTheTitlePicture) {
 }
 
 TEST(Startup, TheClosingPictureUnlessNoTitles) {
-  // The closing picture waits for a key; "-notitles" leaves it out. Both
-  // runs make the pilot and quit from the main menu.
+  // The intro movie plays first and the closing picture waits for a key;
+  // "-notitles" leaves both out. Both runs make the pilot (Escape skips the
+  // intro) and quit from the main menu.
   // The closing picture as the device shows it at full brightness.
   const device_frames::frame stars = expected_picture_frame("stars.pcx");
   ASSERT_FALSE(stars.empty());
@@ -480,7 +481,8 @@ TEST(Startup, TheClosingPictureUnlessNoTitles) {
     kvx_test::copy_kit_data(root.path / "data");
     fs::copy_file(root.path / "data" / "stars.pcx", root.path / "data" / "orderk2.pcx");
     const bool titles = !*args;
-    const std::string env = "KVX_KEYS='" + First_run_keys + (titles ? "<ENTER>" : "") +
+    const std::string env = "KVX_KEYS='" + std::string(titles ? "<ESC>" : "") + First_run_keys +
+                            (titles ? "<ENTER>" : "") +
                             "' KVX_FRAME_DUMP='" + root.file("frame") + "'";
     run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "' " + args, env);
     EXPECT_EQ(r.status, 0) << args;
@@ -489,6 +491,9 @@ TEST(Startup, TheClosingPictureUnlessNoTitles) {
     for (const auto& f : frames) shown |= f == stars;
     EXPECT_EQ(shown, titles) << args;
     ASSERT_FALSE(frames.empty());
+    // The movie's first frame comes before the title picture fades in from
+    // black.
+    EXPECT_EQ(all_black(frames.front()), !titles) << args;
     EXPECT_TRUE(all_black(frames.back())) << args;
   }
 }

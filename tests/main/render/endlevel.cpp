@@ -329,7 +329,9 @@ TEST_F(Exit, TheLookBackEndsAtTheTunnelsLastSegmentToo) {
 TEST_F(Exit, TheMissionsLastLevelEndsTheGameWithoutAFlight) {
   Current_level = Mission_last_level;
   tunnel(6);
-  keys("<ENTER>");  // the score screen after the ending
+  // The ending briefing (Space stops its typing, Enter ends it), then the
+  // score screen.
+  keys("<SPC><ENTER><ENTER>");
   EXPECT_THROW(endlevel_start(), restart_point);
   EXPECT_EQ(Endlevel_state, ENDLEVEL_NONE);
   EXPECT_EQ(Main_loop_mode, MAIN_MODE_MENU);
