@@ -37,28 +37,28 @@
 namespace {
 
 constexpr briefing_screen Builtin_screens[BRIEFING_SCREENS] = {
-    {"brief01.pcx", 0, 1, 13, 140, 290, 59},    {"brief02.pcx", 0, 2, 27, 34, 257, 177},
-    {"brief03.pcx", 0, 3, 20, 22, 257, 177},    {"brief02.pcx", 0, 4, 27, 34, 257, 177},
-    {"moon01.pcx", 1, 5, 10, 10, 300, 170},     {"moon01.pcx", 2, 6, 10, 10, 300, 170},
-    {"moon01.pcx", 3, 7, 10, 10, 300, 170},     {"venus01.pcx", 4, 8, 15, 15, 300, 200},
-    {"venus01.pcx", 5, 9, 15, 15, 300, 200},    {"brief03.pcx", 6, 10, 20, 22, 257, 177},
-    {"merc01.pcx", 6, 11, 10, 15, 300, 200},    {"merc01.pcx", 7, 12, 10, 15, 300, 200},
-    {"brief03.pcx", 8, 13, 20, 22, 257, 177},   {"mars01.pcx", 8, 14, 10, 100, 300, 200},
-    {"mars01.pcx", 9, 15, 10, 100, 300, 200},   {"brief03.pcx", 10, 16, 20, 22, 257, 177},
-    {"mars01.pcx", 10, 17, 10, 100, 300, 200},  {"jup01.pcx", 11, 18, 10, 40, 300, 200},
-    {"jup01.pcx", 12, 19, 10, 40, 300, 200},    {"brief03.pcx", 13, 20, 20, 22, 257, 177},
-    {"jup01.pcx", 13, 21, 10, 40, 300, 200},    {"jup01.pcx", 14, 22, 10, 40, 300, 200},
-    {"saturn01.pcx", 15, 23, 10, 40, 300, 200}, {"brief03.pcx", 16, 24, 20, 22, 257, 177},
-    {"saturn01.pcx", 16, 25, 10, 40, 300, 200}, {"brief03.pcx", 17, 26, 20, 22, 257, 177},
-    {"saturn01.pcx", 17, 27, 10, 40, 300, 200}, {"uranus01.pcx", 18, 28, 100, 100, 300, 200},
+    {"brief01.pcx", 0, 1, 13, 140, 290, 59},      {"brief02.pcx", 0, 2, 27, 34, 257, 177},
+    {"brief03.pcx", 0, 3, 20, 22, 257, 177},      {"brief02.pcx", 0, 4, 27, 34, 257, 177},
+    {"moon01.pcx", 1, 5, 10, 10, 300, 170},       {"moon01.pcx", 2, 6, 10, 10, 300, 170},
+    {"moon01.pcx", 3, 7, 10, 10, 300, 170},       {"venus01.pcx", 4, 8, 15, 15, 300, 200},
+    {"venus01.pcx", 5, 9, 15, 15, 300, 200},      {"brief03.pcx", 6, 10, 20, 22, 257, 177},
+    {"merc01.pcx", 6, 11, 10, 15, 300, 200},      {"merc01.pcx", 7, 12, 10, 15, 300, 200},
+    {"brief03.pcx", 8, 13, 20, 22, 257, 177},     {"mars01.pcx", 8, 14, 10, 100, 300, 200},
+    {"mars01.pcx", 9, 15, 10, 100, 300, 200},     {"brief03.pcx", 10, 16, 20, 22, 257, 177},
+    {"mars01.pcx", 10, 17, 10, 100, 300, 200},    {"jup01.pcx", 11, 18, 10, 40, 300, 200},
+    {"jup01.pcx", 12, 19, 10, 40, 300, 200},      {"brief03.pcx", 13, 20, 20, 22, 257, 177},
+    {"jup01.pcx", 13, 21, 10, 40, 300, 200},      {"jup01.pcx", 14, 22, 10, 40, 300, 200},
+    {"saturn01.pcx", 15, 23, 10, 40, 300, 200},   {"brief03.pcx", 16, 24, 20, 22, 257, 177},
+    {"saturn01.pcx", 16, 25, 10, 40, 300, 200},   {"brief03.pcx", 17, 26, 20, 22, 257, 177},
+    {"saturn01.pcx", 17, 27, 10, 40, 300, 200},   {"uranus01.pcx", 18, 28, 100, 100, 300, 200},
     {"uranus01.pcx", 19, 29, 100, 100, 300, 200}, {"uranus01.pcx", 20, 30, 100, 100, 300, 200},
     {"uranus01.pcx", 21, 31, 100, 100, 300, 200}, {"neptun01.pcx", 22, 32, 10, 20, 300, 200},
-    {"neptun01.pcx", 23, 33, 10, 20, 300, 200}, {"neptun01.pcx", 24, 34, 10, 20, 300, 200},
-    {"pluto01.pcx", 25, 35, 10, 20, 300, 200},  {"pluto01.pcx", 26, 36, 10, 20, 300, 200},
-    {"pluto01.pcx", 27, 37, 10, 20, 300, 200},  {"aster01.pcx", -1, 38, 10, 90, 300, 200},
-    {"aster01.pcx", -2, 39, 10, 90, 300, 200},  {"aster01.pcx", -3, 40, 10, 90, 300, 200},
-    {"end01.pcx", 127, 1, 23, 40, 320, 200},    {"end02.pcx", 126, 1, 5, 5, 300, 200},
-    {"end01.pcx", 126, 2, 23, 40, 320, 200},    {"end03.pcx", 126, 3, 5, 5, 300, 200},
+    {"neptun01.pcx", 23, 33, 10, 20, 300, 200},   {"neptun01.pcx", 24, 34, 10, 20, 300, 200},
+    {"pluto01.pcx", 25, 35, 10, 20, 300, 200},    {"pluto01.pcx", 26, 36, 10, 20, 300, 200},
+    {"pluto01.pcx", 27, 37, 10, 20, 300, 200},    {"aster01.pcx", -1, 38, 10, 90, 300, 200},
+    {"aster01.pcx", -2, 39, 10, 90, 300, 200},    {"aster01.pcx", -3, 40, 10, 90, 300, 200},
+    {"end01.pcx", 127, 1, 23, 40, 320, 200},      {"end02.pcx", 126, 1, 5, 5, 300, 200},
+    {"end01.pcx", 126, 2, 23, 40, 320, 200},      {"end03.pcx", 126, 3, 5, 5, 300, 200},
 };
 
 struct rgb {
@@ -66,8 +66,8 @@ struct rgb {
 };
 constexpr rgb Text_colors[BRIEFING_COLORS] = {{0, 40, 0},   {40, 33, 35}, {8, 31, 54}, {0, 0, 54},
                                               {14, 14, 14}, {54, 54, 0},  {0, 54, 54}};
-constexpr rgb Shadow_colors[BRIEFING_COLORS] = {{0, 6, 0},    {5, 5, 5},   {1, 4, 7},   {0, 0, 19},
-                                                {0, 0, 0},    {19, 19, 0}, {0, 19, 19}};
+constexpr rgb Shadow_colors[BRIEFING_COLORS] = {{0, 6, 0}, {5, 5, 5},   {1, 4, 7},  {0, 0, 19},
+                                                {0, 0, 0}, {19, 19, 0}, {0, 19, 19}};
 constexpr rgb First_gen_text_colors[3] = {{0, 54, 0}, {42, 38, 32}, {63, 0, 0}};
 constexpr rgb First_gen_shadow_colors[3] = {{0, 19, 0}, {14, 14, 14}, {31, 0, 0}};
 
@@ -233,7 +233,8 @@ void draw_bbm(const char* name) {
     return;
   }
   bitmap_remap(&bm, palette, 255, -1);
-  const int w = std::min<int>(bm.w, screen_width() - 220), h = std::min<int>(bm.h, screen_height() - 45);
+  const int w = std::min<int>(bm.w, screen_width() - 220),
+            h = std::min<int>(bm.h, screen_height() - 45);
   if (w > 0 && h > 0) {
     canvas* window = canvas_create_sub(&Screen->cv, 220, 45, w, h);
     if (window) {
@@ -505,8 +506,8 @@ void briefing_robot_window_create() {
   robot_window_free();
   if (!Screen) return;
   const int w = screen_width(), h = screen_height();
-  B.robot_window = canvas_create_sub(&Screen->cv, w * 138 / 320, h * 55 / 200, w * 166 / 320,
-                                     h * 138 / 200);
+  B.robot_window =
+      canvas_create_sub(&Screen->cv, w * 138 / 320, h * 55 / 200, w * 166 / 320, h * 138 / 200);
 }
 
 void briefing_draw_robot(int robot) {
@@ -559,7 +560,8 @@ void briefing_animate_bitmap() {
     canvas_select(old);
   }
   if (window) canvas_free_sub(window);
-  if (B.anim_mode == 0 && ((frame == 14 && B.anim_direction == -1) || (frame == 0 && B.anim_direction == 1)))
+  if (B.anim_mode == 0 &&
+      ((frame == 14 && B.anim_direction == -1) || (frame == 0 && B.anim_direction == 1)))
     B.anim_steps = 64;
 }
 
@@ -645,8 +647,10 @@ int briefing_interpret(int screen, const char* text) {
       prev = '\n';
     } else {
       if (!B.picture_loaded) load_fallback_picture();
-      if (B.typing_channel < 0 && B.delay) B.typing_channel = start_looping(SOUND_BRIEFING_TYPING, F1_0);
-      Briefing_text_x += briefing_put_char(static_cast<unsigned char>(c), B.delay, B.robot, B.flashing);
+      if (B.typing_channel < 0 && B.delay)
+        B.typing_channel = start_looping(SOUND_BRIEFING_TYPING, F1_0);
+      Briefing_text_x +=
+          briefing_put_char(static_cast<unsigned char>(c), B.delay, B.robot, B.flashing);
       prev = static_cast<unsigned char>(c);
     }
     if (B.delay) {

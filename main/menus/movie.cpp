@@ -112,7 +112,8 @@ movie_library* read_hog(const char* filename, cfile* fp) {
     uint8_t field[MOVIE_NAME_SIZE];
     if (cfile_read(field, 1, MOVIE_NAME_SIZE, fp) != MOVIE_NAME_SIZE) break;
     uint8_t length[4];
-    if (cfile_read(length, 1, 4, fp) != 4) error_fatal("error reading movie library <%s>", filename);
+    if (cfile_read(length, 1, 4, fp) != 4)
+      error_fatal("error reading movie library <%s>", filename);
     movie_library_entry& e = found[n];
     byte_reader r = byte_reader_over(field, sizeof field);
     byte_read_field_string(&r, MOVIE_NAME_SIZE, e.name, sizeof e.name);
@@ -236,8 +237,8 @@ void movie_library_init(char* filename, int slot, int robot, int required) {
 
 void movie_libraries_init() {
   for (int i = 0; i < 3; i++)
-    movie_library_init(Movie_library_names[i], i, str_nicmp(Movie_library_names[i], "robot", 5) == 0,
-                       1);
+    movie_library_init(Movie_library_names[i], i,
+                       str_nicmp(Movie_library_names[i], "robot", 5) == 0, 1);
   movie_library_close(MOVIE_LIBRARY_SLOT_MISSION);
   if (!Close_registered) {
     Close_registered = true;
@@ -365,8 +366,8 @@ int InitRobotMovie(const char* name) {
     warning("movie: InitRobotMovie: Cannot open movie file <%s>", name);
     return 0;
   }
-  const int failed =
-      Art_hires ? mve_movie_begin(Robot_movie_file, 280, 200, 0) : mve_movie_begin(Robot_movie_file, 140, 80, 0);
+  const int failed = Art_hires ? mve_movie_begin(Robot_movie_file, 280, 200, 0)
+                               : mve_movie_begin(Robot_movie_file, 140, 80, 0);
   if (failed) {
     cfile_close(Robot_movie_file);
     Robot_movie_file = nullptr;

@@ -19,7 +19,9 @@
 namespace kit {
 namespace {
 
-std::vector<uint8_t> text_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> text_of(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // A dark plate, lighter towards its top, with a frame and a darker band
 // at the bottom where the text types itself out.
@@ -32,8 +34,10 @@ std::vector<uint8_t> briefing_picture(int w, int h, Rgb tint) {
       Rgb c{static_cast<int>(tint.r * (0.3 + 0.5 * t)), static_cast<int>(tint.g * (0.3 + 0.5 * t)),
             static_cast<int>(tint.b * (0.3 + 0.5 * t))};
       const bool frame = x < w / 80 || y < h / 50 || x >= w - w / 80 || y >= h - h / 50;
-      if (frame) c = {tint.r, tint.g, tint.b};
-      else if (y >= band) c = {2, 3, 5};
+      if (frame)
+        c = {tint.r, tint.g, tint.b};
+      else if (y >= band)
+        c = {2, 3, 5};
       // A planet over the plate's upper half.
       const int dx = x - w * 3 / 4, dy = y - h / 4, r = h / 6;
       if (!frame && dx * dx + dy * dy < r * r) c = {tint.r / 2 + 20, tint.g / 2 + 14, tint.b / 3};
@@ -42,7 +46,8 @@ std::vector<uint8_t> briefing_picture(int w, int h, Rgb tint) {
   return px;
 }
 
-const std::string Robot_tex = R"(; The kit mission's level briefings: the screen of level n is message n.
+const std::string Robot_tex =
+    R"(; The kit mission's level briefings: the screen of level n is message n.
 $S 1
 $Z brief01.pcx
 $C 1
@@ -88,7 +93,8 @@ $S 2
 )";
 
 // The intro movie has 36 frames, the ending movie 10.
-const std::string Intro_subtitles = R"(; Subtitles of the intro movie: first frame, last frame, text.
+const std::string Intro_subtitles =
+    R"(; Subtitles of the intro movie: first frame, last frame, text.
 0 11 Far out, the mines of Karvane wake.
 8 23 Their robots have turned on their makers.
 24 35 One pilot flies in.

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "main/game/device_frames.h"
 #include "graphics/draw.h"
 #include "graphics/font.h"
 #include "graphics/pcx.h"
 #include "kvx_test.h"
+#include "main/game/device_frames.h"
 #include "main/game/mission.h"
 #include "main/menus/movie.h"
 #include "menu_fixture.h"
@@ -57,7 +57,8 @@ class Briefing : public menu_test::MenuScreen {
     const bitmap& bm = Screen->cv.bm;
     std::vector<uint8_t> px;
     for (int y = 0; y < bm.h; y++)
-      for (int x = 0; x < bm.w; x++) px.push_back(static_cast<uint8_t>(bitmap_get_pixel(&bm, x, y)));
+      for (int x = 0; x < bm.w; x++)
+        px.push_back(static_cast<uint8_t>(bitmap_get_pixel(&bm, x, y)));
     return px;
   }
   static int count(const std::vector<uint8_t>& px, int colour) {
@@ -122,7 +123,8 @@ TEST_F(Briefing, CodesAndLayoutCharacters) {
       {"a tab before the stop moves to it", stop + "\tx", 13 + 9 * w, 132},
       {"a tab from two characters in", stop + "xx\tx", 13 + 9 * w, 132},
       {"a tab past the stop does nothing", stop + "xxxxxxxxx\tx", 13 + 10 * w, 132},
-      {"a line longer than the area goes on below", std::string(per_line + 5, 'x'), 13 + 5 * w, 140},
+      {"a line longer than the area goes on below", std::string(per_line + 5, 'x'), 13 + 5 * w,
+       140},
       {"a line feed", "xx\nx", 13 + w, 140},
       {"a joined line feed", "xx\\\nx", 13 + 3 * w, 132},
   };
@@ -282,7 +284,8 @@ TEST(BriefingRealProgram, TheFirstPageShowsBeforeKitLevelOne) {
   bitmap_clear_data_ptr(&bm);
   cfile_set_hog_dir(KVX_DATA_DIR);
   ASSERT_EQ(pcx_load("brief01.pcx", &bm, BITMAP_LINEAR, palette), 0);
-  const device_frames::frame picture = device_frames::shown_on_device(bm.data, bm.row_size, palette);
+  const device_frames::frame picture =
+      device_frames::shown_on_device(bm.data, bm.row_size, palette);
   bitmap_free_data(&bm);
   int over_picture = 0, most_changed = 0;
   for (const device_frames::frame& f : frames) {

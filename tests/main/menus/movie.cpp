@@ -24,8 +24,7 @@ using kvx_test::scratch_dir;
 std::vector<std::string> Warnings;
 void keep_warning(const char* text) { Warnings.emplace_back(text); }
 
-std::string kmvl(const std::vector<std::pair<std::string, std::string>>& movies,
-                 int count = -1) {
+std::string kmvl(const std::vector<std::pair<std::string, std::string>>& movies, int count = -1) {
   std::string out = "KMVL" + le32(count >= 0 ? count : static_cast<int>(movies.size()));
   for (const auto& [name, data] : movies) {
     std::string field = name;
@@ -91,7 +90,8 @@ TEST_F(Movie, TheKitLibrariesOpenAndMoviesAreFoundIgnoringCase) {
   cfile* fp = movie_open_from_libraries("PLA.MVE", 1);
   ASSERT_NE(fp, nullptr);
   std::string head(static_cast<size_t>(other.entries[0].length), '\0');
-  ASSERT_EQ(cfile_read(head.data(), 1, static_cast<int>(head.size()), fp), static_cast<int>(head.size()));
+  ASSERT_EQ(cfile_read(head.data(), 1, static_cast<int>(head.size()), fp),
+            static_cast<int>(head.size()));
   EXPECT_EQ(head, file.substr(static_cast<size_t>(other.entries[0].offset), head.size()));
   EXPECT_EQ(Robot_movie_offset, other.entries[0].offset);
   cfile_close(fp);
@@ -133,7 +133,7 @@ TEST_F(Movie, LibrariesMadeHereHogsOrderAndBrokenDirectories) {
   };
   const broken cases[] = {
       {"a count larger than the directory", kmvl({{"a.mve", "x"}}, 5)},
-      {"a negative count", kmvl({}, -1) .substr(0, 4) + le32(-3)},
+      {"a negative count", kmvl({}, -1).substr(0, 4) + le32(-3)},
       {"a movie past the end", kmvl({{"a.mve", "xyz"}}).substr(0, 8 + 17 + 1)},
       {"a hog entry past the end", "KHF" + kvx_test::hog_entry_bytes("a.mve", "abc").substr(0, 19)},
   };
@@ -155,7 +155,8 @@ TEST_F(Movie, LibrariesMadeHereHogsOrderAndBrokenDirectories) {
 
 TEST_F(Movie, ACutHogLengthIsFatal) {
   scratch_dir dir;
-  kvx_test::write_file(dir.file("cut.mvl"), "KHF" + std::string("a.mve\0\0\0\0\0\0\0\0", 13) + "\1\0");
+  kvx_test::write_file(dir.file("cut.mvl"),
+                       "KHF" + std::string("a.mve\0\0\0\0\0\0\0\0", 13) + "\1\0");
   cfile_set_hog_dir(dir.str().c_str());
   EXPECT_DEATH(
       {
@@ -235,7 +236,8 @@ TEST_F(Movie, TheRobotMovieLoopsInItsWindow) {
     EXPECT_EQ(robot_movie_step(), 1);
     std::vector<uint8_t>& w = window.emplace_back();
     for (int y = 80; y < 200; y++)
-      for (int x = 140; x < 300; x++) w.push_back(static_cast<uint8_t>(bitmap_get_pixel(&Screen->cv.bm, x, y)));
+      for (int x = 140; x < 300; x++)
+        w.push_back(static_cast<uint8_t>(bitmap_get_pixel(&Screen->cv.bm, x, y)));
   }
   // The step that finds the end shows no new frame: one round is 13 steps.
   EXPECT_NE(window[0], window[6]);
@@ -252,7 +254,8 @@ TEST_F(Movie, TheRobotMovieLoopsInItsWindow) {
   EXPECT_GT(inside, 160 * 120 / 2);
   EXPECT_EQ(InitRobotMovie("rbz.mve"), 0);
   ASSERT_EQ(Warnings.size(), 1u);
-  EXPECT_NE(Warnings[0].find("InitRobotMovie: Cannot open movie file <rbz.mve>"), std::string::npos);
+  EXPECT_NE(Warnings[0].find("InitRobotMovie: Cannot open movie file <rbz.mve>"),
+            std::string::npos);
 }
 
 }  // namespace

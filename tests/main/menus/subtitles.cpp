@@ -83,7 +83,8 @@ TEST_F(SubtitleFile, LinesCommentsAndTheScrambledTwin) {
   };
   const file_case cases[] = {
       {"carriage returns and a last line without a line feed",
-       "10 20 Hello world\r\n+30\t40\t  Two  words\r\n50 60 last", {"Hello world", "Two  words", "last"}},
+       "10 20 Hello world\r\n+30\t40\t  Two  words\r\n50 60 last",
+       {"Hello world", "Two  words", "last"}},
       {"comments, whatever follows the ';'", ";0 5 not this\n1 2 this\n; 3 4 nor this\n", {"this"}},
       {"two numbers and no text stop the reading", "1 2 a\n3 4\n5 6 c\n", {"a"}},
       {"a missing last frame stops it too", "1 2 a\n3\n", {"a"}},
@@ -110,7 +111,8 @@ TEST_F(SubtitleFile, LinesCommentsAndTheScrambledTwin) {
   EXPECT_EQ(Subtitle_count, 0);
   // More than the table holds: the first MAX_SUBTITLES.
   std::string many;
-  for (int i = 0; i < MAX_SUBTITLES + 20; i++) many += std::to_string(i) + " " + std::to_string(i) + " s\n";
+  for (int i = 0; i < MAX_SUBTITLES + 20; i++)
+    many += std::to_string(i) + " " + std::to_string(i) + " s\n";
   load_text(many);
   EXPECT_EQ(Subtitle_count, MAX_SUBTITLES);
 }
@@ -173,7 +175,8 @@ TEST_F(SubtitleFile, TheyShowOverTheKitsIntroMovie) {
   movie_libraries_init();
   int lit[2] = {};
   for (int with = 0; with < 2; with++) {
-    options(with ? std::vector<std::string>{"-subtitles", "-nosound"} : std::vector<std::string>{"-nosound"});
+    options(with ? std::vector<std::string>{"-subtitles", "-nosound"}
+                 : std::vector<std::string>{"-nosound"});
     subtitles_load("intro.tex");
     EXPECT_EQ(Subtitle_count, with ? 3 : 0);
     ASSERT_EQ(play_movie("intro.mve", 1), 1);
