@@ -51,6 +51,7 @@ class Briefing : public menu_test::MenuScreen {
     kvx_test::write_file(dir.file("test.tex"), "$S 1\n$Z brief01.pcx\n" + page + "$S 2\n");
     keys(script);
     briefing_run("test.tex", 1);
+    EXPECT_EQ(key_script_pending(), 0) << "keys left after " << page;
     return screen();
   }
   static std::vector<uint8_t> screen() {
@@ -135,6 +136,7 @@ TEST_F(Briefing, CodesAndLayoutCharacters) {
   }
   // ';' inside a line is printed.
   EXPECT_NE(run("A;B\n"), run("AB\n"));
+  EXPECT_NE(run("A;B\n"), run("A\n"));
   // $C 3 selects colour pair 2; the text is drawn in it.
   const std::vector<uint8_t> green = run("XXXX\n");
   EXPECT_GT(count(green, Briefing_colors[0]), 20);
