@@ -70,8 +70,10 @@ settle() {
   echo "the screen never settled"; exit 1
 }
 shot() { settle; import -window root -crop 176x220+0+0 +repage -depth 8 "shot-$1.ppm"; }
+# No movies: the intro, and the main menu's idle movie in a slow run, would
+# take the keys typed for the pilot box and the menu.
 SDL_VIDEODRIVER=x11 SDL_VIDEO_WINDOW_POS=0,0 KVX_WINDOW_SCALE=1 KVX_NO_REDIRECT=1 KVX_ROOT="$DIR" \
-  KVX_FRAME_DUMP="$DIR/xframe" SDL_AUDIODRIVER=dummy "$KVX" -hogdir "$DIR/data" >kvx.log 2>&1 &
+  KVX_FRAME_DUMP="$DIR/xframe" SDL_AUDIODRIVER=dummy "$KVX" -hogdir "$DIR/data" -nomovies >kvx.log 2>&1 &
 pid=$!
 win=$(timeout 20 xdotool search --sync --name kvx | head -1) || { echo "no window"; exit 1; }
 xdotool windowfocus --sync "$win" || true
@@ -101,15 +103,14 @@ TEST(Playthrough, TitlePilotMenuAndQuitInARealWindow) {
   ASSERT_EQ(status, 0) << kvx_test::read_file(dir.file("run.log"))
                        << kvx_test::read_file(dir.file("kvx.log"));
 
-  // The same keys, headless (the first Escape skips the intro movie, which
-  // the window's run watches to its end; the second, which the main menu
-  // ignores, lets it show its first item before "q" jumps to Quit).
+  // The same keys, headless (Escape, which the main menu ignores, lets it
+  // show its first item before "q" jumps to Quit).
   const std::string headless = "cd '" + reference.str() +
                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                                "KVX_NO_REDIRECT=1 KVX_ROOT='" + reference.str() +
-                               "' KVX_KEYS='<ESC>kvx<ENTER><ENTER><ESC>q<ENTER>' " + "KVX_FRAME_DUMP='" +
+                               "' KVX_KEYS='kvx<ENTER><ENTER><ESC>q<ENTER>' " + "KVX_FRAME_DUMP='" +
                                reference.file("frame") + "' '" KVX_BINARY_DIR "/kvx' -hogdir '" +
-                               reference.file("data") + "' >/dev/null 2>&1";
+                               reference.file("data") + "' -nomovies >/dev/null 2>&1";
   ASSERT_EQ(std::system(headless.c_str()), 0);
 
   const std::vector<frame> presented = frames_of(dir.path, "xframe");
