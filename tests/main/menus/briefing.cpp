@@ -24,12 +24,8 @@ namespace {
 using kvx_test::scratch_dir;
 namespace fs = std::filesystem;
 
-class Briefing : public menu_test::MenuScreen {
+class Briefing : public menu_test::KitHogScreen {
  protected:
-  static void SetUpTestSuite() {
-    MenuScreen::SetUpTestSuite();
-    ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
-  }
   void SetUp() override {
     MenuScreen::SetUp();
     Mission_current_index = -1;

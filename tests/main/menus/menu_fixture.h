@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "graphics/gr.h"
 #include "graphics/palette.h"
@@ -80,6 +81,27 @@ class MenuScreen : public ::testing::Test {
   // The keys the next dialogs read.
   static void keys(const char* script) { ASSERT_GE(key_script_set(script), 0) << script; }
 };
+
+// The screen with the kit's main hog open as well (texts, briefings and
+// subtitles that live in it).
+class KitHogScreen : public MenuScreen {
+ protected:
+  static void SetUpTestSuite() {
+    MenuScreen::SetUpTestSuite();
+    ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
+  }
+};
+
+// The command line: "kvx" and the options.
+inline void set_options(std::vector<std::string> list) {
+  static std::vector<std::string> keep;
+  static std::vector<char*> argv;
+  keep = std::move(list);
+  keep.insert(keep.begin(), "kvx");
+  argv.clear();
+  for (std::string& s : keep) argv.push_back(s.data());
+  args_init(static_cast<int>(argv.size()), argv.data());
+}
 
 // A menu_callback that ends a menu whose script is used up and that has had
 // no key for many passes (so that a test fails instead of hanging), after

@@ -35,34 +35,21 @@ std::string kmvl(const std::vector<std::pair<std::string, std::string>>& movies,
   return out;
 }
 
-class Movie : public menu_test::MenuScreen {
+class Movie : public menu_test::KitHogScreen {
  protected:
-  static void SetUpTestSuite() {
-    MenuScreen::SetUpTestSuite();
-    ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
-  }
   void SetUp() override {
     MenuScreen::SetUp();
     Movie_hires = Menu_hires = 0;
     Warnings.clear();
     set_warning_hook(keep_warning);
-    options({"-nosound"});
+    menu_test::set_options({"-nosound"});
   }
   void TearDown() override {
     movie_libraries_close_all();
     clear_warning_hook();
     cfile_set_hog_dir(KVX_DATA_DIR);
-    options({});
+    menu_test::set_options({});
     MenuScreen::TearDown();
-  }
-  static void options(std::vector<std::string> list) {
-    static std::vector<std::string> keep;
-    keep = std::move(list);
-    keep.insert(keep.begin(), "kvx");
-    static std::vector<char*> argv;
-    argv.clear();
-    for (std::string& s : keep) argv.push_back(s.data());
-    args_init(static_cast<int>(argv.size()), argv.data());
   }
   static void open_standard() {
     std::strcpy(Movie_library_names[0], "intro-l.mvl");
@@ -189,7 +176,7 @@ TEST_F(Movie, TheResolutionLetterFallsBackAndNamesTheLibraryItCouldNotOpen) {
   EXPECT_TRUE(Warnings.empty());
   EXPECT_EQ(Movie_libraries[2], nullptr);
   // "-nomovies" opens nothing.
-  options({"-nomovies"});
+  menu_test::set_options({"-nomovies"});
   movie_library_init(name, 0, 0, 1);
   EXPECT_EQ(Movie_libraries[0], nullptr);
 }
@@ -221,7 +208,7 @@ TEST_F(Movie, KeysSkipPauseAndEndTheMovie) {
   // A movie that is not there, and "-nomovies".
   EXPECT_EQ(play_movie("nothere", 1), 0);
   EXPECT_EQ(play_movie("a-name-too-long", 1), 0);
-  options({"-nosound", "-nomovies"});
+  menu_test::set_options({"-nosound", "-nomovies"});
   EXPECT_EQ(play_movie("intro", 1), 0);
 }
 

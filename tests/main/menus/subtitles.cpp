@@ -17,15 +17,11 @@ namespace {
 
 using kvx_test::scratch_dir;
 
-class SubtitleFile : public menu_test::MenuScreen {
+class SubtitleFile : public menu_test::KitHogScreen {
  protected:
-  static void SetUpTestSuite() {
-    MenuScreen::SetUpTestSuite();
-    ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
-  }
   void SetUp() override {
     MenuScreen::SetUp();
-    options({"-subtitles", "-nosound"});
+    menu_test::set_options({"-subtitles", "-nosound"});
     Movie_hires = 0;
     Game_fonts_hires = 0;
   }
@@ -33,17 +29,8 @@ class SubtitleFile : public menu_test::MenuScreen {
     subtitles_free();
     movie_libraries_close_all();
     cfile_set_hog_dir(KVX_DATA_DIR);
-    options({});
+    menu_test::set_options({});
     MenuScreen::TearDown();
-  }
-  static void options(std::vector<std::string> list) {
-    static std::vector<std::string> keep;
-    keep = std::move(list);
-    keep.insert(keep.begin(), "kvx");
-    static std::vector<char*> argv;
-    argv.clear();
-    for (std::string& s : keep) argv.push_back(s.data());
-    args_init(static_cast<int>(argv.size()), argv.data());
   }
   // Loads the text as a subtitle file of a scratch folder.
   int load_text(const std::string& text, const char* name = "movie.tex") {
@@ -70,7 +57,7 @@ TEST_F(SubtitleFile, TheKitsIntroSubtitlesAreRead) {
   EXPECT_EQ(Subtitles[2].first_frame, 24);
   EXPECT_STREQ(Subtitles[2].text, "One pilot flies in.");
   // Without "-subtitles" there are none.
-  options({});
+  menu_test::set_options({});
   EXPECT_EQ(subtitles_load("intro.tex"), 0);
   EXPECT_EQ(Subtitle_count, 0);
 }
@@ -175,8 +162,8 @@ TEST_F(SubtitleFile, TheyShowOverTheKitsIntroMovie) {
   movie_libraries_init();
   int lit[2] = {};
   for (int with = 0; with < 2; with++) {
-    options(with ? std::vector<std::string>{"-subtitles", "-nosound"}
-                 : std::vector<std::string>{"-nosound"});
+    menu_test::set_options(with ? std::vector<std::string>{"-subtitles", "-nosound"}
+                                : std::vector<std::string>{"-nosound"});
     subtitles_load("intro.tex");
     EXPECT_EQ(Subtitle_count, with ? 3 : 0);
     ASSERT_EQ(play_movie("intro.mve", 1), 1);
