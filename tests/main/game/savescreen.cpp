@@ -59,7 +59,7 @@ TEST(SaveKeys, ARestoredGameGoesOnFromTheSavedMoment) {
       "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
       "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys +
       "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -maxfps 30 -invulnerability 2>&1");
+      "' -notitles -nomovies -noscreens -maxfps 30 -invulnerability 2>&1");
   ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   const saved first = read_saved(root.path / "data" / "kvx.sg0");
   const saved backup = read_saved(root.path / "data" / "kvx.sg9");
