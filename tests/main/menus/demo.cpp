@@ -474,7 +474,7 @@ TEST(DemoProgram, TheMainMenuPlaysTheKitsDemo) {
       "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
       "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
       root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -maxfps 30 2>&1");
+      "' -notitles -nomovies -noscreens -maxfps 30 2>&1");
   EXPECT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   const auto frames = device_frames::read_frames(root.path);
   ASSERT_GT(frames.size(), 30u);
