@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
   if (!kit::write_pilot_fixtures(dir)) return 1;
   if (!datakit_write_movies(dir)) return 1;
   if (!kit::write_briefings(dir)) return 1;
+  if (!kit::write_song_list(dir)) return 1;
+  if (!kit::write_credits(dir)) return 1;
+  if (!kit::write_high_score_fixtures(dir)) return 1;
   // The main hog comes last: it packs what the writers above queued for it.
   if (!kit::write_main_hog(dir)) return 1;
   return 0;

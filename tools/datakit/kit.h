@@ -179,6 +179,27 @@ extern const char* const Config_fixture_text;
 // "fixtures/": pilot files of versions 25 (both byte orders), 24, 20, 18
 // and 17, one with a bad signature, and a "karvane.cfg".
 bool write_pilot_fixtures(const std::string& dir);
+// The song list "karvane.sng" (into the main hog): the songs in order.
+struct Song {
+  std::string file, melodic_bank, drum_bank;
+};
+const std::vector<Song>& song_list();
+bool write_song_list(const std::string& dir);
+// "credits.tex" and its scrambled twin "credits.txb" (into the main hog),
+// the lines below; "credits.256". After write_bitmap_archive.
+const std::vector<std::string>& credits_lines();
+bool write_credits(const std::string& dir);
+// High-score fixtures "fixtures/karvane.hi" (the rows below and the saying),
+// "short.hi" (293 bytes), "badsig.hi" and "badver.hi".
+struct HighScore {
+  std::string callsign;
+  int32_t score;
+  int starting_level, ending_level, difficulty, kill_ratio, hostage_ratio;
+  int32_t seconds;
+};
+const std::vector<HighScore>& high_score_fixture_rows();
+extern const char* const High_score_fixture_saying;
+bool write_high_score_fixtures(const std::string& dir);
 // "kvx-datakit --pack-sounds OUT RATE NAME=RAWFILE ...": packs raw unsigned
 // 8-bit sample files into a sound file.
 int pack_sounds(int argc, char** argv);
