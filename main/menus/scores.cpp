@@ -24,9 +24,9 @@
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
+#include "platform/standins/wince.h"
 #include "platform/timer.h"
 #include "support/bytes.h"
-#include "support/cfile.h"
 #include "support/console.h"
 
 high_score_file High_scores;
@@ -39,6 +39,7 @@ constexpr const char* NO_COMMENT = "No Comment";
 constexpr int SAYING_INPUT_LEN = 45;
 constexpr fix PULSE_STEP = 512;
 constexpr int PULSE_STEPS = 64;
+constexpr int HIGH_SCORE_NAME_SIZE = 1024;
 
 constexpr const char* Default_callsigns[HIGH_SCORE_ROWS] = {
     "Tamberly", "Vexa", "Corrin", "Halden", "Mireth", "Oskar", "Tavi", "Brannoc", "Ilsa", "Quen"};
@@ -90,7 +91,7 @@ bool screen_ends_by_button() {
 }  // namespace
 
 const char* high_scores_file_name() {
-  static char name[CFILE_PATH_SIZE];
+  static char name[HIGH_SCORE_NAME_SIZE];
   if (const char* base = std::getenv("RIZEZ"))
     std::snprintf(name, sizeof name, "%s\\game\\%s", base, HIGH_SCORE_FILE);
   else
@@ -160,22 +161,27 @@ void high_scores_defaults(high_score_file* table) {
 void high_scores_load() {
   High_scores = {};
   const char* name = high_scores_file_name();
-  cfile* f = cfile_open_disk(name, "rb");
+  FILE* f = wince_fopen(name, "rb");
   if (!f) {
     high_scores_defaults(&High_scores);
     return;
   }
-  std::vector<uint8_t> bytes;
-  const int read = cfile_read_rest(f, &bytes);
-  cfile_close(f);
-  if (!read || !high_scores_parse(bytes.data(), bytes.size(), &High_scores))
+  // One byte more than a table holds tells a longer file from a table.
+  uint8_t bytes[HIGH_SCORE_FILE_SIZE + 1];
+  const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+  const bool read_error = std::ferror(f) != 0;
+  std::fclose(f);
+  if (read_error || !high_scores_parse(bytes, n, &High_scores))
     console_print(LOG_WARNING, "%s is not a high-score file; the list starts empty\n", name);
 }
 
 int high_scores_save() {
   const char* name = high_scores_file_name();
   const std::vector<uint8_t> bytes = high_scores_bytes(High_scores);
-  if (cfile_write_replace(name, bytes.data(), bytes.size()) != 0) {
+  FILE* f = wince_fopen(name, "wb");
+  bool ok = f && std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
     message_box(Game_text[TXT_WARNING], 1, Game_text[TXT_OK], "%s\n'%s'",
                 Game_text[TXT_HIGH_SCORES_NOT_WRITTEN], name);
     return 1;
@@ -280,7 +286,7 @@ void high_scores_show(int highlight) {
           if (key == KEY_MOD_CTRL + KEY_R && highlight == -1 &&
               message_box(nullptr, 2, Game_text[TXT_NO], Game_text[TXT_YES], "%s",
                           Game_text[TXT_CLEAR_HIGH_SCORES]) == 1) {
-            cfile_delete(high_scores_file_name());
+            DeleteFileW(wince_widen(high_scores_file_name()).c_str());
             screen_palette_fade_out(Game_palette, 32);
             reset = done = true;
           } else if (key == KEY_MOD_CTRL + KEY_R && highlight == -1) {

@@ -40,8 +40,9 @@ struct high_score_file {
 extern high_score_file High_scores;
 extern high_score High_score_current;
 
-// "karvane.hi", or "%s\game\karvane.hi" of the environment's RIZEZ; a
-// static buffer.
+// "karvane.hi" in the device root (the working directory of the device),
+// or "%s\game\karvane.hi" of the environment's RIZEZ (a device path, cut to
+// 1023 characters); a static buffer.
 const char* high_scores_file_name();
 // The table of a file's bytes: exactly 294 bytes starting "KHS" and version
 // 1, else false with the table all zero. Strings are cut to their fields and

@@ -204,8 +204,9 @@ TEST_F(LevelEnd, TheLastLevelShowsTheEndingThenOneScoreScreenAndLandsAtTheMenu) 
   const level_bonus b = level_bonus_compute();
   EXPECT_EQ(b.lives, 20000);
   // The ending briefing (Space stops its typing, Enter ends it), then one
-  // score screen, the lives bonus on it.
-  keys("<SPC><ENTER><ENTER>");
+  // score screen, the lives bonus on it; the result heads the default
+  // high-score list: no saying, then the list.
+  keys("<SPC><ENTER><ENTER><ENTER><ESC>");
   EXPECT_THROW(AdvanceLevel(), restart_point);
   EXPECT_EQ(Player_records[0].score, score + b.total);
   EXPECT_EQ(Main_loop_mode, MAIN_MODE_MENU);
@@ -238,14 +239,18 @@ TEST_F(LevelEnd, TheDeathTable) {
   EXPECT_EQ(p.shields, 100 * F1_0);
   EXPECT_EQ(Reactor_destroyed, 0);
 
-  // The last life: game over at once, no message, also in the countdown.
+  // The last life: game over at once, no message, also in the countdown;
+  // the result takes the last place of the default high-score list (a
+  // message, then the list).
   Reactor_destroyed = 1;
+  keys("<ENTER><ESC>");
   EXPECT_THROW(player_handle_death(), restart_point);
   EXPECT_EQ(p.lives, 0);
   EXPECT_EQ(Main_loop_mode, MAIN_MODE_MENU);
   EXPECT_EQ(Game_mode_flags, GAME_MODE_OVER);
   // A restored record with no life left does not wrap to 255.
   p.lives = 0;
+  keys("<ESC>");  // the same score enters no more: the list, the result below it
   EXPECT_THROW(player_handle_death(), restart_point);
   EXPECT_EQ(p.lives, 0);
 }

@@ -4,8 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "kvx_test.h"
 #include "main/game/mission.h"
 #include "main/menus/menu_fixture.h"
+#include "platform/standins/wince.h"
 #include "tools/frameview/kit_scene.h"
 
 namespace kit_mission {
@@ -18,6 +20,17 @@ class KitMission : public menu_test::MenuScreen {
     ASSERT_GT(mission_build_list(0), 0);
     ASSERT_EQ(mission_load(Builtin_mission_num), 1);
   }
+  // The device root is the test's own folder: the game writes the
+  // high-score list there at a game's end.
+  void SetUp() override {
+    MenuScreen::SetUp();
+    wince_set_device_root(device_root.str().c_str());
+  }
+  void TearDown() override {
+    wince_set_device_root(nullptr);
+    MenuScreen::TearDown();
+  }
+  kvx_test::scratch_dir device_root;
 };
 
 }  // namespace kit_mission

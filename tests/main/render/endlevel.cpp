@@ -330,8 +330,9 @@ TEST_F(Exit, TheMissionsLastLevelEndsTheGameWithoutAFlight) {
   Current_level = Mission_last_level;
   tunnel(6);
   // The ending briefing (Space stops its typing, Enter ends it), then the
-  // score screen.
-  keys("<SPC><ENTER><ENTER>");
+  // score screen; the result heads the default high-score list: no
+  // saying, then the list.
+  keys("<SPC><ENTER><ENTER><ENTER><ESC>");
   EXPECT_THROW(endlevel_start(), restart_point);
   EXPECT_EQ(Endlevel_state, ENDLEVEL_NONE);
   EXPECT_EQ(Main_loop_mode, MAIN_MODE_MENU);
