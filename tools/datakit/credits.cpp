@@ -1,11 +1,9 @@
 // The credits: "credits.tex" (plain) and its scrambled twin "credits.txb"
-// into the main hog, and the credits palette "credits.256" (the default
-// palette's colours) into the output directory. Lines of at most 79
+// into the main hog, and the credits palette "credits.256" into the output
+// directory. Lines of at most 79
 // characters; the first character gives the role: ';' comment, '%' skipped
 // unless "%R" (the rest is a normal line), '$' title, '*' heading, '!'
 // half-height spacer, else a normal line; a tab splits two columns.
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -58,10 +56,7 @@ bool write_credits(const std::string& dir) {
   }
   hog_add("credits.tex", plain);
   hog_add("credits.txb", scrambled);
-  std::ifstream in(dir + "/default.256", std::ios::binary);
-  std::vector<uint8_t> palette((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (palette.empty()) die("credits.256 is made from default.256, which is not there");
-  return write_file(dir, "credits.256", palette);
+  return write_credits_palette(dir);
 }
 
 }  // namespace kit

@@ -189,6 +189,9 @@ bool write_song_list(const std::string& dir);
 // the lines below; "credits.256". After write_bitmap_archive.
 const std::vector<std::string>& credits_lines();
 bool write_credits(const std::string& dir);
+// "credits.256": a palette of its own (written after the bitmap archives,
+// which are made for every level palette found before them).
+bool write_credits_palette(const std::string& dir);
 // High-score fixtures "fixtures/karvane.hi" (the rows below and the saying),
 // "short.hi" (293 bytes), "badsig.hi" and "badver.hi".
 struct HighScore {

@@ -102,4 +102,12 @@ bool write_palettes(const std::string& dir) {
          write_palette(dir, "frostbit.256", make_palette(cold));
 }
 
+// The credits palette: the default palette's ramps tinted towards the night
+// sky, so that the star picture and the fonts are remapped to it.
+bool write_credits_palette(const std::string& dir) {
+  const std::array<hue, 8> night = {{{40, 44, 63}, {56, 30, 30}, {63, 24, 12}, {24, 52, 30},
+                                     {10, 40, 63}, {24, 30, 63}, {44, 24, 63}, {63, 52, 24}}};
+  return write_palette(dir, "credits.256", make_palette(night));
+}
+
 }  // namespace kit
