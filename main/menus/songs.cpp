@@ -71,6 +71,8 @@ void read_song_list() {
     if (end == std::string_view::npos) end = all.size();
     std::string_view line = all.substr(at, end - at);
     at = end + 1;
+    // A line is a C string: a NUL byte ends it.
+    line = line.substr(0, line.find('\0'));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;

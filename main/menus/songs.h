@@ -51,8 +51,8 @@ extern uint32_t Redbook_known_disc_ids[REDBOOK_KNOWN_DISCS];
 extern int Redbook_known_disc_count;
 
 // Reads the song list once per run. "karvane.sng" is plain text, one song a
-// line (empty lines skipped): the song file, melodic bank and drum bank
-// names, separated by white space. Without the file the list stays empty.
+// line (empty lines skipped; a NUL byte ends a line): the song file,
+// melodic bank and drum bank names, separated by white space. Without the file the list stays empty.
 // Fatal: a file that cannot be read, a line of fewer than three names or a
 // name of more than 15 characters, fewer than SONGS_MIN songs. Lines past
 // MAX_SONGS are not kept.

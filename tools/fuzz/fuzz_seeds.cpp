@@ -1,9 +1,9 @@
 // Writes the seeds of the fuzz targets whose inputs the kit does not hold
 // as files of their own:
 //   fuzz_seeds KITDIR OUTDIR
-// OUTDIR/fuzz_level and OUTDIR/fuzz_mission get the levels and missions of
-// the kit's hogs, OUTDIR/fuzz_hog small hogs of the kit's smaller entries,
-// OUTDIR/fuzz_rle every run-length bitmap of the kit's bitmap archive (in
+// OUTDIR/fuzz_level, OUTDIR/fuzz_mission and OUTDIR/fuzz_songs get the
+// levels, missions and song lists of the kit's hogs, OUTDIR/fuzz_hog small
+// hogs of the kit's smaller entries, OUTDIR/fuzz_rle every run-length bitmap of the kit's bitmap archive (in
 // the target's input form) and OUTDIR/fuzz_args option files with command
 // lines.
 #include <cstdint>
@@ -89,6 +89,7 @@ void hog_seeds(const std::string& kit) {
   for (const entry& e : all) {
     if (has_extension(e.name, ".rl2") || has_extension(e.name, ".sl2")) write_seed("fuzz_level", e.name, e.data);
     if (has_extension(e.name, ".mn2")) write_seed("fuzz_mission", e.name, e.data);
+    if (has_extension(e.name, ".sng")) write_seed("fuzz_songs", e.name, e.data);
     if (e.data.size() < 30000) small.push_back(&e);
   }
   // Hogs of a few of the small entries each, and an empty one.

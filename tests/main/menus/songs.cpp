@@ -212,16 +212,19 @@ TEST_F(SongFiles, NamesAndLinesAreBounded) {
 
 TEST_F(SongFiles, MalformedListsAreFatal) {
   const struct {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
       {"a b c\na b c\na b c\na b c\na b c\n", "Must have at least 6 songs"},
       {"a b c\na b c\nonly-two names\na b c\na b c\na b c\n", "karvane.sng: song 3 names fewer than three files"},
       {"a b c\n0123456789abcdef b c\na b c\na b c\na b c\na b c\n",
        "karvane.sng: song 2: a name longer than 15 characters"},
+      // A NUL byte ends its line.
+      {std::string("a b c\na b c\na b c\na b\0 c\na b c\na b c\n", 37),
+       "karvane.sng: song 4 names fewer than three files"},
   };
   for (const auto& c : cases) {
-    dir.write("karvane.sng", std::string(c.text));
+    dir.write("karvane.sng", c.text);
     EXPECT_EXIT(
         {
           fixture::fatal_to_stderr();
