@@ -59,9 +59,7 @@ int cdaudio_is_playing() {
 int music_stop_hook_stub(int value) { return value; }
 int music_set_volume_stub(int volume) { return volume; }
 
-const char* music_play_file_stub(const char*, const char*, const char*, int) {
-  return nullptr;
-}
+const char* music_play_file_stub(const char*, const char*, const char*, int) { return nullptr; }
 
 void cdaudio_stand_in_set_disc(int tracks, int disc_id) {
   Disc = {};

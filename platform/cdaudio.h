@@ -30,8 +30,8 @@ int cdaudio_is_playing();
 int music_stop_hook_stub(int value);
 int music_set_volume_stub(int volume);
 // Plays a song file: null, no song can be played.
-const char* music_play_file_stub(const char* song, const char* melodic_bank,
-                                 const char* drum_bank, int looping);
+const char* music_play_file_stub(const char* song, const char* melodic_bank, const char* drum_bank,
+                                 int looping);
 
 // The stand-in disc: tracks > 0 puts a disc of that many tracks with that
 // identifier in the drive, 0 takes it out. Every count of requests restarts.

@@ -140,7 +140,8 @@ void credits_screen(const char* filename) {
   bitmap stars;
   bitmap_clear_data_ptr(&stars);
   uint8_t stars_palette[PALETTE_SIZE];
-  if (pcx_load(hires ? "starsb.pcx" : "stars.pcx", &stars, BITMAP_LINEAR, stars_palette) != PCX_ERROR_NONE) {
+  if (pcx_load(hires ? "starsb.pcx" : "stars.pcx", &stars, BITMAP_LINEAR, stars_palette) !=
+      PCX_ERROR_NONE) {
     close_fonts();
     palette_load_file("default.256");
     return;
@@ -193,8 +194,10 @@ void credits_screen(const char* filename) {
         ring_line& l = ring[(newest + k) % N];
         const char* shown;
         const credits_line_kind kind = credits_line_role(l.text, &shown);
-        font* f = kind == CREDITS_TITLE ? title_font : kind == CREDITS_HEADING ? heading_font
-                 : kind == CREDITS_SPACER ? last_font : normal_font;
+        font* f = kind == CREDITS_TITLE     ? title_font
+                  : kind == CREDITS_HEADING ? heading_font
+                  : kind == CREDITS_SPACER  ? last_font
+                                            : normal_font;
         last_font = f;
         canvas_set_font(f);
         char line[CREDITS_LINE_SIZE];

@@ -32,10 +32,10 @@ int credits_row_fade(int y, int h);
 
 // What the last credits run did, for tests and the log.
 struct credits_run {
-  int cycles;       // line pitches scrolled
-  int steps;        // frames drawn
-  int lines_read;   // lines taken from the file (shown or past its end)
-  int ended_by_key; // 1 when a key ended the credits, 0 when the text ran out
+  int cycles;        // line pitches scrolled
+  int steps;         // frames drawn
+  int lines_read;    // lines taken from the file (shown or past its end)
+  int ended_by_key;  // 1 when a key ended the credits, 0 when the text ran out
 };
 extern credits_run Credits_last_run;
 

@@ -67,8 +67,7 @@ void draw_table(int highlight) {
   canvas_set_font_colors(palette_closest_color(62, 52, 10), -1);
   const int heading_x[] = {71, 122, 167, 210, 253};
   for (int i = 0; i < 5; i++) draw_string(sx(heading_x[i]), sy(50), Game_text[TXT_NAME + i]);
-  if (highlight == -1)
-    draw_string(FONT_CENTERED, sy(175), Game_text[TXT_HIGH_SCORES_PRESS_A_KEY]);
+  if (highlight == -1) draw_string(FONT_CENTERED, sy(175), Game_text[TXT_HIGH_SCORES_PRESS_A_KEY]);
   grey(56);
   char line[HIGH_SCORE_SAYING_SIZE + HIGH_SCORE_CALLSIGN_SIZE + 16];
   std::snprintf(line, sizeof line, "%c%s%c  - %s", '"', High_scores.saying, '"',
@@ -198,11 +197,12 @@ void high_score_fill(int n) {
   row.score = p.score;
   row.starting_level = p.starting_level;
   row.ending_level = p.level;
-  row.difficulty = static_cast<uint8_t>(Skill_level >= 0 && Skill_level < HIGH_SCORE_SKILLS ? Skill_level : 0);
-  row.kill_ratio =
-      static_cast<int16_t>(p.num_robots_total > 0 ? p.num_kills_total * 100 / p.num_robots_total : 0);
-  row.hostage_ratio =
-      static_cast<int16_t>(p.hostages_total > 0 ? p.hostages_rescued_total * 100 / p.hostages_total : 0);
+  row.difficulty =
+      static_cast<uint8_t>(Skill_level >= 0 && Skill_level < HIGH_SCORE_SKILLS ? Skill_level : 0);
+  row.kill_ratio = static_cast<int16_t>(
+      p.num_robots_total > 0 ? p.num_kills_total * 100 / p.num_robots_total : 0);
+  row.hostage_ratio = static_cast<int16_t>(
+      p.hostages_total > 0 ? p.hostages_rescued_total * 100 / p.hostages_total : 0);
   row.seconds = p.hours_total * 3600 + (p.time_total >> 16);
 }
 
@@ -238,8 +238,10 @@ void high_scores_offer_entry(int flag) {
     items[1].text = saying;
     items[1].text_len = SAYING_INPUT_LEN;
     items[1].value = -1;
-    menu_run(Game_text[TXT_CONGRATULATIONS], Game_text[TXT_HIGHEST_SCORE_OF_ALL], 2, items, nullptr);
-    std::snprintf(High_scores.saying, sizeof High_scores.saying, "%s", saying[0] ? saying : NO_COMMENT);
+    menu_run(Game_text[TXT_CONGRATULATIONS], Game_text[TXT_HIGHEST_SCORE_OF_ALL], 2, items,
+             nullptr);
+    std::snprintf(High_scores.saying, sizeof High_scores.saying, "%s",
+                  saying[0] ? saying : NO_COMMENT);
   } else {
     message_box(Game_text[TXT_CONGRATULATIONS], 1, Game_text[TXT_OK], "%s %s!",
                 Game_text[TXT_YOU_HAVE_THE], Game_text[TXT_HIGHEST_SCORE + row]);
@@ -322,7 +324,8 @@ void high_score_format_levels(int start, int end, char* out, size_t size) {
     std::snprintf(out, size, "%s", "");
     return;
   }
-  const char* format = start > 0 ? (end > 0 ? "%d-%d" : "%d-S%d") : (end > 0 ? "S%d-%d" : "S%d-S%d");
+  const char* format =
+      start > 0 ? (end > 0 ? "%d-%d" : "%d-S%d") : (end > 0 ? "S%d-%d" : "S%d-S%d");
   std::snprintf(out, size, format, std::abs(start), std::abs(end));
 }
 
@@ -356,7 +359,8 @@ void high_score_draw_row(int n, const high_score& row) {
   char text[32];
   high_score_format_score(row.score, text, sizeof text);
   high_score_draw_right(149, y, "%s", text);
-  if (row.difficulty < HIGH_SCORE_SKILLS) draw_string(sx(165), sy(y), Game_text[TXT_SKILL_TRAINEE + row.difficulty]);
+  if (row.difficulty < HIGH_SCORE_SKILLS)
+    draw_string(sx(165), sy(y), Game_text[TXT_SKILL_TRAINEE + row.difficulty]);
   high_score_format_levels(row.starting_level, row.ending_level, text, sizeof text);
   if (text[0]) high_score_draw_right(232, y, "%s", text);
   const int s = row.seconds;

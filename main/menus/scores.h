@@ -25,7 +25,7 @@ struct high_score {
   int32_t score;
   int8_t starting_level;  // negative: a secret level
   int8_t ending_level;
-  uint8_t difficulty;  // 0..4
+  uint8_t difficulty;     // 0..4
   int16_t kill_ratio;     // percent
   int16_t hostage_ratio;  // percent
   int32_t seconds;        // playing time

@@ -179,9 +179,8 @@ void songs_play_for_level(int level) {
     const int n = cdaudio_track_count();
     if (n > 1) {
       console_print(LOG_DEBUG, "n_tracks = %d\n", n);
-      const int first = songs_redbook_disc_known() && n > 3
-                            ? REDBOOK_FIRST_LEVEL_TRACK + i % (n - 3)
-                            : 1 + i % n;
+      const int first =
+          songs_redbook_disc_known() && n > 3 ? REDBOOK_FIRST_LEVEL_TRACK + i % (n - 3) : 1 + i % n;
       songs_play_redbook_track(first, 1);
     }
   }

@@ -52,10 +52,9 @@ extern int Redbook_known_disc_count;
 
 // Reads the song list once per run. "karvane.sng" is plain text, one song a
 // line (empty lines skipped; a NUL byte ends a line): the song file,
-// melodic bank and drum bank names, separated by white space. Without the file the list stays empty.
-// Fatal: a file that cannot be read, a line of fewer than three names or a
-// name of more than 15 characters, fewer than SONGS_MIN songs. Lines past
-// MAX_SONGS are not kept.
+// melodic bank and drum bank names, separated by white space. Without the file the list stays
+// empty. Fatal: a file that cannot be read, a line of fewer than three names or a name of more than
+// 15 characters, fewer than SONGS_MIN songs. Lines past MAX_SONGS are not kept.
 void songs_load_list();
 // Forgets the song list and the run's once flag (tests, a new data set).
 void songs_reset();

@@ -12,10 +12,14 @@ namespace kit {
 
 const std::vector<Song>& song_list() {
   static const std::vector<Song> songs = {
-      {"kvxtitle.hmp", "kvxmelo.bnk", "kvxdrum.bnk"}, {"kvxbrief.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
-      {"kvxendl.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},  {"kvxendg.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
-      {"kvxcreds.hmp", "kvxmelo.bnk", "kvxdrum.bnk"}, {"kvxmine1.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
-      {"kvxmine2.hmp", "kvxmelo.bnk", "kvxdrum.bnk"}, {"kvxmine3.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
+      {"kvxtitle.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
+      {"kvxbrief.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
+      {"kvxendl.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
+      {"kvxendg.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
+      {"kvxcreds.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
+      {"kvxmine1.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
+      {"kvxmine2.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
+      {"kvxmine3.hmp", "kvxmelo.bnk", "kvxdrum.bnk"},
   };
   return songs;
 }
@@ -24,7 +28,8 @@ bool write_song_list(const std::string&) {
   std::string text;
   for (const Song& s : song_list()) {
     for (const std::string* name : {&s.file, &s.melodic_bank, &s.drum_bank})
-      if (name->empty() || name->size() > 15) die("song list name does not fit its field: " + *name);
+      if (name->empty() || name->size() > 15)
+        die("song list name does not fit its field: " + *name);
     text += s.file + " " + s.melodic_bank + "\t" + s.drum_bank + "\n";
     if (&s == &song_list()[2]) text += "\n";  // empty lines are skipped
   }

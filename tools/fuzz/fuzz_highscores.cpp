@@ -32,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   high_score_file t;
   if (!high_scores_parse(data, size, &t)) return 0;
   fuzz::require(size == HIGH_SCORE_FILE_SIZE, "a table from a file of another size");
-  fuzz::require(strnlen(t.saying, HIGH_SCORE_SAYING_SIZE) < HIGH_SCORE_SAYING_SIZE, "a saying out of its field");
+  fuzz::require(strnlen(t.saying, HIGH_SCORE_SAYING_SIZE) < HIGH_SCORE_SAYING_SIZE,
+                "a saying out of its field");
   for (const high_score& r : t.rows) {
-    fuzz::require(strnlen(r.callsign, HIGH_SCORE_CALLSIGN_SIZE) < HIGH_SCORE_CALLSIGN_SIZE, "a callsign out of its field");
+    fuzz::require(strnlen(r.callsign, HIGH_SCORE_CALLSIGN_SIZE) < HIGH_SCORE_CALLSIGN_SIZE,
+                  "a callsign out of its field");
     fuzz::require(r.difficulty < HIGH_SCORE_SKILLS, "a difficulty out of range");
   }
   const std::vector<uint8_t> bytes = high_scores_bytes(t);

@@ -3,9 +3,9 @@
 //   fuzz_seeds KITDIR OUTDIR
 // OUTDIR/fuzz_level, OUTDIR/fuzz_mission and OUTDIR/fuzz_songs get the
 // levels, missions and song lists of the kit's hogs, OUTDIR/fuzz_hog small
-// hogs of the kit's smaller entries, OUTDIR/fuzz_rle every run-length bitmap of the kit's bitmap archive (in
-// the target's input form) and OUTDIR/fuzz_args option files with command
-// lines.
+// hogs of the kit's smaller entries, OUTDIR/fuzz_rle every run-length
+// bitmap of the kit's bitmap archive (in the target's input form) and
+// OUTDIR/fuzz_args option files with command lines.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

@@ -23,11 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fuzz::run(songs_load_list)) {
     fuzz::require(Song_count >= SONGS_MIN && Song_count <= MAX_SONGS, "a song count out of range");
     for (int i = 0; i < Song_count; i++)
-      for (const char* name : {Song_list[i].filename, Song_list[i].melodic_bank, Song_list[i].drum_bank})
-        fuzz::require(name[0] && strnlen(name, SONG_NAME_SIZE) < SONG_NAME_SIZE, "a song name out of its field");
+      for (const char* name :
+           {Song_list[i].filename, Song_list[i].melodic_bank, Song_list[i].drum_bank})
+        fuzz::require(name[0] && strnlen(name, SONG_NAME_SIZE) < SONG_NAME_SIZE,
+                      "a song name out of its field");
     for (int level : {1, 7, 29, -1, -6}) {
       songs_play_for_level(level);
-      fuzz::require(Song_playing >= SONG_NUMBER_FIRST_LEVEL && Song_playing < Song_count, "a level song outside the list");
+      fuzz::require(Song_playing >= SONG_NUMBER_FIRST_LEVEL && Song_playing < Song_count,
+                    "a level song outside the list");
     }
   }
   songs_reset();

@@ -40,7 +40,8 @@ class Credits : public MenuScreen {
   // A scrambled twin of the lines, as mission credits are stored.
   void write_scrambled(const std::string& name, const std::string& text) {
     std::string out;
-    for (char c : text) out += c == '\n' ? '\n' : static_cast<char>(text_scramble_byte(static_cast<uint8_t>(c)));
+    for (char c : text)
+      out += c == '\n' ? '\n' : static_cast<char>(text_scramble_byte(static_cast<uint8_t>(c)));
     dir.write(name, out);
   }
   DataDir dir;
@@ -52,11 +53,16 @@ TEST(CreditsLines, RolesAndShownText) {
     credits_line_kind kind;
     const char* shown;
   } cases[] = {
-      {"; a comment", CREDITS_SKIPPED, nullptr}, {"%Rkept", CREDITS_NORMAL, "kept"},
-      {"%Xgone", CREDITS_SKIPPED, nullptr},      {"%", CREDITS_SKIPPED, nullptr},
-      {"$Title", CREDITS_TITLE, "Title"},        {"$", CREDITS_TITLE, ""},
-      {"*Heading", CREDITS_HEADING, "Heading"},  {"!", CREDITS_SPACER, ""},
-      {"!gap", CREDITS_SPACER, "gap"},           {"name\tjob", CREDITS_NORMAL, "name\tjob"},
+      {"; a comment", CREDITS_SKIPPED, nullptr},
+      {"%Rkept", CREDITS_NORMAL, "kept"},
+      {"%Xgone", CREDITS_SKIPPED, nullptr},
+      {"%", CREDITS_SKIPPED, nullptr},
+      {"$Title", CREDITS_TITLE, "Title"},
+      {"$", CREDITS_TITLE, ""},
+      {"*Heading", CREDITS_HEADING, "Heading"},
+      {"!", CREDITS_SPACER, ""},
+      {"!gap", CREDITS_SPACER, "gap"},
+      {"name\tjob", CREDITS_NORMAL, "name\tjob"},
       {"", CREDITS_NORMAL, ""},
   };
   for (const auto& c : cases) {

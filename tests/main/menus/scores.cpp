@@ -178,8 +178,9 @@ TEST_F(HighScores, ScoreAndLevelColumns) {
   const struct {
     int32_t score;
     const char* text;
-  } scores[] = {{0, "0"},           {999, "999"},       {1000, "1,000"},         {10000, "10,000"},
-                {123456, "123,456"}, {1234567, "1,234,567"}, {-4500, "-4,500"}, {-450, "-450"}};
+  } scores[] = {{0, "0"},          {999, "999"},        {1000, "1,000"},
+                {10000, "10,000"}, {123456, "123,456"}, {1234567, "1,234,567"},
+                {-4500, "-4,500"}, {-450, "-450"}};
   char out[32];
   for (const auto& c : scores) {
     high_score_format_score(c.score, out, sizeof out);
@@ -188,7 +189,8 @@ TEST_F(HighScores, ScoreAndLevelColumns) {
   const struct {
     int start, end;
     const char* text;
-  } levels[] = {{1, 3, "1-3"}, {1, -2, "1-S2"}, {-1, 2, "S1-2"}, {-1, -3, "S1-S3"}, {0, 2, ""}, {1, 0, ""}};
+  } levels[] = {{1, 3, "1-3"},     {1, -2, "1-S2"}, {-1, 2, "S1-2"},
+                {-1, -3, "S1-S3"}, {0, 2, ""},      {1, 0, ""}};
   for (const auto& c : levels) {
     high_score_format_levels(c.start, c.end, out, sizeof out);
     EXPECT_STREQ(out, c.text) << c.start << " " << c.end;
@@ -279,7 +281,8 @@ namespace {
 TEST(MainMenuScreens, TheRealProgramShowsTheListAndTheCredits) {
   kvx_test::scratch_dir root;
   kvx_test::copy_kit_data(root.path / "data");
-  std::filesystem::copy_file(root.path / "data" / "fixtures" / "karvane.hi", root.path / "karvane.hi");
+  std::filesystem::copy_file(root.path / "data" / "fixtures" / "karvane.hi",
+                             root.path / "karvane.hi");
   const std::string keys =
       "kvx<ENTER><ENTER><DOWN><DOWN><DOWN><DOWN><DOWN><ENTER><C-R><DOWN><ENTER><ESC>"
       "<DOWN><ENTER><WAIT 3000>x<WAIT 500>q<ENTER>";
@@ -303,7 +306,8 @@ TEST(MainMenuScreens, TheRealProgramShowsTheListAndTheCredits) {
   uint8_t stars_palette[PALETTE_SIZE];
   ASSERT_EQ(pcx_load("stars.pcx", &stars, BITMAP_LINEAR, stars_palette), PCX_ERROR_NONE);
   bitmap_remap(&stars, stars_palette, -1, -1);
-  const device_frames::frame shown = device_frames::shown_on_device(stars.data, stars.row_size, credits_palette);
+  const device_frames::frame shown =
+      device_frames::shown_on_device(stars.data, stars.row_size, credits_palette);
   bitmap_free_data(&stars);
 
   const auto frames = device_frames::read_frames(root.path);

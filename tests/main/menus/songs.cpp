@@ -91,7 +91,7 @@ TEST_F(Songs, LevelTracksOfKnownAndOtherDiscs) {
   const struct {
     bool known;
     int level, first_track;
-  } cases[] = {{true, 1, 4}, {true, 9, 12}, {true, 10, 4}, {true, -1, 5},
+  } cases[] = {{true, 1, 4},  {true, 9, 12},   {true, 10, 4}, {true, -1, 5},
                {false, 1, 1}, {false, 12, 12}, {false, 13, 1}};
   for (const auto& c : cases) {
     cdaudio_stand_in_set_disc(12, 0x5a17);
@@ -216,7 +216,8 @@ TEST_F(SongFiles, MalformedListsAreFatal) {
     const char* message;
   } cases[] = {
       {"a b c\na b c\na b c\na b c\na b c\n", "Must have at least 6 songs"},
-      {"a b c\na b c\nonly-two names\na b c\na b c\na b c\n", "karvane.sng: song 3 names fewer than three files"},
+      {"a b c\na b c\nonly-two names\na b c\na b c\na b c\n",
+       "karvane.sng: song 3 names fewer than three files"},
       {"a b c\n0123456789abcdef b c\na b c\na b c\na b c\na b c\n",
        "karvane.sng: song 2: a name longer than 15 characters"},
       // A NUL byte ends its line.
