@@ -414,7 +414,7 @@ void map_shown_once_then_play(const std::string& flight) {
       "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
       "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
       root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -maxfps 30 -invulnerability 2>&1");
+      "' -notitles -nomovies -noscreens -maxfps 30 -invulnerability 2>&1");
   // A map left open would take the Escape meant for play and the quit's
   // keys: the program would not end.
   ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
