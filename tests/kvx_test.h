@@ -102,13 +102,28 @@ inline std::string literal(std::string_view text) {
 
 #ifdef KVX_DATA_DIR
 // A copy of the kit's data set, without the pilot and configuration files a
-// run of the game on the data set itself may have left there.
+// run of the game on the data set itself may have left there. Tests running
+// at the same time may be replacing such a file (a ".tmp" written, then
+// renamed): files that go away while the copy is made are left out.
 inline void copy_kit_data(const std::filesystem::path& to) {
-  std::filesystem::copy(KVX_DATA_DIR, to, std::filesystem::copy_options::recursive);
-  for (const auto& e : std::filesystem::directory_iterator(to)) {
-    const std::string name = e.path().filename().string();
-    if (e.path().extension() == ".plr" || name == "karvane.cfg") std::filesystem::remove(e.path());
+  namespace fs = std::filesystem;
+  const fs::path from = KVX_DATA_DIR;
+  fs::create_directories(to);
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path rel = fs::relative(it->path(), from);
+    const std::string name = it->path().filename().string();
+    const std::string ext = it->path().extension().string();
+    const bool top = !rel.has_parent_path();
+    if (top && (ext == ".plr" || ext == ".tmp" || ext == ".old" || name == "karvane.cfg")) continue;
+    std::error_code file_ec;
+    if (it->is_directory(file_ec))
+      fs::create_directories(to / rel);
+    else if (!fs::copy_file(it->path(), to / rel, fs::copy_options::overwrite_existing, file_ec) &&
+             fs::exists(it->path()))
+      throw fs::filesystem_error("cannot copy the kit's data", it->path(), to / rel, file_ec);
   }
+  if (ec) throw fs::filesystem_error("cannot list the kit's data", from, ec);
 }
 #endif
 
