@@ -202,7 +202,11 @@ TEST_F(Briefing, ThePageFillsItsAreaThenStartsAgainAtTheTop) {
   // at 199); the tenth starts afresh on the picture at the area's top, 140,
   // without a key.
   std::string nine;
-  for (int i = 0; i < 9; i++) nine += "L" + std::to_string(i) + "\n";
+  for (int i = 0; i < 9; i++) {
+    nine += 'L';
+    nine += std::to_string(i);
+    nine += '\n';
+  }
   EXPECT_EQ(run(nine + "Z\n"), run("\nZ\n"));
   EXPECT_NE(run(nine.substr(0, 24) + "Z\n"), run("\nZ\n"));
 }

@@ -200,7 +200,11 @@ TEST_F(SongFiles, NamesAndLinesAreBounded) {
   // Thirty songs are kept; further lines are ignored. CR line ends, tabs and
   // words after the third are taken as they come.
   std::string text;
-  for (int i = 0; i < 34; i++) text += "s" + std::to_string(i) + ".hmp\tm.bnk  d.bnk extra\r\n";
+  for (int i = 0; i < 34; i++) {
+    text += 's';
+    text += std::to_string(i);
+    text += ".hmp\tm.bnk  d.bnk extra\r\n";
+  }
   dir.write("karvane.sng", text);
   songs_load_list();
   EXPECT_EQ(Song_count, MAX_SONGS);
