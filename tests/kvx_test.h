@@ -151,4 +151,22 @@ inline int run_script_under_xvfb(const scratch_dir& dir, const std::string& scri
 }
 #endif
 
+#if defined(KVX_BINARY_DIR) && defined(KVX_DATA_DIR)
+// The real program, headless, on a fresh copy of the kit's data set in
+// ROOT/data with ROOT its device root: KEYS typed (KVX_KEYS), each frame
+// dumped as ROOT/frameNNNNNN.ppm unless DUMP is false, at 30 frames a second
+// without the titles, the level movies and the briefings, ARGS added; killed
+// after 120 s. Its output, and the game's log is ROOT/stdout.txt.
+inline command_result run_kvx_on_kit(const scratch_dir& root, const std::string& keys,
+                                     const std::string& args = "", bool dump = true) {
+  copy_kit_data(root.path / "data");
+  return run_command("cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
+                     "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "'" +
+                     (dump ? " KVX_FRAME_DUMP='" + root.file("frame") + "'" : std::string()) +
+                     " timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
+                     "' -notitles -nomovies -noscreens -maxfps 30 " + args + " 2>&1");
+}
+#endif
+
+
 }  // namespace kvx_test

@@ -27,14 +27,9 @@ namespace {
 // The ship is invulnerable: a hit's flash would change the frames' colours.
 std::vector<device_frames::frame> run_kvx(const std::string& flight, std::string* log = nullptr) {
   kvx_test::scratch_dir root;
-  kvx_test::copy_kit_data(root.path / "data");
   const std::string keys =
       "kvx<ENTER><ENTER><ENTER><ENTER>" + flight + "<ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
-  const kvx_test::command_result r = kvx_test::run_command(
-      "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
-      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
-      root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -nomovies -noscreens -maxfps 30 -invulnerability 2>&1");
+  const kvx_test::command_result r = kvx_test::run_kvx_on_kit(root, keys, "-invulnerability");
   EXPECT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   if (log) *log = kvx_test::read_file(root.file("stdout.txt"));
   return device_frames::read_frames(root.path);

@@ -49,17 +49,12 @@ double distance(const saved& a, const saved& b) {
 
 TEST(SaveKeys, ARestoredGameGoesOnFromTheSavedMoment) {
   kvx_test::scratch_dir root;
-  kvx_test::copy_kit_data(root.path / "data");
   const std::string fly = "<PRESS A><WAIT 1500><RELEASE A><WAIT 300>";
   const std::string keys = "kvx<ENTER><ENTER><ENTER><ENTER><WAIT 500>" + fly +
                            "<A-F2><ENTER>one<ENTER><WAIT 300>" + fly +
                            "<A-F3><ENTER><ENTER><WAIT 300><A-F2><DOWN><ENTER>two<ENTER><WAIT 300>"
                            "<ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
-  const kvx_test::command_result r = kvx_test::run_command(
-      "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
-      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys +
-      "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -nomovies -noscreens -maxfps 30 -invulnerability 2>&1");
+  const kvx_test::command_result r = kvx_test::run_kvx_on_kit(root, keys, "-invulnerability", false);
   ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   const saved first = read_saved(root.path / "data" / "kvx.sg0");
   const saved backup = read_saved(root.path / "data" / "kvx.sg9");

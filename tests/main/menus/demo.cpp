@@ -466,15 +466,10 @@ TEST_F(Demo, ARecordingIsNamedOrDeleted) {
 // first file, the kit's demo played, Escape back to the menu, Quit.
 TEST(DemoProgram, TheMainMenuPlaysTheKitsDemo) {
   kvx_test::scratch_dir root;
-  kvx_test::copy_kit_data(root.path / "data");
   const std::string keys =
       "kvx<ENTER><ENTER><WAIT 500><DOWN><DOWN><DOWN><DOWN><ENTER><WAIT 300><ENTER><WAIT "
       "6000><ESC><WAIT 500>q<ENTER>";
-  const kvx_test::command_result r = kvx_test::run_command(
-      "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
-      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
-      root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -nomovies -noscreens -maxfps 30 2>&1");
+  const kvx_test::command_result r = kvx_test::run_kvx_on_kit(root, keys);
   EXPECT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   const auto frames = device_frames::read_frames(root.path);
   ASSERT_GT(frames.size(), 30u);

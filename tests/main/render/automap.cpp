@@ -407,14 +407,9 @@ double map_background_share(const device_frames::frame& f) {
 // must be shown once, for a while, and the level again after it.
 void map_shown_once_then_play(const std::string& flight) {
   kvx_test::scratch_dir root;
-  kvx_test::copy_kit_data(root.path / "data");
   const std::string keys = "kvx<ENTER><ENTER><ENTER><ENTER><WAIT 6000>" + flight +
                            "<WAIT 2000><ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
-  const kvx_test::command_result r = kvx_test::run_command(
-      "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
-      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
-      root.file("frame") + "' timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-      "' -notitles -nomovies -noscreens -maxfps 30 -invulnerability 2>&1");
+  const kvx_test::command_result r = kvx_test::run_kvx_on_kit(root, keys, "-invulnerability");
   // A map left open would take the Escape meant for play and the quit's
   // keys: the program would not end.
   ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
