@@ -20,7 +20,8 @@ void BM_PageInEveryBitmap(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     piggy_flush_bitmap_cache();
-    for (int i = 1; i < Piggy_bitmap_count; i++) piggy_make_bitmap_resident(static_cast<bitmap_ref>(i));
+    for (int i = 1; i < Piggy_bitmap_count; i++)
+      piggy_make_bitmap_resident(static_cast<bitmap_ref>(i));
     bytes += Piggy_cache_next;
   }
   state.SetBytesProcessed(bytes);
@@ -30,9 +31,11 @@ BENCHMARK(BM_PageInEveryBitmap)->Unit(benchmark::kMillisecond);
 
 void BM_PageInResidentBitmaps(benchmark::State& state) {
   use_kit_data();
-  for (int i = 1; i < Piggy_bitmap_count; i++) piggy_make_bitmap_resident(static_cast<bitmap_ref>(i));
+  for (int i = 1; i < Piggy_bitmap_count; i++)
+    piggy_make_bitmap_resident(static_cast<bitmap_ref>(i));
   for (auto _ : state)
-    for (int i = 1; i < Piggy_bitmap_count; i++) piggy_make_bitmap_resident(static_cast<bitmap_ref>(i));
+    for (int i = 1; i < Piggy_bitmap_count; i++)
+      piggy_make_bitmap_resident(static_cast<bitmap_ref>(i));
   state.SetItemsProcessed(state.iterations() * (Piggy_bitmap_count - 1));
 }
 BENCHMARK(BM_PageInResidentBitmaps);

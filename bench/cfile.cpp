@@ -1,5 +1,7 @@
 // The file layer: opening hog entries, typed reads, line reads, the hash
 // table.
+#include "support/cfile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 
 #include "../tests/kvx_test.h"
 #include "platform/standins/wince.h"
-#include "support/cfile.h"
 #include "support/hash.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "graphics/palette.h"
 #include "graphics/render3d.h"
-#include "main/assets/texmerge.h"
 #include "kit_data.h"
+#include "main/assets/texmerge.h"
 #include "main/game/gametime.h"
 #include "main/game/play.h"
 #include "main/game/player.h"

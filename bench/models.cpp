@@ -3,14 +3,14 @@
 // texture cache's hit (one lookup) and miss (a merge of 4096 pixels).
 #include <benchmark/benchmark.h>
 
-#include "kit_data.h"
 #include "graphics/gr.h"
 #include "graphics/render3d.h"
-#include "main/render/frame.h"
+#include "kit_data.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
 #include "main/assets/texmerge.h"
+#include "main/render/frame.h"
 
 namespace {
 

@@ -44,14 +44,18 @@ std::vector<uint8_t> make_movie(int w, int h, bool wide, Kind kind) {
   m.use_skip = false;
   mvenc_begin(m, w, h, wide, 8333, 8, false, w, h);
   std::mt19937 rng(3);
-  std::vector<int8_t> forms(size_t(w / 8 * h / 8), kind == RAW ? MVENC_RAW : kind == SOLID ? MVENC_SOLID : MVENC_AUTO);
+  std::vector<int8_t> forms(size_t(w / 8 * h / 8), kind == RAW     ? MVENC_RAW
+                                                   : kind == SOLID ? MVENC_SOLID
+                                                                   : MVENC_AUTO);
   for (int f = 0; f < FRAMES; f++) {
     std::vector<uint16_t> px(size_t(w * h));
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
         uint16_t v;
-        if (kind == RAW) v = uint16_t(rng() % (wide ? 0x8000 : 256));
-        else if (kind == SOLID) v = uint16_t(((x / 8) * 7 + (y / 8) * 13 + f) % (wide ? 0x7fff : 255));
+        if (kind == RAW)
+          v = uint16_t(rng() % (wide ? 0x8000 : 256));
+        else if (kind == SOLID)
+          v = uint16_t(((x / 8) * 7 + (y / 8) * 13 + f) % (wide ? 0x7fff : 255));
         else {
           int band = ((x + 5 * f) / 10 + (y + 2 * f) / 14) % 7;
           v = uint16_t(wide ? 0x0421 * (band * 4) + (x / 64) : 20 + band * 9);
@@ -97,7 +101,8 @@ void play(benchmark::State& state, int w, int h, bool wide, Kind kind) {
     mve_movie_finish();
   }
   state.counters["frames_per_s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-  state.counters["x_realtime"] = benchmark::Counter(double(frames) * FRAME_SECONDS, benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(double(frames) * FRAME_SECONDS, benchmark::Counter::kIsRate);
   state.counters["movie_kb"] = double(movie.size()) / 1024;
 }
 

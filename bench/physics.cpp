@@ -114,8 +114,8 @@ void BM_ObjectPassFullTable(benchmark::State& state) {
     moving = 0;
     for (int i = 0; i <= Highest_object_index; i++) {
       Object_table[i].mtype.phys_info.velocity = start_velocity[i];
-      moving += Object_table[i].type != OBJECT_TYPE_NONE &&
-                vec_magnitude(&start_velocity[i]) > F1_0;
+      moving +=
+          Object_table[i].type != OBJECT_TYPE_NONE && vec_magnitude(&start_velocity[i]) > F1_0;
     }
     state.ResumeTiming();
     objects_do_frame();

@@ -28,7 +28,8 @@ std::string font_bytes(bool color) {
     put16(widths, w);
     for (int r = 0; r < h; r++) {
       if (color) {
-        for (int x = 0; x < w; x++) glyphs.push_back(static_cast<char>((x + r + c) % 3 ? 255 : 20 + r));
+        for (int x = 0; x < w; x++)
+          glyphs.push_back(static_cast<char>((x + r + c) % 3 ? 255 : 20 + r));
       } else {
         int bits = 0;
         for (int x = 0; x < w; x++)
@@ -37,7 +38,8 @@ std::string font_bytes(bool color) {
       }
     }
   }
-  const long goff = 28, woff = goff + static_cast<long>(glyphs.size()), koff = woff + static_cast<long>(widths.size());
+  const long goff = 28, woff = goff + static_cast<long>(glyphs.size()),
+             koff = woff + static_cast<long>(widths.size());
   std::string f = "BFNT";
   put32(f, koff + 3);
   put16(f, 6);
@@ -62,7 +64,8 @@ void draw_hud_line(benchmark::State& state, bool color, int bg) {
   canvas* old = Current_canvas;
   canvas_select(cv);
   std::string bytes = font_bytes(color);
-  font* f = font_load_memory("bench.fnt", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  font* f =
+      font_load_memory("bench.fnt", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   canvas_set_font_colors(7, bg);
   const char* line = "SHIELD: 100   ENERGY: 200   \x01\x05LASER LVL 4";
   for (auto _ : state) {
@@ -93,7 +96,8 @@ void BM_PcxDecode320x200(benchmark::State& state) {
   file[67] = 320 >> 8;
   std::vector<uint8_t> row(320), packed(static_cast<std::size_t>(pcx_encoded_line_max(320)));
   for (int y = 0; y < 200; y++) {
-    for (int x = 0; x < 320; x++) row[x] = static_cast<uint8_t>((x / 9 + y / 7) * 13 + ((x * y) % 11 == 0));
+    for (int x = 0; x < 320; x++)
+      row[x] = static_cast<uint8_t>((x / 9 + y / 7) * 13 + ((x * y) % 11 == 0));
     int n = pcx_encode_line(row.data(), 320, packed.data());
     file.insert(file.end(), packed.begin(), packed.begin() + n);
   }

@@ -17,8 +17,8 @@
 namespace {
 
 void per_pixel(benchmark::State& state, double pixels) {
-  state.counters["ns_per_px"] = benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                                      benchmark::Counter::kInvert);
+  state.counters["ns_per_px"] = benchmark::Counter(
+      pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 std::vector<uint8_t> noise(std::size_t n) {
@@ -48,7 +48,8 @@ void BM_present_window(benchmark::State& state) {
   video_set_mode(SCREEN_MODE_320x200);
   std::vector<uint8_t> pixels = noise(320 * 200);
   for (int y = 0; y < 200; y++)
-    for (int x = 0; x < 320; x++) Screen->cv.bm.data[y * Screen->cv.bm.row_size + x] = pixels[y * 320 + x];
+    for (int x = 0; x < 320; x++)
+      Screen->cv.bm.data[y * Screen->cv.bm.row_size + x] = pixels[y * 320 + x];
   for (auto _ : state) screen_update();
   per_pixel(state, DEVICE_WIDTH * DEVICE_HEIGHT);
 }

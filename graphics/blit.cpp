@@ -55,7 +55,8 @@ void blit_opaque(int w, int h, int dx, int dy, int sx, int sy, const bitmap* src
   }
   // A view and its parent can share rows: memmove copes with the overlap.
   for (int row = 0; row < h; row++)
-    std::memmove(row_ptr(dst, dy + row, dx), row_ptr(src, sy + row, sx), static_cast<std::size_t>(w));
+    std::memmove(row_ptr(dst, dy + row, dx), row_ptr(src, sy + row, sx),
+                 static_cast<std::size_t>(w));
 }
 
 void blit_masked(int w, int h, int dx, int dy, int sx, int sy, const bitmap* src, bitmap* dst) {
@@ -126,7 +127,8 @@ void bitmap_draw_masked_clipped(int x, int y, const bitmap* bm) {
     blit_masked(r.w, r.h, r.dx, r.dy, r.sx, r.sy, bm, &Current_canvas->bm);
 }
 
-void bitmap_blit_rect(int w, int h, int dx, int dy, int sx, int sy, const bitmap* src, bitmap* dst) {
+void bitmap_blit_rect(int w, int h, int dx, int dy, int sx, int sy, const bitmap* src,
+                      bitmap* dst) {
   blit_opaque(w, h, dx, dy, sx, sy, src, dst);
 }
 

@@ -125,15 +125,35 @@ void draw_line_unclipped(int x1, int y1, int x2, int y2) {
   // Start and end in (major, minor) coordinates, start at the smaller major.
   int sm, u, em, v;
   if (x_major) {
-    if (x1 < x2) { sm = x1; u = y1; em = x2; v = y2; }
-    else { sm = x2; u = y2; em = x1; v = y1; }
+    if (x1 < x2) {
+      sm = x1;
+      u = y1;
+      em = x2;
+      v = y2;
+    } else {
+      sm = x2;
+      u = y2;
+      em = x1;
+      v = y1;
+    }
   } else {
-    if (y1 < y2) { sm = y1; u = x1; em = y2; v = x2; }
-    else { sm = y2; u = x2; em = y1; v = x1; }
+    if (y1 < y2) {
+      sm = y1;
+      u = x1;
+      em = y2;
+      v = x2;
+    } else {
+      sm = y2;
+      u = x2;
+      em = y1;
+      v = x1;
+    }
   }
   auto plot = [x_major](int major, int minor) {
-    if (x_major) draw_pixel(major, minor);
-    else draw_pixel(minor, major);
+    if (x_major)
+      draw_pixel(major, minor);
+    else
+      draw_pixel(minor, major);
   };
   const long long L = em - sm;
   const long long M = std::abs(v - u);
@@ -172,9 +192,12 @@ void draw_line_unclipped(int x1, int y1, int x2, int y2) {
       s += 2;
       e -= 2;
     }
-    if (D < 0) place(left, u, u, v, v);
-    else if (D < 2 * M) place(left, u, u + c, v, v);
-    else place(left, u + c, u + c, v - c, v);
+    if (D < 0)
+      place(left, u, u, v, v);
+    else if (D < 2 * M)
+      place(left, u, u + c, v, v);
+    else
+      place(left, u + c, u + c, v - c, v);
   } else {
     D = 4 * M - 3 * L;
     for (long long i = 0; i < steps; i++) {
@@ -197,10 +220,14 @@ void draw_line_unclipped(int x1, int y1, int x2, int y2) {
       s += 2;
       e -= 2;
     }
-    if (D > 0) place(left, u + c, u + 2 * c, v - c, v);
-    else if (D < 2 * (M - L)) place(left, u, u + c, v, v);
-    else if (D == 2 * (M - L)) place(left, u + c, u + c, v, v);
-    else place(left, u + c, u + c, v - c, v);
+    if (D > 0)
+      place(left, u + c, u + 2 * c, v - c, v);
+    else if (D < 2 * (M - L))
+      place(left, u, u + c, v, v);
+    else if (D == 2 * (M - L))
+      place(left, u + c, u + c, v, v);
+    else
+      place(left, u + c, u + c, v - c, v);
   }
 }
 

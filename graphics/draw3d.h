@@ -44,8 +44,8 @@ int draw3d_tmap_clipped(int n, clip_codes cc, bitmap* bm);
 int draw3d_check_facing(const vector* point, const vector* normal);
 int draw3d_facing_test(const vector* normal, point3d** points, const vector* point);
 int draw3d_poly_if_facing(int n, point3d** points, const vector* normal, const vector* point);
-int draw3d_tmap_if_facing(int n, point3d** points, const uvl* uvls, bitmap* bm, const vector* normal,
-                          const vector* point);
+int draw3d_tmap_if_facing(int n, point3d** points, const uvl* uvls, bitmap* bm,
+                          const vector* normal, const vector* point);
 int draw3d_sphere(point3d* p, fix radius);
 int draw3d_rod_corners(point3d* bottom, fix bottom_width, point3d* top, fix top_width);
 int draw3d_rod_textured(bitmap* bm, point3d* bottom, fix bottom_width, point3d* top, fix top_width,

@@ -28,7 +28,8 @@ struct open_font {
 open_font Open_fonts[MAX_OPEN_FONTS];
 
 std::size_t glyph_row_bytes(const font* f, int w) {
-  return (f->flags & FONT_COLOR) ? static_cast<std::size_t>(w) : (static_cast<std::size_t>(w) + 7) / 8;
+  return (f->flags & FONT_COLOR) ? static_cast<std::size_t>(w)
+                                 : (static_cast<std::size_t>(w) + 7) / 8;
 }
 
 int char_count(const font* f) { return f->last - f->first + 1; }
@@ -80,7 +81,8 @@ bool font_check(const uint8_t* file, std::size_t size, font_layout* out) {
   };
   const uint8_t* data = file + out->data_offset;
   if (f.flags & FONT_PROPORTIONAL) {
-    if (!offset(table_offsets[0], &out->glyph_offset) || !offset(table_offsets[2], &out->width_offset))
+    if (!offset(table_offsets[0], &out->glyph_offset) ||
+        !offset(table_offsets[2], &out->width_offset))
       return false;
     if (len - out->width_offset < 2 * static_cast<std::size_t>(count)) return false;
     std::size_t glyphs = 0;
@@ -397,7 +399,8 @@ void font_remap_color_font(font* f, const char* filename, uint8_t* data) {
 
 void font_remap_color_fonts() {
   for (open_font& slot : Open_fonts)
-    if (slot.f && (slot.f->flags & FONT_COLOR)) font_remap_color_font(slot.f, slot.name, slot.f->data);
+    if (slot.f && (slot.f->flags & FONT_COLOR))
+      font_remap_color_font(slot.f, slot.name, slot.f->data);
 }
 
 void canvas_set_font(font* f) { Current_canvas->cur_font = f; }
@@ -449,7 +452,9 @@ void font_string_size(const char* str, int* width, int* height, int* average_wid
   *height = h;
 }
 
-void font_draw_mono(int x, int y, const char* s) { draw_mono(x, y, reinterpret_cast<const uint8_t*>(s), MONO_OPAQUE); }
+void font_draw_mono(int x, int y, const char* s) {
+  draw_mono(x, y, reinterpret_cast<const uint8_t*>(s), MONO_OPAQUE);
+}
 void font_draw_mono_masked(int x, int y, const char* s) {
   draw_mono(x, y, reinterpret_cast<const uint8_t*>(s), MONO_MASKED);
 }
@@ -475,7 +480,8 @@ void font_draw_color(int x0, int y, const char* str) {
     int i = s[0] - f->first;
     if (i >= 0 && i <= f->last - f->first && w > 0) {
       bitmap glyph;
-      bitmap_init(&glyph, BITMAP_LINEAR, 0, 0, w, f->height, w, const_cast<uint8_t*>(glyph_of(f, i)));
+      bitmap_init(&glyph, BITMAP_LINEAR, 0, 0, w, f->height, w,
+                  const_cast<uint8_t*>(glyph_of(f, i)));
       bitmap_draw_masked_clipped(x, y, &glyph);
     }
     x += advance;

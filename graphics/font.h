@@ -33,11 +33,11 @@ struct font {
   uint8_t first = 0;     // first and last character codes
   uint8_t last = 0;
   int16_t bytes_per_row = 0;
-  uint8_t* glyph_data = nullptr;      // in the data block
-  uint8_t** char_glyphs = nullptr;    // proportional fonts: one glyph per character
-  int16_t* char_widths = nullptr;     // proportional fonts: one width per character
-  const uint8_t* kerning = nullptr;   // kerned fonts: (first, second, advance) triples up to 255
-  uint8_t* data = nullptr;            // the data block
+  uint8_t* glyph_data = nullptr;     // in the data block
+  uint8_t** char_glyphs = nullptr;   // proportional fonts: one glyph per character
+  int16_t* char_widths = nullptr;    // proportional fonts: one width per character
+  const uint8_t* kerning = nullptr;  // kerned fonts: (first, second, advance) triples up to 255
+  uint8_t* data = nullptr;           // the data block
   std::size_t data_size = 0;
 };
 

@@ -11,7 +11,9 @@ screen* Screen = nullptr;
 
 namespace {
 
-bool size_ok(int w, int h) { return w > 0 && h > 0 && w <= BITMAP_MAX_SIZE && h <= BITMAP_MAX_SIZE; }
+bool size_ok(int w, int h) {
+  return w > 0 && h > 0 && w <= BITMAP_MAX_SIZE && h <= BITMAP_MAX_SIZE;
+}
 
 }  // namespace
 
@@ -119,7 +121,8 @@ int bitmap_get_pixel(const bitmap* bm, int x, int y) {
 
 void bitmap_put_pixel(bitmap* bm, int x, int y, int color) {
   if (x < 0 || y < 0 || x >= bm->w || y >= bm->h) return;
-  if (bm->type != BITMAP_LINEAR || !bm->data || (bm->flags & (BITMAP_RLE | BITMAP_PAGED_OUT))) return;
+  if (bm->type != BITMAP_LINEAR || !bm->data || (bm->flags & (BITMAP_RLE | BITMAP_PAGED_OUT)))
+    return;
   bm->data[static_cast<std::ptrdiff_t>(y) * bm->row_size + x] = static_cast<uint8_t>(color);
 }
 

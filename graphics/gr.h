@@ -47,11 +47,11 @@ struct bitmap {
 
 struct canvas {
   bitmap bm;
-  int16_t color = 0;       // drawing colour; the low byte is used
-  int16_t draw_mode = 0;   // copied into sub-canvases, read by nothing
+  int16_t color = 0;      // drawing colour; the low byte is used
+  int16_t draw_mode = 0;  // copied into sub-canvases, read by nothing
   font* cur_font = nullptr;
-  int16_t font_fg = 0;     // colour of set glyph pixels
-  int16_t font_bg = 0;     // colour of clear glyph pixels, -1 transparent
+  int16_t font_fg = 0;  // colour of set glyph pixels
+  int16_t font_bg = 0;  // colour of clear glyph pixels, -1 transparent
 };
 
 // The display record. It begins with its canvas, so `Screen` also designates
@@ -61,7 +61,7 @@ struct screen {
   int32_t mode = 0;  // (width << 16) | height
   int16_t width = 0;
   int16_t height = 0;
-  fix aspect = 0;    // fix_div(width * 3, height * 4): 1.2 for 320 x 200
+  fix aspect = 0;  // fix_div(width * 3, height * 4): 1.2 for 320 x 200
 };
 
 extern canvas* Current_canvas;

@@ -24,7 +24,9 @@ constexpr long SIG_ANHD = iff_make_sig("ANHD");
 constexpr int BMHD_SIZE = 20;
 constexpr int MAX_PLANES = 8;
 
-std::size_t left(const iff_memory_file* f) { return f->position < f->length ? f->length - f->position : 0; }
+std::size_t left(const iff_memory_file* f) {
+  return f->position < f->length ? f->length - f->position : 0;
+}
 
 int get_byte(iff_memory_file* f) { return left(f) ? f->data[f->position++] : -1; }
 
@@ -174,7 +176,8 @@ int iff_parse_body(iff_memory_file* f, std::size_t length, iff_header* hdr) {
     while (f->position < data_end && row < total_rows) {
       int n = static_cast<int8_t>(f->data[f->position++]);
       if (n == -128) continue;
-      std::size_t count = n >= 0 ? static_cast<std::size_t>(n) + 1 : static_cast<std::size_t>(1 - n);
+      std::size_t count =
+          n >= 0 ? static_cast<std::size_t>(n) + 1 : static_cast<std::size_t>(1 - n);
       if (n >= 0 && data_end - f->position < count) return IFF_CORRUPT;
       if (n < 0 && f->position >= data_end) return IFF_CORRUPT;
       int repeat = n < 0 ? f->data[f->position++] : -1;
@@ -276,7 +279,8 @@ int iff_parse_form(iff_memory_file* f, long form_type, iff_header* hdr, std::siz
       if ((rc = iff_parse_body(f, length, hdr))) return rc;
     } else if (tag == SIG_CMAP) {
       std::size_t colors = std::min<std::size_t>(length / 3, 256);
-      for (std::size_t i = 0; i < colors * 3; i++) hdr->palette[i] = static_cast<uint8_t>(f->data[f->position + i] >> 2);
+      for (std::size_t i = 0; i < colors * 3; i++)
+        hdr->palette[i] = static_cast<uint8_t>(f->data[f->position + i] >> 2);
       f->position = chunk_start;
       iff_skip_chunk(f, length);
     } else if (tag == SIG_DLTA) {
@@ -341,7 +345,8 @@ int iff_decode_bitmap(iff_memory_file* f, bitmap* bm, int type, uint8_t* palette
   (void)type;  // every picture becomes a linear bitmap
   if (target) {
     for (int y = 0; y < hdr.h; y++)
-      for (int x = 0; x < hdr.w; x++) bitmap_put_pixel(bm, x, y, hdr.raw_data[static_cast<std::size_t>(y) * hdr.w + x]);
+      for (int x = 0; x < hdr.w; x++)
+        bitmap_put_pixel(bm, x, y, hdr.raw_data[static_cast<std::size_t>(y) * hdr.w + x]);
     free_raw(&hdr);
   } else {
     iff_header_to_bitmap(bm, &hdr);

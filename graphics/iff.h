@@ -26,7 +26,12 @@ enum : int {
 };
 
 enum : int { IFF_TYPE_PBM = 0, IFF_TYPE_ILBM = 1 };
-enum : int { IFF_MASK_NONE = 0, IFF_MASK_PLANE = 1, IFF_MASK_TRANSPARENT_COLOR = 2, IFF_MASK_LASSO = 3 };
+enum : int {
+  IFF_MASK_NONE = 0,
+  IFF_MASK_PLANE = 1,
+  IFF_MASK_TRANSPARENT_COLOR = 2,
+  IFF_MASK_LASSO = 3
+};
 enum : int { IFF_COMPRESS_NONE = 0, IFF_COMPRESS_BYTERUN1 = 1 };
 
 // A whole file in memory; position and length in bytes. The bytes are the
@@ -46,9 +51,9 @@ struct iff_header {
   int16_t transparent_color = 0;
   int16_t page_w = 0, page_h = 0;
   uint8_t planes = 0, masking = 0, compression = 0, x_aspect = 0, y_aspect = 0;
-  uint8_t palette[768] = {};  // 6-bit; entries no CMAP sets stay 0
-  uint8_t* raw_data = nullptr;   // the decoded body (planar until converted)
-  std::size_t raw_size = 0;      // bytes allocated at raw_data
+  uint8_t palette[768] = {};    // 6-bit; entries no CMAP sets stay 0
+  uint8_t* raw_data = nullptr;  // the decoded body (planar until converted)
+  std::size_t raw_size = 0;     // bytes allocated at raw_data
   bool have_bmhd = false, have_body = false;
 };
 
@@ -84,6 +89,7 @@ int iff_planar_to_chunky(iff_header* hdr);
 void iff_header_to_bitmap(bitmap* bm, iff_header* hdr);
 
 constexpr long iff_make_sig(const char (&s)[5]) {
-  return (static_cast<long>(static_cast<uint8_t>(s[0])) << 24) | (static_cast<uint8_t>(s[1]) << 16) |
-         (static_cast<uint8_t>(s[2]) << 8) | static_cast<uint8_t>(s[3]);
+  return (static_cast<long>(static_cast<uint8_t>(s[0])) << 24) |
+         (static_cast<uint8_t>(s[1]) << 16) | (static_cast<uint8_t>(s[2]) << 8) |
+         static_cast<uint8_t>(s[3]);
 }

@@ -49,10 +49,12 @@ struct pcx_header_fields {
 int pcx_check_header(const uint8_t* h, pcx_header_fields* out) {
   const pcx_header hdr = pcx_read_header(h);
   if (hdr.manufacturer != PCX_MANUFACTURER || hdr.version != PCX_VERSION ||
-      hdr.encoding != PCX_ENCODING_RLE || hdr.bits_per_pixel != PCX_BITS_PER_PIXEL || hdr.planes != 1)
+      hdr.encoding != PCX_ENCODING_RLE || hdr.bits_per_pixel != PCX_BITS_PER_PIXEL ||
+      hdr.planes != 1)
     return PCX_ERROR_WRONG_VERSION;
   int w = hdr.xmax - hdr.xmin + 1, h_ = hdr.ymax - hdr.ymin + 1;
-  if (w <= 0 || h_ <= 0 || w > BITMAP_MAX_SIZE || h_ > BITMAP_MAX_SIZE) return PCX_ERROR_WRONG_VERSION;
+  if (w <= 0 || h_ <= 0 || w > BITMAP_MAX_SIZE || h_ > BITMAP_MAX_SIZE)
+    return PCX_ERROR_WRONG_VERSION;
   out->width = w;
   out->height = h_;
   // Writers pad rows to an even length (or more); each row holds the larger
@@ -86,7 +88,8 @@ int pcx_decode(const uint8_t* file, std::size_t size, bitmap* bm, int type, uint
   // Every run code covers at most 63 bytes of a row: a file too short to
   // hold the rows is refused before pixels are allocated for it.
   const std::size_t runs_per_row = (static_cast<std::size_t>(hdr.bytes_per_line) + 62) / 63;
-  if ((size - PCX_HEADER_SIZE) / runs_per_row < static_cast<std::size_t>(h)) return PCX_ERROR_READING;
+  if ((size - PCX_HEADER_SIZE) / runs_per_row < static_cast<std::size_t>(h))
+    return PCX_ERROR_READING;
 
   if (type == BITMAP_LINEAR && !bm->data) {
     if (!bitmap_init_alloc(bm, BITMAP_LINEAR, 0, 0, w, h, w)) return PCX_ERROR_READING;
@@ -221,7 +224,7 @@ int pcx_save(const char* filename, const bitmap* bm, const uint8_t* palette) {
   byte_write_u16(&h, 0);
   byte_write_u16(&h, static_cast<uint16_t>(bm->w - 1));
   byte_write_u16(&h, static_cast<uint16_t>(bm->h - 1));
-  h.bytes.resize(65);  // resolution, 16-colour palette and reserved byte: 0
+  h.bytes.resize(65);    // resolution, 16-colour palette and reserved byte: 0
   byte_write_u8(&h, 1);  // planes
   byte_write_u16(&h, static_cast<uint16_t>(bm->w));
   h.bytes.resize(PCX_HEADER_SIZE);
@@ -230,7 +233,8 @@ int pcx_save(const char* filename, const bitmap* bm, const uint8_t* palette) {
   int rc = PCX_ERROR_NONE;
   if (cfile_write(h.bytes.data(), PCX_HEADER_SIZE, 1, f) != 1) rc = PCX_ERROR_WRITING;
   for (int y = 0; rc == PCX_ERROR_NONE && y < bm->h; y++)
-    if (!pcx_pack_line(bm->data + static_cast<std::ptrdiff_t>(y) * bm->row_size, bm->w, f)) rc = PCX_ERROR_WRITING;
+    if (!pcx_pack_line(bm->data + static_cast<std::ptrdiff_t>(y) * bm->row_size, bm->w, f))
+      rc = PCX_ERROR_WRITING;
   if (rc == PCX_ERROR_NONE) {
     // The caller's 6-bit palette is scaled in a copy of its own.
     uint8_t tail[1 + 768];

@@ -51,7 +51,8 @@ void model_interp_set_points(point3d* points);
 // Draws a stream. textures: one bitmap per texture index; anim: one angle
 // triple per submodel, or null; glow: MODEL_INTERP_MAX_GLOWS values or null.
 // Writes the light into the stored texture triples. Returns 1.
-int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix light, const fix* glow);
+int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix light,
+                      const fix* glow);
 // One submodel's stream with its points taken from morph_points.
 int model_interp_draw_morphing(uint8_t* data, bitmap** textures, const angles* anim, fix light,
                                const vector* morph_points);
@@ -61,7 +62,8 @@ int model_interp_draw_morphing(uint8_t* data, bitmap** textures, const angles* a
 // caller holds open while the stream is drawn (the object's own at least);
 // its submodel records may nest only as deep as the rest of the stack. Any
 // fault ends the program with "invalid polygon model\n".
-void model_interp_scan(const uint8_t* data, int size, int texture_count = -1, int open_instances = 1);
+void model_interp_scan(const uint8_t* data, int size, int texture_count = -1,
+                       int open_instances = 1);
 // A whole model's byte code: the stream at 0, drawn inside the object's
 // instance, and the n_entries streams beginning at the byte offsets of
 // entries, each drawn alone inside one more instance (a submodel shown by

@@ -30,8 +30,7 @@ void render3d_close_at_exit() { render3d_close(); }
 
 }  // namespace
 
-void render3d_init()
-{
+void render3d_init() {
   if (!render3d_registered) {
     render3d_registered = true;
     std::atexit(render3d_close_at_exit);
@@ -40,8 +39,7 @@ void render3d_init()
 
 void render3d_close() {}
 
-void render3d_frame_start()
-{
+void render3d_frame_start() {
   const int w = Current_canvas->bm.w;
   const int h = Current_canvas->bm.h;
   Render3d_half_width = static_cast<fix>(static_cast<uint32_t>(w) << 15);
@@ -62,8 +60,7 @@ void render3d_frame_start()
 
 void render3d_frame_end() { Temp_points_taken = 0; }
 
-void render3d_set_view(const vector* position, const matrix* orientation, fix zoom)
-{
+void render3d_set_view(const vector* position, const matrix* orientation, fix zoom) {
   Render3d_view_position = *position;
   Render3d_view_matrix = *orientation;
   Render3d_zoom = zoom;
@@ -80,8 +77,7 @@ void render3d_set_view(const vector* position, const matrix* orientation, fix zo
   vec_scale(&Render3d_view_matrix.forward, Render3d_matrix_scale.z);
 }
 
-uint8_t point3d_code(point3d* p)
-{
+uint8_t point3d_code(point3d* p) {
   uint8_t c = 0;
   if (p->x < -p->z) c |= CLIP_OFF_LEFT;
   if (p->x > p->z) c |= CLIP_OFF_RIGHT;
@@ -92,8 +88,7 @@ uint8_t point3d_code(point3d* p)
   return c;
 }
 
-uint8_t point3d_rotate(point3d* dest, const vector* position)
-{
+uint8_t point3d_rotate(point3d* dest, const vector* position) {
   vector t;
   vec_sub(&t, position, &Render3d_view_position);
   vector r;
@@ -105,23 +100,19 @@ uint8_t point3d_rotate(point3d* dest, const vector* position)
   return point3d_code(dest);
 }
 
-int point3d_checked_muldiv(fix* out, fix a, fix b, fix c)
-{
+int point3d_checked_muldiv(fix* out, fix a, fix b, fix c) {
   // The floored quotient fits in 32 bits when |a x b| < c x 2^31.
-  if (c <= 0)
-    return 0;
+  if (c <= 0) return 0;
   const int64_t p = static_cast<int64_t>(a) * b;
   const int64_t t = p < 0 ? -p : p;
-  if (t >= (static_cast<int64_t>(c) << 31))
-    return 0;
-  *out = quad_div(static_cast<uint32_t>(static_cast<uint64_t>(p)), static_cast<int32_t>(p >> 32), c);
+  if (t >= (static_cast<int64_t>(c) << 31)) return 0;
+  *out =
+      quad_div(static_cast<uint32_t>(static_cast<uint64_t>(p)), static_cast<int32_t>(p >> 32), c);
   return 1;
 }
 
-void point3d_project(point3d* p)
-{
-  if ((p->flags & POINT3D_PROJECTED) || (p->codes & CLIP_BEHIND))
-    return;
+void point3d_project(point3d* p) {
+  if ((p->flags & POINT3D_PROJECTED) || (p->codes & CLIP_BEHIND)) return;
   fix qx, qy;
   if (point3d_checked_muldiv(&qx, p->x, Render3d_half_width, p->z) &&
       point3d_checked_muldiv(&qy, p->y, Render3d_half_height, p->z)) {
@@ -139,15 +130,13 @@ void point3d_project(point3d* p)
   p->flags |= POINT3D_OVERFLOW;
 }
 
-void point3d_rotate_delta(vector* dest, const vector* delta)
-{
+void point3d_rotate_delta(vector* dest, const vector* delta) {
   vector r;
   vec_rotate(&r, delta, &Render3d_view_matrix);
   *dest = r;
 }
 
-uint8_t point3d_add_delta(point3d* dest, const point3d* src, const vector* delta)
-{
+uint8_t point3d_add_delta(point3d* dest, const point3d* src, const vector* delta) {
   dest->x = static_cast<fix>(static_cast<uint32_t>(src->x) + static_cast<uint32_t>(delta->x));
   dest->y = static_cast<fix>(static_cast<uint32_t>(src->y) + static_cast<uint32_t>(delta->y));
   dest->z = static_cast<fix>(static_cast<uint32_t>(src->z) + static_cast<uint32_t>(delta->z));
@@ -155,8 +144,7 @@ uint8_t point3d_add_delta(point3d* dest, const point3d* src, const vector* delta
   return point3d_code(dest);
 }
 
-fix point3d_depth(const vector* position)
-{
+fix point3d_depth(const vector* position) {
   vector t;
   vec_sub(&t, position, &Render3d_view_position);
   quad q = {0, 0};
@@ -166,8 +154,7 @@ fix point3d_depth(const vector* position)
   return quad_to_fix(&q);
 }
 
-void render3d_instance_push(const vector* position, const matrix* orientation)
-{
+void render3d_instance_push(const vector* position, const matrix* orientation) {
   if (Instance_depth >= INSTANCE_STACK_DEPTH)
     error_fatal("3D instance stack overflow (more than %d levels)\n", INSTANCE_STACK_DEPTH);
   Instance_stack[Instance_depth].view_matrix = Render3d_view_matrix;
@@ -185,8 +172,7 @@ void render3d_instance_push(const vector* position, const matrix* orientation)
   }
 }
 
-void render3d_instance_push_angles(const vector* position, const angles* a)
-{
+void render3d_instance_push_angles(const vector* position, const angles* a) {
   if (a == nullptr) {
     render3d_instance_push(position, nullptr);
     return;
@@ -196,10 +182,8 @@ void render3d_instance_push_angles(const vector* position, const angles* a)
   render3d_instance_push(position, &m);
 }
 
-void render3d_instance_pop()
-{
-  if (Instance_depth <= 0)
-    error_fatal("3D instance stack underflow\n");
+void render3d_instance_pop() {
+  if (Instance_depth <= 0) error_fatal("3D instance stack underflow\n");
   Instance_depth--;
   Render3d_view_matrix = Instance_stack[Instance_depth].view_matrix;
   Render3d_view_position = Instance_stack[Instance_depth].view_position;

@@ -178,7 +178,9 @@ bool Rle_cache_release_registered = false;
 
 }  // namespace
 
-int rle_encode_line(int n, const uint8_t* src, uint8_t* dst) { return encode_line<true>(n, src, dst); }
+int rle_encode_line(int n, const uint8_t* src, uint8_t* dst) {
+  return encode_line<true>(n, src, dst);
+}
 
 int rle_line_size(int n, const uint8_t* src) { return encode_line<false>(n, src, nullptr); }
 
@@ -246,7 +248,8 @@ rle_line rle_cursor_next(rle_line_cursor* cur) {
     line.start = cur->data + cur->offset;
     line.end = cur->data + std::min<uint64_t>(static_cast<uint64_t>(cur->offset) + len, cur->total);
   }
-  cur->offset = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(cur->offset) + len, cur->total));
+  cur->offset = static_cast<uint32_t>(
+      std::min<uint64_t>(static_cast<uint64_t>(cur->offset) + len, cur->total));
   return line;
 }
 
@@ -256,7 +259,8 @@ rle_line rle_find_line(const bitmap* bm, int n) {
   return rle_cursor_next(&cur);
 }
 
-const uint8_t* rle_decode_line(const uint8_t* src, const uint8_t* src_end, uint8_t* dst, int width) {
+const uint8_t* rle_decode_line(const uint8_t* src, const uint8_t* src_end, uint8_t* dst,
+                               int width) {
   int pos = 0;
   while (src < src_end) {
     uint8_t b = *src++;
@@ -329,7 +333,8 @@ void rle_expand_into(const bitmap* src, bitmap* dst) {
   rle_line_cursor cur = rle_cursor_start(src, 0);
   for (int n = 0; n < h; n++) {
     rle_line line = rle_cursor_next(&cur);
-    rle_decode_line(line.start, line.end, dst->data + static_cast<std::ptrdiff_t>(n) * dst->row_size, w);
+    rle_decode_line(line.start, line.end,
+                    dst->data + static_cast<std::ptrdiff_t>(n) * dst->row_size, w);
   }
   dst->flags = src->flags & static_cast<uint8_t>(~(BITMAP_RLE | BITMAP_RLE_BIG));
 }

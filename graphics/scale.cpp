@@ -67,7 +67,8 @@ void bitmap_scale_to_canvas(const bitmap* src, bitmap* dst) {
     uint8_t* first = dst->data + static_cast<std::ptrdiff_t>(out) * dst->row_size;
     bitmap_scale_row(row, first, w, W);
     for (int k = 1; k < copies; k++)
-      std::memcpy(first + static_cast<std::ptrdiff_t>(k) * dst->row_size, first, static_cast<std::size_t>(W));
+      std::memcpy(first + static_cast<std::ptrdiff_t>(k) * dst->row_size, first,
+                  static_cast<std::size_t>(W));
     out += copies;
   }
 }

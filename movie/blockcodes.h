@@ -67,8 +67,14 @@ class Decoder {
   static constexpr size_t CS = sizeof(Pixel);  // bytes per colour
 
   Decoder(Pixel* current, Pixel* previous, int width, int height, Stream main, Stream motion)
-      : cur_(current), prev_(previous), w_(width), xb_(width / 8), yb_(height / 8),
-        size_(ptrdiff_t(width) * height), main_(main), motion_(motion) {}
+      : cur_(current),
+        prev_(previous),
+        w_(width),
+        xb_(width / 8),
+        yb_(height / 8),
+        size_(ptrdiff_t(width) * height),
+        main_(main),
+        motion_(motion) {}
 
   // Decodes the frame; false when it stopped early (short map or data, or a
   // block outside the frame).
@@ -174,7 +180,8 @@ class Decoder {
     Pixel* const dst = at(0, 0);
     const ptrdiff_t stride = w_;
     for (int j = 0; j < 8; j++) {
-      if constexpr (CS == 1) std::memcpy(dst + j * stride, b + 8 * j, 8);
+      if constexpr (CS == 1)
+        std::memcpy(dst + j * stride, b + 8 * j, 8);
       else
         for (int i = 0; i < 8; i++) dst[j * stride + i] = colour(b + CS * (8 * j + i));
     }
@@ -217,8 +224,10 @@ class Decoder {
     constexpr size_t colours = K * CS;          // colour bytes of one part
     constexpr size_t pattern = K == 2 ? 2 : 4;  // pattern bytes of one quadrant
     auto paint_quad = [this](int x, int y, const uint8_t* c, const uint8_t* bits) {
-      if constexpr (K == 2) quad2(x, y, c, byte_load_u16(bits));
-      else quad4(x, y, c, byte_load_u32(bits));
+      if constexpr (K == 2)
+        quad2(x, y, c, byte_load_u16(bits));
+      else
+        quad4(x, y, c, byte_load_u32(bits));
     };
     const uint8_t* b = nullptr;
     if (!main_.has(colours)) return false;
@@ -239,8 +248,10 @@ class Decoder {
     for (int h = 0; h < 2; h++) {
       const uint8_t* e = b + h * half;
       if (top_bottom) {
-        if constexpr (K == 2) rows2(4 * h, 4, e, e + colours);
-        else rows4(4 * h, 4, 1, e, e + colours);
+        if constexpr (K == 2)
+          rows2(4 * h, 4, e, e + colours);
+        else
+          rows4(4 * h, 4, 1, e, e + colours);
       } else {
         paint_quad(4 * h, 0, e, e + colours);
         paint_quad(4 * h, 4, e, e + colours + pattern);
@@ -270,17 +281,17 @@ class Decoder {
           if (!s.has(1)) return false;
           uint8_t m = s.p[0];
           s.skip(1);
-          if (code == 2) copy_motion(cur_, Far_motion[m]);
-          else if (code == 3) copy_motion(cur_, Far_motion_negated[m]);
-          else copy_motion(prev_, Near_motion[m]);
+          if (code == 2)
+            copy_motion(cur_, Far_motion[m]);
+          else if (code == 3)
+            copy_motion(cur_, Far_motion_negated[m]);
+          else
+            copy_motion(prev_, Near_motion[m]);
         }
         break;
       }
-      case 1:
-        break;
-      case 6:
-        skip_blocks(p, r);
-        return true;
+      case 1: break;
+      case 6: skip_blocks(p, r); return true;
       case 7: {
         if (!main_.has(2 * CS)) return false;
         if (!alt(main_.p)) {
@@ -310,10 +321,12 @@ class Decoder {
           rows4(0, 8, 1, b, d);
         } else if (!a) {
           for (int j = 0; j < 4; j++)
-            for (int k = 0; k < 4; k++) fill(2 * k, 2 * j, 2, 2, colour(b + CS * ((d[j] >> (2 * k)) & 3)));
+            for (int k = 0; k < 4; k++)
+              fill(2 * k, 2 * j, 2, 2, colour(b + CS * ((d[j] >> (2 * k)) & 3)));
         } else if (!c) {
           for (int j = 0; j < 8; j++)
-            for (int k = 0; k < 4; k++) fill(2 * k, j, 2, 1, colour(b + CS * ((d[j] >> (2 * k)) & 3)));
+            for (int k = 0; k < 4; k++)
+              fill(2 * k, j, 2, 1, colour(b + CS * ((d[j] >> (2 * k)) & 3)));
         } else {
           rows4(0, 4, 2, b, d);
         }
@@ -350,8 +363,7 @@ class Decoder {
           for (int i = 0; i < 8; i++) dst[j * stride + i] = c[(i + j) & 1];
         break;
       }
-      default:
-        return false;
+      default: return false;
     }
     pos_ += 8;
     return true;

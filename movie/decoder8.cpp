@@ -19,6 +19,7 @@ int mve_decode_frame8(unsigned char* frame, const unsigned char* map, int map_le
                       const unsigned char* data, int data_length) {
   if (!frame || !map || !data || map_length < 0 || data_length < 0) return 0;
   mve_blocks::Stream main{data, size_t(data_length)};
-  mve_blocks::Decoder<Traits8> decoder(frame, Mve_previous_frame, Mve_width, Mve_height, main, main);
+  mve_blocks::Decoder<Traits8> decoder(frame, Mve_previous_frame, Mve_width, Mve_height, main,
+                                       main);
   return decoder.run(map, map_length) ? 1 : 0;
 }

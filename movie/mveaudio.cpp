@@ -110,7 +110,8 @@ int mve_audio_decompress(unsigned char* output, int output_capacity, const unsig
   if (size > output_capacity) size = output_capacity - output_capacity % 2;
   if (size < 4) return 0;
   const auto& table = delta_table();
-  uint16_t predictor[2] = {uint16_t(byte_load_u16(payload + 6)), uint16_t(byte_load_u16(payload + 8))};
+  uint16_t predictor[2] = {uint16_t(byte_load_u16(payload + 6)),
+                           uint16_t(byte_load_u16(payload + 8))};
   std::memcpy(output, payload + 6, 4);
   int codes = (size - 4) / 2;
   for (int i = 0; i < codes; i++) {

@@ -73,8 +73,8 @@ int handle_init_video(unsigned char, unsigned char version, unsigned char* paylo
   Mve_video_seen = 1;
   int blocks_wide = byte_load_s16(payload), blocks_high = byte_load_s16(payload + 2);
   // A frame the decoders cannot cover ends the movie.
-  if (blocks_wide < 1 || blocks_wide > MVE_MAX_BLOCKS_WIDE || blocks_wide % 2 ||
-      blocks_high < 1 || blocks_high > MVE_MAX_BLOCKS_HIGH)
+  if (blocks_wide < 1 || blocks_wide > MVE_MAX_BLOCKS_WIDE || blocks_wide % 2 || blocks_high < 1 ||
+      blocks_high > MVE_MAX_BLOCKS_HIGH)
     return 0;
   Mve_width = 8 * blocks_wide;
   Mve_height = 8 * blocks_high;

@@ -9,8 +9,8 @@
 // show (pixels, buffer width, buffer height, source x, source y, width,
 // height, destination x, destination y): puts the decoded frame on screen.
 // Pixels are bytes (palette indices) or, for true-colour movies, 16-bit words.
-using mve_show_fn = void (*)(unsigned char* pixels, int buffer_width, int buffer_height, int source_x,
-                             int source_y, int width, int height, int destination_x,
+using mve_show_fn = void (*)(unsigned char* pixels, int buffer_width, int buffer_height,
+                             int source_x, int source_y, int width, int height, int destination_x,
                              int destination_y);
 // set (colours, first, count): colours is a table of 3-byte 6-bit entries
 // indexed from entry 0, of which first .. first + count - 1 are valid.

@@ -8,10 +8,10 @@ using audio_device_callback = void (*)(void* userdata, unsigned char* stream, in
 
 // The stream the device plays: its format and the callback that fills it.
 struct audio_format {
-  int freq;              // samples per second
-  int bits;              // 8 (unsigned) or 16 (signed, little-endian)
-  int channels;          // 1 or 2
-  int samples;           // samples per callback buffer
+  int freq;      // samples per second
+  int bits;      // 8 (unsigned) or 16 (signed, little-endian)
+  int channels;  // 1 or 2
+  int samples;   // samples per callback buffer
   audio_device_callback callback;
   void* userdata;
 };

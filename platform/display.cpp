@@ -202,8 +202,8 @@ int video_set_mode(int mode) {
 void screen_present(SDL_Surface* surface) {
   if (!surface || !Display_frame_buffer) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) return;
-  display_convert(static_cast<const uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
-                  Display_frame_buffer);
+  display_convert(static_cast<const uint8_t*>(surface->pixels), surface->pitch, surface->w,
+                  surface->h, Display_frame_buffer);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   gx_device_show(Display_frame_buffer);
 }
@@ -280,7 +280,8 @@ int screen_palette_fade_in(const uint8_t* palette, int steps) {
   std::memcpy(p.data(), palette, PALETTE_SIZE);
   std::memcpy(Screen_palette, p.data(), PALETTE_SIZE);
   std::array<uint32_t, PALETTE_SIZE> current{}, step;
-  for (int k = 0; k < PALETTE_SIZE; k++) step[k] = (static_cast<uint32_t>(p[k]) << 16) / static_cast<uint32_t>(steps);
+  for (int k = 0; k < PALETTE_SIZE; k++)
+    step[k] = (static_cast<uint32_t>(p[k]) << 16) / static_cast<uint32_t>(steps);
   for (int n = 0; n < steps; n++) {
     for (int k = 0; k < PALETTE_SIZE; k++)
       current[k] = std::min(current[k] + step[k], static_cast<uint32_t>(p[k] + Gamma_level) << 16);
@@ -300,7 +301,8 @@ uint16_t color_pack_rgb565(uint32_t rgb) {
 
 void display_pattern(int w, int h, int* rows, int* cols) {
   for (int i = 0; i < DEVICE_HEIGHT; i++)
-    rows[i] = h == 200 ? row_320x200(i) : static_cast<int>(static_cast<long long>(row_320x200(i)) * h / 200);
+    rows[i] = h == 200 ? row_320x200(i)
+                       : static_cast<int>(static_cast<long long>(row_320x200(i)) * h / 200);
   for (int j = 0; j < DEVICE_WIDTH; j++)
     cols[j] = w == 320 ? column_320x200(j)
                        : static_cast<int>(static_cast<long long>(column_320x200(j)) * w / 320);

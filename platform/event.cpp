@@ -24,14 +24,11 @@ void event_pump() {
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        key_handle_event(event.key.keysym.sym, event.type == SDL_KEYDOWN);
-        break;
+      case SDL_KEYUP: key_handle_event(event.key.keysym.sym, event.type == SDL_KEYDOWN); break;
       case SDL_QUIT:
         if (Quit_hook) Quit_hook();
         error_exit(0);
-      default:
-        break;
+      default: break;
     }
   }
 }

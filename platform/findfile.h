@@ -20,4 +20,3 @@ int file_find_first(const char* pattern, find_file_result* result);
 int file_find_next(find_file_result* result);
 // Ends the current search: 0 on success, 1 when none was open.
 int file_find_close();
-

@@ -67,8 +67,13 @@ int rumble_stop_stub(int value) { return value; }
 
 int control_type_radio(int control_type) {
   switch (control_type) {
-    case 1: case 2: case 3: case 4: case 7: return 1;
-    case 5: case 6: return 2;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7: return 1;
+    case 5:
+    case 6: return 2;
     default: return 0;
   }
 }

@@ -23,24 +23,33 @@ struct key_def {
 
 // The keys that are not printable, with SDL's symbols for them.
 constexpr key_def Special_keys[] = {
-    {KEY_ESC, "ESC", 27},         {KEY_BSPC, "BSPC", 8},        {KEY_TAB, "TAB", 9},
-    {KEY_ENTER, "\x83", 13},      {KEY_LCTRL, "LCTRL", 306},    {KEY_LSHFT, "LSHFT", 304},
-    {KEY_RSHFT, "RSHFT", 303},    {KEY_PADMULTIPLY, "PAD*", 268}, {KEY_LALT, "LALT", 308},
-    {KEY_SPC, "SPC", 32},         {KEY_CPSLK, "CPSLK", 301},    {KEY_F1, "F1", 282},
-    {KEY_F2, "F2", 283},          {KEY_F3, "F3", 284},          {KEY_F4, "F4", 285},
-    {KEY_F5, "F5", 286},          {KEY_F6, "F6", 287},          {KEY_F7, "F7", 288},
-    {KEY_F8, "F8", 289},          {KEY_F9, "F9", 290},          {KEY_F10, "F10", 291},
-    {KEY_NMLCK, "NMLCK", 300},    {KEY_SCLK, "SCLK", 302},      {KEY_PAD7, "PAD7", 263},
-    {KEY_PAD8, "PAD8", 264},      {KEY_PAD9, "PAD9", 265},      {KEY_PADMINUS, "PAD-", 269},
-    {KEY_PAD4, "PAD4", 260},      {KEY_PAD5, "PAD5", 261},      {KEY_PAD6, "PAD6", 262},
-    {KEY_PADPLUS, "PAD+", 270},   {KEY_PAD1, "PAD1", 257},      {KEY_PAD2, "PAD2", 258},
-    {KEY_PAD3, "PAD3", 259},      {KEY_PAD0, "PAD0", 256},      {KEY_PADPERIOD, "PAD.", 266},
-    {KEY_F11, "F11", 292},        {KEY_F12, "F12", 293},        {KEY_PAUSE, "PAUSE", 19},
-    {KEY_PADENTER, "PAD\x83", 271}, {KEY_RCTRL, "RCTRL", 305},  {KEY_PADDIVIDE, "PAD/", 267},
-    {KEY_PRSCR, "PRSCR", 316},    {KEY_RALT, "RALT", 307},      {KEY_HOME, "HOME", 278},
-    {KEY_UP, "UP", 273},          {KEY_PGUP, "PGUP", 280},      {KEY_LEFT, "LEFT", 276},
-    {KEY_RIGHT, "RIGHT", 275},    {KEY_END, "END", 279},        {KEY_DOWN, "DOWN", 274},
-    {KEY_PGDN, "PGDN", 281},      {KEY_INS, "INS", 277},        {KEY_DEL, "DEL", 127},
+    {KEY_ESC, "ESC", 27},        {KEY_BSPC, "BSPC", 8},
+    {KEY_TAB, "TAB", 9},         {KEY_ENTER, "\x83", 13},
+    {KEY_LCTRL, "LCTRL", 306},   {KEY_LSHFT, "LSHFT", 304},
+    {KEY_RSHFT, "RSHFT", 303},   {KEY_PADMULTIPLY, "PAD*", 268},
+    {KEY_LALT, "LALT", 308},     {KEY_SPC, "SPC", 32},
+    {KEY_CPSLK, "CPSLK", 301},   {KEY_F1, "F1", 282},
+    {KEY_F2, "F2", 283},         {KEY_F3, "F3", 284},
+    {KEY_F4, "F4", 285},         {KEY_F5, "F5", 286},
+    {KEY_F6, "F6", 287},         {KEY_F7, "F7", 288},
+    {KEY_F8, "F8", 289},         {KEY_F9, "F9", 290},
+    {KEY_F10, "F10", 291},       {KEY_NMLCK, "NMLCK", 300},
+    {KEY_SCLK, "SCLK", 302},     {KEY_PAD7, "PAD7", 263},
+    {KEY_PAD8, "PAD8", 264},     {KEY_PAD9, "PAD9", 265},
+    {KEY_PADMINUS, "PAD-", 269}, {KEY_PAD4, "PAD4", 260},
+    {KEY_PAD5, "PAD5", 261},     {KEY_PAD6, "PAD6", 262},
+    {KEY_PADPLUS, "PAD+", 270},  {KEY_PAD1, "PAD1", 257},
+    {KEY_PAD2, "PAD2", 258},     {KEY_PAD3, "PAD3", 259},
+    {KEY_PAD0, "PAD0", 256},     {KEY_PADPERIOD, "PAD.", 266},
+    {KEY_F11, "F11", 292},       {KEY_F12, "F12", 293},
+    {KEY_PAUSE, "PAUSE", 19},    {KEY_PADENTER, "PAD\x83", 271},
+    {KEY_RCTRL, "RCTRL", 305},   {KEY_PADDIVIDE, "PAD/", 267},
+    {KEY_PRSCR, "PRSCR", 316},   {KEY_RALT, "RALT", 307},
+    {KEY_HOME, "HOME", 278},     {KEY_UP, "UP", 273},
+    {KEY_PGUP, "PGUP", 280},     {KEY_LEFT, "LEFT", 276},
+    {KEY_RIGHT, "RIGHT", 275},   {KEY_END, "END", 279},
+    {KEY_DOWN, "DOWN", 274},     {KEY_PGDN, "PGDN", 281},
+    {KEY_INS, "INS", 277},       {KEY_DEL, "DEL", 127},
 };
 
 // The printable keys: scan code, name, unshifted character (also the SDL
@@ -52,23 +61,22 @@ struct printable_def {
   char shifted;
 };
 constexpr printable_def Printable_keys[] = {
-    {KEY_1, "1", '1', '!'},  {KEY_2, "2", '2', '@'},  {KEY_3, "3", '3', '#'},
-    {KEY_4, "4", '4', '$'},  {KEY_5, "5", '5', '%'},  {KEY_6, "6", '6', '^'},
-    {KEY_7, "7", '7', '&'},  {KEY_8, "8", '8', '*'},  {KEY_9, "9", '9', '('},
-    {KEY_0, "0", '0', ')'},  {KEY_MINUS, "-", '-', '_'}, {KEY_EQUAL, "=", '=', '+'},
-    {KEY_Q, "Q", 'q', 'Q'},  {KEY_W, "W", 'w', 'W'},  {KEY_E, "E", 'e', 'E'},
-    {KEY_R, "R", 'r', 'R'},  {KEY_T, "T", 't', 'T'},  {KEY_Y, "Y", 'y', 'Y'},
-    {KEY_U, "U", 'u', 'U'},  {KEY_I, "I", 'i', 'I'},  {KEY_O, "O", 'o', 'O'},
-    {KEY_P, "P", 'p', 'P'},  {KEY_LBRACKET, "[", '[', '{'}, {KEY_RBRACKET, "]", ']', '}'},
-    {KEY_A, "A", 'a', 'A'},  {KEY_S, "S", 's', 'S'},  {KEY_D, "D", 'd', 'D'},
-    {KEY_F, "F", 'f', 'F'},  {KEY_G, "G", 'g', 'G'},  {KEY_H, "H", 'h', 'H'},
-    {KEY_J, "J", 'j', 'J'},  {KEY_K, "K", 'k', 'K'},  {KEY_L, "L", 'l', 'L'},
-    {KEY_SEMICOL, ";", ';', ':'}, {KEY_QUOTE, "'", '\'', '"'}, {KEY_BACKQUOTE, "`", '`', '~'},
-    {KEY_BACKSLASH, "\\", '\\', '|'},
-    {KEY_Z, "Z", 'z', 'Z'},  {KEY_X, "X", 'x', 'X'},  {KEY_C, "C", 'c', 'C'},
-    {KEY_V, "V", 'v', 'V'},  {KEY_B, "B", 'b', 'B'},  {KEY_N, "N", 'n', 'N'},
-    {KEY_M, "M", 'm', 'M'},  {KEY_COMMA, ",", ',', '<'}, {KEY_PERIOD, ".", '.', '>'},
-    {KEY_SLASH, "/", '/', '?'},
+    {KEY_1, "1", '1', '!'},           {KEY_2, "2", '2', '@'},        {KEY_3, "3", '3', '#'},
+    {KEY_4, "4", '4', '$'},           {KEY_5, "5", '5', '%'},        {KEY_6, "6", '6', '^'},
+    {KEY_7, "7", '7', '&'},           {KEY_8, "8", '8', '*'},        {KEY_9, "9", '9', '('},
+    {KEY_0, "0", '0', ')'},           {KEY_MINUS, "-", '-', '_'},    {KEY_EQUAL, "=", '=', '+'},
+    {KEY_Q, "Q", 'q', 'Q'},           {KEY_W, "W", 'w', 'W'},        {KEY_E, "E", 'e', 'E'},
+    {KEY_R, "R", 'r', 'R'},           {KEY_T, "T", 't', 'T'},        {KEY_Y, "Y", 'y', 'Y'},
+    {KEY_U, "U", 'u', 'U'},           {KEY_I, "I", 'i', 'I'},        {KEY_O, "O", 'o', 'O'},
+    {KEY_P, "P", 'p', 'P'},           {KEY_LBRACKET, "[", '[', '{'}, {KEY_RBRACKET, "]", ']', '}'},
+    {KEY_A, "A", 'a', 'A'},           {KEY_S, "S", 's', 'S'},        {KEY_D, "D", 'd', 'D'},
+    {KEY_F, "F", 'f', 'F'},           {KEY_G, "G", 'g', 'G'},        {KEY_H, "H", 'h', 'H'},
+    {KEY_J, "J", 'j', 'J'},           {KEY_K, "K", 'k', 'K'},        {KEY_L, "L", 'l', 'L'},
+    {KEY_SEMICOL, ";", ';', ':'},     {KEY_QUOTE, "'", '\'', '"'},   {KEY_BACKQUOTE, "`", '`', '~'},
+    {KEY_BACKSLASH, "\\", '\\', '|'}, {KEY_Z, "Z", 'z', 'Z'},        {KEY_X, "X", 'x', 'X'},
+    {KEY_C, "C", 'c', 'C'},           {KEY_V, "V", 'v', 'V'},        {KEY_B, "B", 'b', 'B'},
+    {KEY_N, "N", 'n', 'N'},           {KEY_M, "M", 'm', 'M'},        {KEY_COMMA, ",", ',', '<'},
+    {KEY_PERIOD, ".", '.', '>'},      {KEY_SLASH, "/", '/', '?'},
 };
 
 constexpr key_table build_key_table() {
@@ -307,8 +315,8 @@ void script_next_key() {
     }
     if (!Key_script_waiting) {
       Key_script_waiting = true;
-      Key_script_wait_until = static_cast<fix>(static_cast<uint32_t>(now) +
-                                               static_cast<uint32_t>(timer_ms_to_fix(item.wait_ms)));
+      Key_script_wait_until = static_cast<fix>(
+          static_cast<uint32_t>(now) + static_cast<uint32_t>(timer_ms_to_fix(item.wait_ms)));
     }
     if (timer_elapsed(now, Key_script_wait_until) < 0) return;
     Key_script_waiting = false;

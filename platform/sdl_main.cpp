@@ -74,7 +74,8 @@ void kvx_process_entry(int argc, char** argv, int (*game_main)(int argc, char* a
   if (sdl_main_redirect()) {
     for (redirected_stream& r : Outputs)
       if (!redirect_stream(&r))
-        std::fprintf(stderr, "Cannot write %s; the stream is not redirected\n", r.host_path.c_str());
+        std::fprintf(stderr, "Cannot write %s; the stream is not redirected\n",
+                     r.host_path.c_str());
   }
   std::atexit(remove_empty_outputs);
   if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) {

@@ -7,7 +7,8 @@
 // removal of empty output files at exit, calls the game's main (SDL_main,
 // given by the executable's entry: the game sits above this library) and
 // exits with status 0 whatever it returns.
-[[noreturn]] void kvx_process_entry(int argc, char** argv, int (*game_main)(int argc, char* argv[]));
+[[noreturn]] void kvx_process_entry(int argc, char** argv,
+                                    int (*game_main)(int argc, char* argv[]));
 
 // Redirection of the standard streams: on by default; off when the flag
 // KVX_NO_REDIRECT is 1 (decided once, before the streams move, so that a

@@ -16,7 +16,7 @@ uint32_t timer_fix_to_ms(fix seconds) {
 namespace {
 uint32_t (*Clock)() = nullptr;
 void (*Clock_sleep)(uint32_t) = nullptr;
-}
+}  // namespace
 
 void timer_set_clock_sleep(void (*sleep_ms)(uint32_t)) { Clock_sleep = sleep_ms; }
 

@@ -19,7 +19,8 @@ bool Full_warned = false;
 bool args_add(const char* text) {
   if (Num_args >= MAX_ARGS) {
     if (!Full_warned) {
-      warning("Too many arguments (at most %d); \"%.40s\" and the rest are ignored", MAX_ARGS, text);
+      warning("Too many arguments (at most %d); \"%.40s\" and the rest are ignored", MAX_ARGS,
+              text);
       Full_warned = true;
     }
     return false;

@@ -85,9 +85,13 @@ struct byte_writer {
 void byte_write_u8(byte_writer* w, uint8_t v);
 inline void byte_write_s8(byte_writer* w, int8_t v) { byte_write_u8(w, static_cast<uint8_t>(v)); }
 void byte_write_u16(byte_writer* w, uint16_t v);
-inline void byte_write_s16(byte_writer* w, int16_t v) { byte_write_u16(w, static_cast<uint16_t>(v)); }
+inline void byte_write_s16(byte_writer* w, int16_t v) {
+  byte_write_u16(w, static_cast<uint16_t>(v));
+}
 void byte_write_u32(byte_writer* w, uint32_t v);
-inline void byte_write_s32(byte_writer* w, int32_t v) { byte_write_u32(w, static_cast<uint32_t>(v)); }
+inline void byte_write_s32(byte_writer* w, int32_t v) {
+  byte_write_u32(w, static_cast<uint32_t>(v));
+}
 inline void byte_write_fix(byte_writer* w, fix v) { byte_write_s32(w, v); }
 inline void byte_write_fixang(byte_writer* w, fixang v) { byte_write_s16(w, v); }
 void byte_write_vector(byte_writer* w, const vector* v);

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <new>
+#include <string>
 
 #include "platform/standins/wince.h"
 #include "support/bytes.h"
@@ -99,7 +99,8 @@ int cfile_read_hog_directory(const char* hogname, hog_entry* table, int* count) 
   if (!f) return 0;
   int file_size = stream_length(f);
   char signature[3];
-  if (file_size < 0 || std::fread(signature, 1, 3, f) != 3 || std::memcmp(signature, "KHF", 3) != 0) {
+  if (file_size < 0 || std::fread(signature, 1, 3, f) != 3 ||
+      std::memcmp(signature, "KHF", 3) != 0) {
     std::fclose(f);
     return 0;
   }
@@ -168,7 +169,8 @@ FILE* cfile_open_plain(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
   if (!cfile_build_path(path, sizeof path, name)) {
     warning("File name too long (len=%d, max=%d)",
-            static_cast<int>(std::strlen(Cfile_hog_dir) + 1 + std::strlen(name)), CFILE_PATH_SIZE - 1);
+            static_cast<int>(std::strlen(Cfile_hog_dir) + 1 + std::strlen(name)),
+            CFILE_PATH_SIZE - 1);
     return nullptr;
   }
   char m[16];
@@ -255,7 +257,8 @@ int cfile_close(cfile* fp) {
 int cfile_open_count() { return static_cast<int>(Open_files.size()); }
 
 void cfile_close_since(int count) {
-  while (static_cast<int>(Open_files.size()) > (count < 0 ? 0 : count)) cfile_close(Open_files.back());
+  while (static_cast<int>(Open_files.size()) > (count < 0 ? 0 : count))
+    cfile_close(Open_files.back());
 }
 
 int cfile_exist(const char* name) {

@@ -35,8 +35,8 @@ struct hog_directory {
 
 struct cfile {
   FILE* file;
-  int32_t size;        // of the plain file or of the hog entry
-  int32_t lib_offset;  // of the entry's data in its hog (0 for a plain file)
+  int32_t size;          // of the plain file or of the hog entry
+  int32_t lib_offset;    // of the entry's data in its hog (0 for a plain file)
   int32_t raw_position;  // relative to lib_offset
 };
 

@@ -15,7 +15,8 @@ int console_init() {
 
 void console_var_register(console_var* var) {
   if (!var) return;
-  var->value = static_cast<float>(std::strtod(var->default_value ? var->default_value : "0", nullptr));
+  var->value =
+      static_cast<float>(std::strtod(var->default_value ? var->default_value : "0", nullptr));
   console_var** link = &Console_vars;
   while (*link) {
     if (*link == var) return;  // registered already: keeps its place
@@ -52,7 +53,9 @@ void strip_colour_codes(char* text) {
 namespace {
 bool console_shows(int level) {
   float t = con_threshold.value;
-  int threshold = t >= 2147483647.0f ? 2147483647 : t <= -2147483648.0f ? -2147483647 - 1 : static_cast<int>(t);
+  int threshold = t >= 2147483647.0f    ? 2147483647
+                  : t <= -2147483648.0f ? -2147483647 - 1
+                                        : static_cast<int>(t);
   return level <= threshold;
 }
 }  // namespace

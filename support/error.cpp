@@ -64,7 +64,8 @@ void exit_message_print() {
 void error_fatal_v(const char* format, va_list args) {
   static const char prefix[] = "\nError: ";
   std::memcpy(Exit_message, prefix, sizeof prefix);
-  std::vsnprintf(Exit_message + sizeof prefix - 1, sizeof Exit_message - (sizeof prefix - 1), format, args);
+  std::vsnprintf(Exit_message + sizeof prefix - 1, sizeof Exit_message - (sizeof prefix - 1),
+                 format, args);
   if (Fatal_escape && !Exiting) Fatal_escape(Exit_message);
   if (Exiting) {
     // Inside an exit handler: exit cannot run again, so print and end here.

@@ -17,7 +17,8 @@ int hashtable_init(hashtable* ht, int min_size) {
   }
   if (ht->size == 0) error_fatal("Hashtable has size of 0");
   ht->and_mask = ht->size - 1;
-  ht->key = static_cast<const char**>(std::calloc(static_cast<size_t>(ht->size), sizeof(const char*)));
+  ht->key =
+      static_cast<const char**>(std::calloc(static_cast<size_t>(ht->size), sizeof(const char*)));
   if (!ht->key) error_fatal("Not enough memory to create a hash table of size %d", ht->size);
   ht->value = static_cast<int32_t*>(std::calloc(static_cast<size_t>(ht->size), sizeof(int32_t)));
   if (!ht->value) {

@@ -27,7 +27,8 @@ void mem_report_at_exit() {
     uintptr_t base = 0x3ffe00;
     auto kb = [](uintptr_t v) { return static_cast<unsigned>(v / 1024); };
     std::fprintf(stderr, "\n\nMEMORY USAGE:\n");
-    std::fprintf(stderr, "  %u Kbytes dynamic data\n", kb(Mem_report.highest - Mem_report.lowest + 512));
+    std::fprintf(stderr, "  %u Kbytes dynamic data\n",
+                 kb(Mem_report.highest - Mem_report.lowest + 512));
     std::fprintf(stderr, "  %u Kbytes code/static data.\n", kb(Mem_report.lowest - base));
     std::fprintf(stderr, "  ---------------------------\n");
     std::fprintf(stderr, "  %u Kbytes required.\n", kb(Mem_report.highest - base));

@@ -28,8 +28,8 @@ void copy_part(char* out, int size, const char* from, size_t len) {
 }
 }  // namespace
 
-void split_path(const char* path, char* drive, int drive_size, char* dir, int dir_size,
-                char* name, int name_size, char* ext, int ext_size) {
+void split_path(const char* path, char* drive, int drive_size, char* dir, int dir_size, char* name,
+                int name_size, char* ext, int ext_size) {
   if (!path) path = "";
   const char* rest = path;
   if (const char* colon = std::strchr(path, ':')) {
@@ -61,8 +61,8 @@ const char* str_wide_to_narrow_static(const WCHAR* wide) {
   static char buffer[256];
   buffer[0] = 0;
   if (!wide) return buffer;
-  if (WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_SEPCHARS, wide, -1, buffer,
-                          sizeof buffer, nullptr, nullptr) == 0)
+  if (WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_SEPCHARS, wide, -1,
+                          buffer, sizeof buffer, nullptr, nullptr) == 0)
     buffer[0] = 0;
   return buffer;
 }

@@ -12,8 +12,8 @@ char* str_split_first_word(char* s, char sep);
 // or "/". Name: the last part up to its first '.'; extension: after it (a
 // last part without a dot is all name). Each output may be null; each is
 // cut to its size (terminator included).
-void split_path(const char* path, char* drive, int drive_size, char* dir, int dir_size,
-                char* name, int name_size, char* ext, int ext_size);
+void split_path(const char* path, char* drive, int drive_size, char* dir, int dir_size, char* name,
+                int name_size, char* ext, int ext_size);
 
 // Converts with the system code page into a static 256-byte buffer (at most
 // 255 bytes; "" when the conversion fails); each call overwrites the last.

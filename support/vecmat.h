@@ -8,17 +8,17 @@
 #include "support/fix.h"
 
 struct vector {
-    fix x, y, z;
+  fix x, y, z;
 };
 
 // Rows in this order: right, up, forward. A point is taken into the
 // matrix's frame by its dot product with each row.
 struct matrix {
-    vector right, up, forward;
+  vector right, up, forward;
 };
 
 struct angles {
-    fixang pitch, bank, heading;
+  fixang pitch, bank, heading;
 };
 
 static_assert(sizeof(vector) == 12 && sizeof(matrix) == 36 && sizeof(angles) == 6);
@@ -79,7 +79,8 @@ matrix* matrix_from_sin_cos(matrix* dest, fix sin_pitch, fix cos_pitch, fix sin_
                             fix sin_heading, fix cos_heading);
 // Orientation whose forward row points along forward, using up (or, when up
 // is null, right) to fix the roll. A zero forward leaves dest unchanged.
-matrix* vector_to_matrix(matrix* dest, const vector* forward, const vector* up, const vector* right);
+matrix* vector_to_matrix(matrix* dest, const vector* forward, const vector* up,
+                         const vector* right);
 // dest = (v . right, v . up, v . forward).
 vector* vec_rotate(vector* dest, const vector* v, const matrix* m);
 matrix* matrix_transpose(matrix* m);

@@ -168,5 +168,4 @@ inline command_result run_kvx_on_kit(const scratch_dir& root, const std::string&
 }
 #endif
 
-
 }  // namespace kvx_test

@@ -759,4 +759,3 @@ void robot_ai_frame(object* obj) {
   if (run_mode(p)) return;
   ai_gun_state_stage(p);
 }
-

@@ -133,7 +133,8 @@ void read_robot(robot_info* r, cfile* fp) {
 }
 
 void check_ref(const char* table, int index, int ref) {
-  if (ref < 0 || ref >= Piggy_bitmap_count) bad(table, index, "names a bitmap the archive does not hold");
+  if (ref < 0 || ref >= Piggy_bitmap_count)
+    bad(table, index, "names a bitmap the archive does not hold");
 }
 void check_index(const char* table, int index, int value, int count, const char* what) {
   if (value != -1 && (value < 0 || value >= count)) bad(table, index, what);
@@ -206,7 +207,8 @@ void gamedata_read_tables(cfile* fp) {
     w.open_sound = cfile_read_short(fp);
     w.close_sound = cfile_read_short(fp);
     w.flags = cfile_read_short(fp);
-    if (cfile_read(w.filename, 13, 1, fp) != 1) error_fatal("Game data <%s> is cut short", Ham_name);
+    if (cfile_read(w.filename, 13, 1, fp) != 1)
+      error_fatal("Game data <%s> is cut short", Ham_name);
     w.filename[12] = '\0';
     w.reserved = read_u8(fp);
   }
@@ -280,77 +282,104 @@ void gamedata_read_tables(cfile* fp) {
 void gamedata_check_tables() {
   for (int i = 0; i < NumTextures; i++) {
     check_ref("Texture_bitmaps", i, Texture_bitmaps[i]);
-    check_index("Texture_info", i, Texture_info[i].effect_clip, Num_effects, "names an effect clip that does not exist");
-    check_index("Texture_info", i, Texture_info[i].destroyed_texture, NumTextures, "names a texture that does not exist");
+    check_index("Texture_info", i, Texture_info[i].effect_clip, Num_effects,
+                "names an effect clip that does not exist");
+    check_index("Texture_info", i, Texture_info[i].destroyed_texture, NumTextures,
+                "names a texture that does not exist");
   }
   auto check_clip = [](const char* table, int i, const vclip& vc) {
-    if (vc.num_frames < 0 || vc.num_frames > VCLIP_MAX_FRAMES) bad(table, i, "has a frame count outside 0..30");
+    if (vc.num_frames < 0 || vc.num_frames > VCLIP_MAX_FRAMES)
+      bad(table, i, "has a frame count outside 0..30");
     for (int f = 0; f < vc.num_frames; f++) check_ref(table, i, vc.frames[f]);
   };
   for (int i = 0; i < Num_vclips; i++) check_clip("Video_clips", i, Video_clips[i]);
   for (int i = 0; i < Num_effects; i++) {
     const effect_clip& e = Effect_clips[i];
     check_clip("Effect_clips", i, e.vc);
-    check_index("Effect_clips", i, e.changing_wall_texture, NumTextures, "animates a texture that does not exist");
-    check_index("Effect_clips", i, e.changing_object_texture, Num_object_bitmaps, "animates an object bitmap that does not exist");
-    check_index("Effect_clips", i, e.critical_clip, Num_effects, "names a critical clip that does not exist");
-    check_index("Effect_clips", i, e.destroyed_texture, NumTextures, "names a destroyed texture that does not exist");
-    check_index("Effect_clips", i, e.destroyed_vclip, Num_vclips, "names a video clip that does not exist");
-    check_index("Effect_clips", i, e.destroyed_effect, Num_effects, "names an effect clip that does not exist");
+    check_index("Effect_clips", i, e.changing_wall_texture, NumTextures,
+                "animates a texture that does not exist");
+    check_index("Effect_clips", i, e.changing_object_texture, Num_object_bitmaps,
+                "animates an object bitmap that does not exist");
+    check_index("Effect_clips", i, e.critical_clip, Num_effects,
+                "names a critical clip that does not exist");
+    check_index("Effect_clips", i, e.destroyed_texture, NumTextures,
+                "names a destroyed texture that does not exist");
+    check_index("Effect_clips", i, e.destroyed_vclip, Num_vclips,
+                "names a video clip that does not exist");
+    check_index("Effect_clips", i, e.destroyed_effect, Num_effects,
+                "names an effect clip that does not exist");
     if ((e.changing_wall_texture != -1 || e.changing_object_texture != -1) && e.vc.num_frames == 0)
       bad("Effect_clips", i, "animates with no frames");
   }
   for (int i = 0; i < Num_wall_anims; i++) {
     const wall_anim& w = Wall_animations[i];
-    if (w.num_frames < 0 || w.num_frames > WALL_ANIM_MAX_FRAMES) bad("Wall_animations", i, "has a frame count outside 0..50");
+    if (w.num_frames < 0 || w.num_frames > WALL_ANIM_MAX_FRAMES)
+      bad("Wall_animations", i, "has a frame count outside 0..50");
     for (int f = 0; f < w.num_frames; f++)
-      if (w.frames[f] < 0 || w.frames[f] >= NumTextures) bad("Wall_animations", i, "shows a texture that does not exist");
+      if (w.frames[f] < 0 || w.frames[f] >= NumTextures)
+        bad("Wall_animations", i, "shows a texture that does not exist");
   }
   for (int i = 0; i < Num_polygon_models; i++) {
     const polygon_model& pm = Polygon_model_table[i];
     // Submodel streams and the parent tree were checked as the byte code was read.
     if (pm.first_texture + pm.n_textures > Num_object_bitmaps)
       bad("Polygon_model_table", i, "uses textures past Object_bitmap_ptrs");
-    if (pm.simpler_model > Num_polygon_models) bad("Polygon_model_table", i, "names a simpler model that does not exist");
-    check_index("Dying_model_nums", i, Dying_model_nums[i], Num_polygon_models, "names a model that does not exist");
-    check_index("Dead_model_nums", i, Dead_model_nums[i], Num_polygon_models, "names a model that does not exist");
+    if (pm.simpler_model > Num_polygon_models)
+      bad("Polygon_model_table", i, "names a simpler model that does not exist");
+    check_index("Dying_model_nums", i, Dying_model_nums[i], Num_polygon_models,
+                "names a model that does not exist");
+    check_index("Dead_model_nums", i, Dead_model_nums[i], Num_polygon_models,
+                "names a model that does not exist");
   }
   for (int i = 0; i < Num_robot_types; i++) {
     const robot_info& r = Robot_info[i];
-    if (r.model_num < 0 || r.model_num >= Num_polygon_models) bad("Robot_info", i, "names a model that does not exist");
+    if (r.model_num < 0 || r.model_num >= Num_polygon_models)
+      bad("Robot_info", i, "names a model that does not exist");
     int subs = Polygon_model_table[r.model_num].n_models;
     if (r.n_guns < 0 || r.n_guns > MAX_GUNS) bad("Robot_info", i, "has a gun count outside 0..8");
     for (int g = 0; g < r.n_guns; g++)
-      if (r.gun_submodels[g] >= subs) bad("Robot_info", i, "has a gun on a submodel its model lacks");
-    check_index("Robot_info", i, r.exp1_vclip, Num_vclips, "names an explosion clip that does not exist");
-    check_index("Robot_info", i, r.exp2_vclip, Num_vclips, "names an explosion clip that does not exist");
-    check_index("Robot_info", i, r.weapon_type, Num_weapon_types, "fires a weapon that does not exist");
-    if (r.weapon_type2 != 255 && r.weapon_type2 >= Num_weapon_types) bad("Robot_info", i, "fires a weapon that does not exist");
+      if (r.gun_submodels[g] >= subs)
+        bad("Robot_info", i, "has a gun on a submodel its model lacks");
+    check_index("Robot_info", i, r.exp1_vclip, Num_vclips,
+                "names an explosion clip that does not exist");
+    check_index("Robot_info", i, r.exp2_vclip, Num_vclips,
+                "names an explosion clip that does not exist");
+    check_index("Robot_info", i, r.weapon_type, Num_weapon_types,
+                "fires a weapon that does not exist");
+    if (r.weapon_type2 != 255 && r.weapon_type2 >= Num_weapon_types)
+      bad("Robot_info", i, "fires a weapon that does not exist");
     for (const auto& group : r.anim_states)
       for (const joint_list& j : group) {
         if (j.n_joints < 0 || j.offset < 0 || j.offset + j.n_joints > Num_robot_joints)
           bad("Robot_info", i, "has joint poses outside Robot_joints");
         for (int k = 0; k < j.n_joints; k++) {
           int sub = Robot_joints[j.offset + k].jointnum;
-          if (sub < 0 || sub >= subs) bad("Robot_joints", j.offset + k, "turns a submodel its robot's model lacks");
+          if (sub < 0 || sub >= subs)
+            bad("Robot_joints", j.offset + k, "turns a submodel its robot's model lacks");
         }
       }
   }
   for (int i = 0; i < Num_weapon_types; i++) {
     const weapon_info& w = Weapon_info[i];
-    if (w.render_type == 2) check_index("Weapon_info", i, w.model, Num_polygon_models, "names a model that does not exist");
-    check_index("Weapon_info", i, w.inner_model, Num_polygon_models, "names a model that does not exist");
+    if (w.render_type == 2)
+      check_index("Weapon_info", i, w.model, Num_polygon_models,
+                  "names a model that does not exist");
+    check_index("Weapon_info", i, w.inner_model, Num_polygon_models,
+                "names a model that does not exist");
     check_index("Weapon_info", i, w.flash_clip, Num_vclips, "names a clip that does not exist");
-    check_index("Weapon_info", i, w.hit_object_clip, Num_vclips, "names a clip that does not exist");
+    check_index("Weapon_info", i, w.hit_object_clip, Num_vclips,
+                "names a clip that does not exist");
     check_index("Weapon_info", i, w.hit_wall_clip, Num_vclips, "names a clip that does not exist");
     check_index("Weapon_info", i, w.weapon_clip, Num_vclips, "names a clip that does not exist");
-    check_index("Weapon_info", i, w.child, MAX_WEAPON_TYPES, "has a child weapon that does not exist");
+    check_index("Weapon_info", i, w.child, MAX_WEAPON_TYPES,
+                "has a child weapon that does not exist");
     check_ref("Weapon_info", i, w.bitmap);
     check_ref("Weapon_info", i, w.picture);
     check_ref("Weapon_info", i, w.picture_high_res);
   }
   for (int i = 0; i < Num_powerup_types; i++)
-    check_index("Powerup_info", i, Powerup_info[i].vclip, Num_vclips, "names a clip that does not exist");
+    check_index("Powerup_info", i, Powerup_info[i].vclip, Num_vclips,
+                "names a clip that does not exist");
   for (int i = 0; i < Num_gauge_bitmaps; i++) {
     check_ref("Gauge_bitmaps", i, Gauge_bitmaps[i]);
     check_ref("Gauge_bitmaps_hires", i, Gauge_bitmaps_hires[i]);
@@ -360,15 +389,19 @@ void gamedata_check_tables() {
     if (Object_bitmap_ptrs[i] < 0 || Object_bitmap_ptrs[i] >= Num_object_bitmaps)
       bad("Object_bitmap_ptrs", i, "names an object bitmap that does not exist");
   }
-  if (Player_ship->model_num < 0 || Player_ship->model_num >= Num_polygon_models) bad("Player_ship", 0, "names a model that does not exist");
-  check_index("Player_ship", 0, Player_ship->expl_vclip, Num_vclips, "names a clip that does not exist");
+  if (Player_ship->model_num < 0 || Player_ship->model_num >= Num_polygon_models)
+    bad("Player_ship", 0, "names a model that does not exist");
+  check_index("Player_ship", 0, Player_ship->expl_vclip, Num_vclips,
+              "names a clip that does not exist");
   for (int i = 0; i < Num_cockpits; i++) check_ref("Cockpit_bitmaps", i, Cockpit_bitmaps[i]);
   for (int i = 0; i < Num_reactor_types; i++) {
     if (Reactor_info[i].model_num < 0 || Reactor_info[i].model_num >= Num_polygon_models)
       bad("Reactor_info", i, "names a model that does not exist");
-    if (Reactor_info[i].n_guns < 0 || Reactor_info[i].n_guns > MAX_REACTOR_GUNS) bad("Reactor_info", i, "has a gun count outside 0..8");
+    if (Reactor_info[i].n_guns < 0 || Reactor_info[i].n_guns > MAX_REACTOR_GUNS)
+      bad("Reactor_info", i, "has a gun count outside 0..8");
   }
-  check_index("Marker_model", 0, Marker_model, Num_polygon_models, "names a model that does not exist");
+  check_index("Marker_model", 0, Marker_model, Num_polygon_models,
+              "names a model that does not exist");
 }
 
 int piggy_read_ham() {
@@ -390,11 +423,13 @@ int piggy_read_ham() {
   gamedata_read_tables(fp);
   for (uint16_t& s : Piggy_bitmap_substitutes) {
     s = static_cast<uint16_t>(cfile_read_short(fp));
-    if (s >= MAX_BITMAP_FILES) error_fatal("Game data <%s>: bitmap substitution %d is out of range", Ham_name, s);
+    if (s >= MAX_BITMAP_FILES)
+      error_fatal("Game data <%s>: bitmap substitution %d is out of range", Ham_name, s);
   }
   gamedata_check_tables();
   if (Piggy_ham_version < 3) {
-    if (cfile_seek(fp, sound_offset, 0) != 0) error_fatal("Game data <%s>: its sound section lies past the file", Ham_name);
+    if (cfile_seek(fp, sound_offset, 0) != 0)
+      error_fatal("Game data <%s>: its sound section lies past the file", Ham_name);
     piggy_read_sound_section(fp, Ham_name);
   }
   cfile_close(fp);

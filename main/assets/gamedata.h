@@ -151,7 +151,7 @@ struct robot_info {
 
 struct robot_joint {
   int16_t jointnum;  // submodel
-  angles pose;  // pitch, bank, heading
+  angles pose;       // pitch, bank, heading
 };
 
 struct powerup_info {

@@ -1,11 +1,12 @@
 // Game fonts and level palettes.
 #include "main/assets/gamefont.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "graphics/font.h"
 #include "graphics/rle.h"
@@ -23,8 +24,8 @@ uint8_t Palette_derived_copy[PALETTE_SIZE];
 namespace {
 
 constexpr const char* Font_files[GAME_FONT_COUNT] = {
-    "font1-1.fnt", "font1-1h.fnt", "font2-1.fnt", "font2-1h.fnt", "font2-2.fnt",
-    "font2-2h.fnt", "font2-3.fnt", "font2-3h.fnt", "font3-1.fnt", "font3-1h.fnt"};
+    "font1-1.fnt",  "font1-1h.fnt", "font2-1.fnt",  "font2-1h.fnt", "font2-2.fnt",
+    "font2-2h.fnt", "font2-3.fnt",  "font2-3h.fnt", "font3-1.fnt",  "font3-1h.fnt"};
 
 bool Fonts_loaded = false;
 bool Fonts_free_registered = false;
@@ -131,7 +132,8 @@ void palette_update_derived(int rebuild) {
     for (int i = 0; i < 64; i++) t[i] = static_cast<uint8_t>(std::floor(0.4375 * i + 0.5));
     for (int c = 0; c < 256; c++)
       Fade_table[14 * 256 + c] = static_cast<uint8_t>(
-          palette_closest_color(t[Game_palette[3 * c] & 63], t[Game_palette[3 * c + 1] & 63], t[Game_palette[3 * c + 2] & 63]));
+          palette_closest_color(t[Game_palette[3 * c] & 63], t[Game_palette[3 * c + 1] & 63],
+                                t[Game_palette[3 * c + 2] & 63]));
   }
   std::memcpy(Palette_derived_copy, Game_palette, PALETTE_SIZE);
 }

@@ -63,7 +63,8 @@ struct pig_bitmap_header {
 
 void read_header(pig_bitmap_header* h, cfile* fp) {
   uint8_t raw[PIG_HEADER_SIZE];
-  if (cfile_read(raw, PIG_HEADER_SIZE, 1, fp) != 1) error_fatal("Bitmap archive <%s> is cut short", Piggy_pig_name);
+  if (cfile_read(raw, PIG_HEADER_SIZE, 1, fp) != 1)
+    error_fatal("Bitmap archive <%s> is cut short", Piggy_pig_name);
   byte_reader r = byte_reader_over(raw, sizeof raw);
   byte_read_bytes(&r, h->name, 8);
   h->name[8] = '\0';
@@ -78,8 +79,10 @@ void read_header(pig_bitmap_header* h, cfile* fp) {
 }
 
 void entry_name(const pig_bitmap_header& h, char* out) {
-  if (h.frame & 0x40) std::snprintf(out, PIGGY_NAME_SIZE, "%s#%d", h.name, h.frame & 0x3f);
-  else std::snprintf(out, PIGGY_NAME_SIZE, "%s", h.name);
+  if (h.frame & 0x40)
+    std::snprintf(out, PIGGY_NAME_SIZE, "%s#%d", h.name, h.frame & 0x3f);
+  else
+    std::snprintf(out, PIGGY_NAME_SIZE, "%s", h.name);
 }
 
 void paged_out_record(bitmap* bm, const pig_bitmap_header& h) {
@@ -139,7 +142,8 @@ template <typename F>
 int read_headers(cfile* fp, const char* name, F entry) {
   int32_t n = cfile_read_int(fp);
   if (n < 0 || n > MAX_BITMAP_FILES - 1)
-    error_fatal("Bitmap archive <%s> holds %d bitmaps; at most %d fit", name, n, MAX_BITMAP_FILES - 1);
+    error_fatal("Bitmap archive <%s> holds %d bitmaps; at most %d fit", name, n,
+                MAX_BITMAP_FILES - 1);
   int64_t data_area = 12 + static_cast<int64_t>(PIG_HEADER_SIZE) * n;
   int length = cfile_length(fp);
   if (data_area > length) error_fatal("Bitmap archive <%s> is cut short", name);
@@ -191,7 +195,8 @@ void draw_loading_line() {
 // must be flushed first.
 bool load_pixels(int j) {
   bitmap* bm = &Piggy_bitmaps[j];
-  if (cfile_seek(Piggy_pig_file, Piggy_bitmap_offsets[j], 0) != 0) bitmap_fatal(j, "cannot be reached");
+  if (cfile_seek(Piggy_pig_file, Piggy_bitmap_offsets[j], 0) != 0)
+    bitmap_fatal(j, "cannot be reached");
   uint8_t* dest = Piggy_cache + Piggy_cache_next;
   uint8_t flags = Piggy_bitmap_stored_flags[j];
   int64_t room = PIGGY_CACHE_SIZE - static_cast<int64_t>(Piggy_cache_next);
@@ -209,7 +214,8 @@ bool load_pixels(int j) {
     if (need >= room) return false;
     bm->data = dest;
     bm->flags = flags;
-    if (cfile_read(dest + 4, 1, static_cast<int>(size - 4), Piggy_pig_file) != size - 4) bitmap_fatal(j, "cannot be read");
+    if (cfile_read(dest + 4, 1, static_cast<int>(size - 4), Piggy_pig_file) != size - 4)
+      bitmap_fatal(j, "cannot be read");
     for (int k = 0; k < 4; k++) dest[k] = static_cast<uint8_t>((size >> (8 * k)) & 0xff);
     if (Piggy_exchanged_colors) {
       if (!rle_exchange_colors_0_255(bm)) error_fatal("Not enough memory to load bitmaps\n");
@@ -229,7 +235,8 @@ bool load_pixels(int j) {
   if (Piggy_cache_next + size >= PIGGY_CACHE_SIZE) return false;
   bm->data = dest;
   bm->flags = flags;
-  if (size > 0 && cfile_read(dest, 1, static_cast<int>(size), Piggy_pig_file) != size) bitmap_fatal(j, "cannot be read");
+  if (size > 0 && cfile_read(dest, 1, static_cast<int>(size), Piggy_pig_file) != size)
+    bitmap_fatal(j, "cannot be read");
   Piggy_cache_next += static_cast<int>(size);
   if (Piggy_exchanged_colors) bitmap_exchange_colors_0_255(bm);
   return true;
@@ -258,7 +265,8 @@ void piggy_flush_merged_textures() {
 cfile* piggy_open_file(const char* filename) { return cfile_open(filename, "rb"); }
 
 bitmap_ref piggy_add_bitmap(const bitmap* bm, const char* name) {
-  if (Piggy_bitmap_count >= MAX_BITMAP_FILES) error_fatal("Too many bitmaps (%d)", Piggy_bitmap_count + 1);
+  if (Piggy_bitmap_count >= MAX_BITMAP_FILES)
+    error_fatal("Too many bitmaps (%d)", Piggy_bitmap_count + 1);
   int i = Piggy_bitmap_count++;
   std::snprintf(Piggy_bitmap_names[i], PIGGY_NAME_SIZE, "%.12s", name);
   hashtable_insert(&Piggy_bitmap_hash, Piggy_bitmap_names[i], i);
@@ -286,15 +294,16 @@ void piggy_open_pigfile(const char* filename) {
     if (!Piggy_cache) error_fatal("Not enough memory to load bitmaps\n");
   }
   Piggy_bitmap_count = 1;
-  Pig_archive_count = read_headers(Piggy_pig_file, Piggy_pig_name, [](int i, const pig_bitmap_header& h, int32_t offset) {
-    char name[PIGGY_NAME_SIZE];
-    entry_name(h, name);
-    bitmap bm;
-    paged_out_record(&bm, h);
-    Piggy_bitmap_stored_flags[i] = h.flags & PIGGY_STORED_FLAGS_MASK;
-    Piggy_bitmap_offsets[i] = offset;
-    piggy_add_bitmap(&bm, name);
-  });
+  Pig_archive_count = read_headers(
+      Piggy_pig_file, Piggy_pig_name, [](int i, const pig_bitmap_header& h, int32_t offset) {
+        char name[PIGGY_NAME_SIZE];
+        entry_name(h, name);
+        bitmap bm;
+        paged_out_record(&bm, h);
+        Piggy_bitmap_stored_flags[i] = h.flags & PIGGY_STORED_FLAGS_MASK;
+        Piggy_bitmap_offsets[i] = offset;
+        piggy_add_bitmap(&bm, name);
+      });
   Piggy_cache_next = 0;
   Pig_opened_once = true;
 }
@@ -302,7 +311,8 @@ void piggy_open_pigfile(const char* filename) {
 void piggy_switch_pigfile(const char* filename) {
   char name[PIG_FILE_NAME_SIZE];
   std::snprintf(name, sizeof name, "%s", filename);
-  for (char* p = name; *p; p++) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  for (char* p = name; *p; p++)
+    *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   const char* use = demo_rule(name);
   if (strncasecmp(use, Piggy_pig_name, PIG_FILE_NAME_SIZE) == 0 && !Piggy_replacement_data) return;
   if (!Pig_opened_once) {
@@ -318,18 +328,21 @@ void piggy_switch_pigfile(const char* filename) {
   int32_t n = cfile_read_int(Piggy_pig_file);
   cfile_seek(Piggy_pig_file, 8, 0);
   if (n != Pig_archive_count)
-    error_fatal("Cannot open correct version of <%s>: it holds %d bitmaps, not %d", use, n, Pig_archive_count);
-  read_headers(Piggy_pig_file, Piggy_pig_name, [](int i, const pig_bitmap_header& h, int32_t offset) {
-    entry_name(h, Piggy_bitmap_names[i]);
-    paged_out_record(&Piggy_bitmaps[i], h);
-    Piggy_bitmap_stored_flags[i] = h.flags & PIGGY_STORED_FLAGS_MASK;
-    Piggy_bitmap_offsets[i] = offset;
-  });
+    error_fatal("Cannot open correct version of <%s>: it holds %d bitmaps, not %d", use, n,
+                Pig_archive_count);
+  read_headers(Piggy_pig_file, Piggy_pig_name,
+               [](int i, const pig_bitmap_header& h, int32_t offset) {
+                 entry_name(h, Piggy_bitmap_names[i]);
+                 paged_out_record(&Piggy_bitmaps[i], h);
+                 Piggy_bitmap_stored_flags[i] = h.flags & PIGGY_STORED_FLAGS_MASK;
+                 Piggy_bitmap_offsets[i] = offset;
+               });
 }
 
 void piggy_make_bitmap_resident(bitmap_ref index) {
   int i = index;
-  if (i == 0 || i >= MAX_BITMAP_FILES || i >= Piggy_bitmap_count || Piggy_bitmap_offsets[i] == 0) return;
+  if (i == 0 || i >= MAX_BITMAP_FILES || i >= Piggy_bitmap_count || Piggy_bitmap_offsets[i] == 0)
+    return;
   int j = i;
   if (Piggy_low_memory) {
     j = Piggy_bitmap_substitutes[i];
@@ -372,8 +385,10 @@ void bitmap_exchange_colors_0_255(bitmap* bm) {
   for (int y = 0; y < bm->h; y++) {
     uint8_t* row = bm->data + static_cast<ptrdiff_t>(y) * bm->row_size;
     for (int x = 0; x < bm->w; x++) {
-      if (row[x] == 0) row[x] = 255;
-      else if (row[x] == 255) row[x] = 0;
+      if (row[x] == 0)
+        row[x] = 255;
+      else if (row[x] == 255)
+        row[x] = 0;
     }
   }
 }

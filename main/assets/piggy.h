@@ -22,7 +22,7 @@ using bitmap_ref = uint16_t;
 
 inline constexpr int MAX_BITMAP_FILES = 2620;
 inline constexpr int PIGGY_CACHE_SIZE = 2457600;
-inline constexpr int PIGGY_NAME_SIZE = 15;   // name slot: at most 12 characters
+inline constexpr int PIGGY_NAME_SIZE = 15;  // name slot: at most 12 characters
 inline constexpr int PIGGY_NAME_LENGTH = 12;
 inline constexpr int PIG_FILE_NAME_SIZE = 13;
 inline constexpr int PIG_VERSION = 2;
@@ -94,4 +94,5 @@ void piggy_flush_merged_textures();
 
 // The i-th of the archive lengths of the data editions that store colours 0
 // and 255 exchanged.
-inline constexpr int PIGGY_EXCHANGED_LENGTHS[6] = {4920305, 4975887, 5013035, 5016544, 5018113, 5022702};
+inline constexpr int PIGGY_EXCHANGED_LENGTHS[6] = {4920305, 4975887, 5013035,
+                                                   5016544, 5018113, 5022702};

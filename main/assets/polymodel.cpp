@@ -101,7 +101,8 @@ void polymodel_free(polygon_model* pm) {
 }
 
 void polymodel_free_all() {
-  for (int i = 0; i < Num_polygon_models && i < MAX_POLYGON_MODELS; i++) polymodel_free(&Polygon_model_table[i]);
+  for (int i = 0; i < Num_polygon_models && i < MAX_POLYGON_MODELS; i++)
+    polymodel_free(&Polygon_model_table[i]);
 }
 
 // ---- Models from files ----------------------------------------------------
@@ -171,14 +172,17 @@ struct model_reader {
 
 void read_guns(model_reader& rd, const polygon_model* pm, int version, robot_info* r) {
   const int n_guns = rd.i32() & 0xff;
-  if (n_guns > MAX_GUNS) error_fatal("Model file <%s> has %d guns (at most %d)", rd.filename, n_guns, MAX_GUNS);
+  if (n_guns > MAX_GUNS)
+    error_fatal("Model file <%s> has %d guns (at most %d)", rd.filename, n_guns, MAX_GUNS);
   r->n_guns = static_cast<int8_t>(n_guns);
   for (int i = 0; i < n_guns; i++) {
     const int id = rd.i16();
     const int sub = rd.i16();
-    if (id < 0 || id >= MAX_GUNS) error_fatal("Model file <%s> has a gun numbered %d", rd.filename, id);
+    if (id < 0 || id >= MAX_GUNS)
+      error_fatal("Model file <%s> has a gun numbered %d", rd.filename, id);
     if (sub < 0 || sub >= pm->n_models)
-      error_fatal("Model file <%s>: gun %d is on submodel %d of %d", rd.filename, id, sub, pm->n_models);
+      error_fatal("Model file <%s>: gun %d is on submodel %d of %d", rd.filename, id, sub,
+                  pm->n_models);
     r->gun_submodels[id] = static_cast<uint8_t>(sub);
     r->gun_points[id] = rd.vec();
     if (version >= 7) rd.vec();  // the gun's direction is not kept
@@ -189,7 +193,8 @@ void read_anim(model_reader& rd, const polygon_model* pm, robot_info* r) {
   angles anim_angs[N_ANIM_STATES][MAX_SUBMODELS] = {};
   const int n_frames = rd.i16();
   if (n_frames < 0 || n_frames > N_ANIM_STATES)
-    error_fatal("Model file <%s> has %d animation frames (at most %d)", rd.filename, n_frames, N_ANIM_STATES);
+    error_fatal("Model file <%s> has %d animation frames (at most %d)", rd.filename, n_frames,
+                N_ANIM_STATES);
   for (int m = 0; m < pm->n_models; m++)
     for (int f = 0; f < n_frames; f++) anim_angs[f][m] = rd.ang();
   if (Joint_angles_hook) Joint_angles_hook(r, pm, anim_angs);
@@ -227,13 +232,15 @@ void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r)
     if (id == ID_OHDR) {
       pm->n_models = chunk.i32();
       if (pm->n_models < 1 || pm->n_models > MAX_SUBMODELS)
-        error_fatal("Model file <%s> has %d submodels (at most %d)", filename, pm->n_models, MAX_SUBMODELS);
+        error_fatal("Model file <%s> has %d submodels (at most %d)", filename, pm->n_models,
+                    MAX_SUBMODELS);
       pm->rad = chunk.i32();
       chunk.vec();  // the model's box is computed again from its points
       chunk.vec();
     } else if (id == ID_SOBJ) {
       const int n = chunk.i16();
-      if (n < 0 || n >= MAX_SUBMODELS) error_fatal("Model file <%s> has a submodel numbered %d", filename, n);
+      if (n < 0 || n >= MAX_SUBMODELS)
+        error_fatal("Model file <%s> has a submodel numbered %d", filename, n);
       pm->submodel_parents[n] = static_cast<uint8_t>(chunk.i16());
       pm->submodel_norms[n] = chunk.vec();
       pm->submodel_pnts[n] = chunk.vec();
@@ -264,7 +271,8 @@ void polymodel_read_file(polygon_model* pm, const char* filename, robot_info* r)
   }
 
   if (pm->n_models < 1) error_fatal("Model file <%s> has no header", filename);
-  if (!pm->model_data || pm->model_data_size < 2) error_fatal("Model file <%s> has no byte code", filename);
+  if (!pm->model_data || pm->model_data_size < 2)
+    error_fatal("Model file <%s> has no byte code", filename);
   if (const int i = polymodel_unrooted_submodel(pm))
     error_fatal("Model file <%s>: submodel %d does not hang from the root", filename, i);
 }
@@ -320,11 +328,12 @@ int polymodel_load(const char* filename, int n_textures, int first_texture, robo
   if (Num_polygon_models > 190)
     polymodel_log("Used %d/%d polygon model slots\n", Num_polygon_models + 1, MAX_POLYGON_MODELS);
   if (Num_polygon_models >= MAX_POLYGON_MODELS)
-    error_fatal("No room for polygon model <%s>: all %d slots are used", filename, MAX_POLYGON_MODELS);
+    error_fatal("No room for polygon model <%s>: all %d slots are used", filename,
+                MAX_POLYGON_MODELS);
   if (n_textures < 0 || n_textures >= POLYMODEL_MAX_TEXTURES || first_texture < 0 ||
       first_texture + n_textures > MAX_OBJ_BITMAPS)
-    error_fatal("Model <%s> is given textures %d..%d outside the object bitmaps", filename, first_texture,
-                first_texture + n_textures - 1);
+    error_fatal("Model <%s> is given textures %d..%d outside the object bitmaps", filename,
+                first_texture, first_texture + n_textures - 1);
   const int n = Num_polygon_models;
   polygon_model* pm = &Polygon_model_table[n];
   std::snprintf(Polygon_model_names[n], POLYMODEL_NAME_SIZE, "%s", filename);
@@ -333,7 +342,8 @@ int polymodel_load(const char* filename, int n_textures, int first_texture, robo
   const int highest = Interp_highest_texture;
   polymodel_compute_bounds(pm);
   if (highest + 1 != n_textures)
-    error_fatal("Model <%s> references %d textures but specifies %d.", filename, highest + 1, n_textures);
+    error_fatal("Model <%s> references %d textures but specifies %d.", filename, highest + 1,
+                n_textures);
   // Rods name textures too, which the highest polygon texture does not see.
   polymodel_check_code(pm, n_textures);
   pm->n_textures = static_cast<uint8_t>(n_textures);
@@ -359,7 +369,9 @@ vector negated_box_centre(const vector& mins, const vector& maxs) {
 }
 
 bitmap_ref checked_ref(int ref) {
-  return ref >= 0 && ref < std::max(Piggy_bitmap_count, Extra_bitmap_next) ? static_cast<bitmap_ref>(ref) : 0;
+  return ref >= 0 && ref < std::max(Piggy_bitmap_count, Extra_bitmap_next)
+             ? static_cast<bitmap_ref>(ref)
+             : 0;
 }
 }  // namespace
 
@@ -396,16 +408,18 @@ void polymodel_load_textures(const polygon_model* pm, const bitmap_ref* alt_text
   Piggy_cache_flush_count = 0;
   for (int pass = 0; pass < 2; pass++) {
     for (int i = 0; i < n_textures; i++)
-      if (Polymodel_textures[i]->flags & BITMAP_PAGED_OUT) piggy_make_bitmap_resident(Polymodel_texture_refs[i]);
+      if (Polymodel_textures[i]->flags & BITMAP_PAGED_OUT)
+        piggy_make_bitmap_resident(Polymodel_texture_refs[i]);
     if (Piggy_cache_flush_count == 0) break;
     Piggy_cache_flush_count = 0;
   }
 }
 
-void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_angles, int model_num,
-                    uint32_t submodel_mask, fix light, const fix* glow, const bitmap_ref* alt_textures,
-                    int n_alt_textures) {
-  if (model_num < 0 || model_num >= Num_polygon_models) error_fatal("Polygon model %d does not exist", model_num);
+void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_angles,
+                    int model_num, uint32_t submodel_mask, fix light, const fix* glow,
+                    const bitmap_ref* alt_textures, int n_alt_textures) {
+  if (model_num < 0 || model_num >= Num_polygon_models)
+    error_fatal("Polygon model %d does not exist", model_num);
   if (Polygon_model_table[model_num].simpler_model && submodel_mask == 0)
     model_num = polymodel_simpler_choice(model_num, point3d_depth(pos));
   polygon_model* pm = &Polygon_model_table[model_num];
@@ -423,7 +437,8 @@ void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_
       if (!(submodel_mask & (1u << i))) continue;
       const vector ofs = negated_box_centre(pm->submodel_mins[i], pm->submodel_maxs[i]);
       render3d_instance_push(&ofs, nullptr);
-      model_interp_draw(pm->model_data + pm->submodel_ptrs[i], Polymodel_textures, anim_angles, light, glow);
+      model_interp_draw(pm->model_data + pm->submodel_ptrs[i], Polymodel_textures, anim_angles,
+                        light, glow);
       render3d_instance_pop();
     }
   }
@@ -431,7 +446,8 @@ void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_
 }
 
 void polymodel_draw_picture(int model_num, const angles* orient_angles) {
-  if (model_num < 0 || model_num >= Num_polygon_models) error_fatal("Polygon model %d does not exist", model_num);
+  if (model_num < 0 || model_num >= Num_polygon_models)
+    error_fatal("Polygon model %d does not exist", model_num);
   canvas* previous = Current_canvas;
   canvas* picture = canvas_create(previous->bm.w, previous->bm.h);
   if (!picture) error_fatal("Not enough memory to draw a model's picture");

@@ -15,10 +15,10 @@ inline constexpr uint8_t SUBMODEL_NO_PARENT = 0xff;
 struct polygon_model {
   int32_t n_models;
   int32_t model_data_size;
-  uint8_t* model_data;  // owned by the slot
-  int32_t submodel_ptrs[MAX_SUBMODELS];       // byte-code offset of each submodel's stream
-  vector submodel_offsets[MAX_SUBMODELS];     // position in the parent
-  vector submodel_norms[MAX_SUBMODELS];       // plane of each submodel
+  uint8_t* model_data;                     // owned by the slot
+  int32_t submodel_ptrs[MAX_SUBMODELS];    // byte-code offset of each submodel's stream
+  vector submodel_offsets[MAX_SUBMODELS];  // position in the parent
+  vector submodel_norms[MAX_SUBMODELS];    // plane of each submodel
   vector submodel_pnts[MAX_SUBMODELS];
   fix submodel_rads[MAX_SUBMODELS];
   uint8_t submodel_parents[MAX_SUBMODELS];
@@ -100,9 +100,9 @@ void polymodel_load_textures(const polygon_model* pm, const bitmap_ref* alt_text
 // with 0 the whole model, or a simpler one at distance. glow: two light
 // values or null; alt_textures: n_alt_textures bitmap_refs that replace the
 // model's first textures (the rest stay its own), or null for its own.
-void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_angles, int model_num,
-                    uint32_t submodel_mask, fix light, const fix* glow, const bitmap_ref* alt_textures,
-                    int n_alt_textures);
+void polymodel_draw(const vector* pos, const matrix* orient, const angles* anim_angles,
+                    int model_num, uint32_t submodel_mask, fix light, const fix* glow,
+                    const bitmap_ref* alt_textures, int n_alt_textures);
 // Draws the model into the whole current canvas, turned by the angles, on
 // black (the robot pictures of briefings).
 void polymodel_draw_picture(int model_num, const angles* orient_angles);

@@ -50,13 +50,15 @@ void register_sounds(cfile* fp, const char* filename, bool log_size) {
     int k = piggy_add_sound(&snd, name);
     Piggy_sound_offsets[k] = static_cast<int32_t>(data_area + offset);
   }
-  if (sum > INT32_MAX - 16) error_fatal("Sound file <%s> holds more sound data than fits", filename);
+  if (sum > INT32_MAX - 16)
+    error_fatal("Sound file <%s> holds more sound data than fits", filename);
   std::free(Piggy_sound_data);
   Piggy_sound_data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(sum) + 16));
   if (!Piggy_sound_data) error_fatal("Not enough memory to load sounds\n");
   Sound_total_length = sum;
   std::snprintf(Sound_file_name, sizeof Sound_file_name, "%s", filename);
-  piggy_log("\nBitmaps: %d KB   Sounds: %d KB\n", PIGGY_CACHE_SIZE / 1024, static_cast<int>(sum / 1024));
+  piggy_log("\nBitmaps: %d KB   Sounds: %d KB\n", PIGGY_CACHE_SIZE / 1024,
+            static_cast<int>(sum / 1024));
 }
 
 }  // namespace
@@ -76,7 +78,8 @@ void piggy_sounds_free() {
 }
 
 int piggy_add_sound(const game_sound* sound, const char* name) {
-  if (Piggy_sound_count >= MAX_SOUND_FILES) error_fatal("Too many sounds (more than %d)", MAX_SOUND_FILES);
+  if (Piggy_sound_count >= MAX_SOUND_FILES)
+    error_fatal("Too many sounds (more than %d)", MAX_SOUND_FILES);
   int i = Piggy_sound_count++;
   std::snprintf(Piggy_sound_names[i], SOUND_NAME_SLOT, "%.12s", name);
   hashtable_insert(&Piggy_sound_hash, Piggy_sound_names[i], i);
@@ -112,7 +115,8 @@ void piggy_read_sound_section(cfile* fp, const char* filename) {
 int piggy_sound_is_used(int index) {
   if (!Piggy_low_memory) return 1;
   for (int g = 0; g < MAX_GAME_SOUNDS; g++)
-    if (Alt_sound_map[g] != SOUND_MAP_NONE && Alt_sound_map[g] < MAX_GAME_SOUNDS && Sound_map[Alt_sound_map[g]] == index)
+    if (Alt_sound_map[g] != SOUND_MAP_NONE && Alt_sound_map[g] < MAX_GAME_SOUNDS &&
+        Sound_map[Alt_sound_map[g]] == index)
       return 1;
   return 0;
 }
@@ -150,7 +154,8 @@ void piggy_load_sound_data() {
 void sound_maps_check() {
   for (int g = 0; g < MAX_GAME_SOUNDS; g++) {
     if (Sound_map[g] != SOUND_MAP_NONE && Sound_map[g] >= Piggy_sound_count)
-      error_fatal("Game data: Sound_map %d names sound %d; only %d are loaded", g, Sound_map[g], Piggy_sound_count);
+      error_fatal("Game data: Sound_map %d names sound %d; only %d are loaded", g, Sound_map[g],
+                  Piggy_sound_count);
     if (Alt_sound_map[g] != SOUND_MAP_NONE && Alt_sound_map[g] >= MAX_GAME_SOUNDS)
       error_fatal("Game data: Alt_sound_map %d names game sound %d", g, Alt_sound_map[g]);
   }

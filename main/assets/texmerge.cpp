@@ -26,14 +26,15 @@ const int* Frame_counter = nullptr;
 int32_t current_frame() { return Frame_counter ? *Frame_counter : 0; }
 
 bool usable_texture(const bitmap* bm) {
-  return bm && bm->data && !(bm->flags & (BITMAP_RLE | BITMAP_PAGED_OUT)) && bm->w == TEXTURE_SIZE &&
-         bm->h == TEXTURE_SIZE && bm->row_size == TEXTURE_SIZE;
+  return bm && bm->data && !(bm->flags & (BITMAP_RLE | BITMAP_PAGED_OUT)) &&
+         bm->w == TEXTURE_SIZE && bm->h == TEXTURE_SIZE && bm->row_size == TEXTURE_SIZE;
 }
 
 // The 64 x 64 pixels a source stands for: its expanded copy when it is
 // run-length data, the placeholder when it is not a resident 64 x 64 texture.
 const uint8_t* texture_pixels(const bitmap* bm) {
-  if (bm && (bm->flags & BITMAP_RLE) && !(bm->flags & BITMAP_PAGED_OUT)) bm = rle_cache_get_expanded(bm);
+  if (bm && (bm->flags & BITMAP_RLE) && !(bm->flags & BITMAP_PAGED_OUT))
+    bm = rle_cache_get_expanded(bm);
   if (usable_texture(bm)) return bm->data;
   if (usable_texture(&Piggy_bitmaps[0])) return Piggy_bitmaps[0].data;
   static const uint8_t blank[TEXTURE_PIXELS] = {};
@@ -112,7 +113,8 @@ void texture_cache_release() {
   Texture_cache_count = 0;
 }
 
-void texture_cache_merge_plain(int orient, const bitmap* base, const bitmap* overlay, uint8_t* dest) {
+void texture_cache_merge_plain(int orient, const bitmap* base, const bitmap* overlay,
+                               uint8_t* dest) {
   const uint8_t* o = texture_pixels(overlay);
   const uint8_t* b = texture_pixels(base);
   switch (orient) {
@@ -124,7 +126,8 @@ void texture_cache_merge_plain(int orient, const bitmap* base, const bitmap* ove
   }
 }
 
-void texture_cache_merge_holes(int orient, const bitmap* base, const bitmap* overlay, uint8_t* dest) {
+void texture_cache_merge_holes(int orient, const bitmap* base, const bitmap* overlay,
+                               uint8_t* dest) {
   if (orient < 0 || orient > 3) return;
   const uint8_t* o = texture_pixels(overlay);
   const uint8_t* b = texture_pixels(base);
@@ -141,7 +144,8 @@ bitmap* texture_cache_get_merged(int t, int w) {
   bitmap* overlay = texture_bitmap(w & TEXTURE_OVERLAY_MASK);
   bitmap* base = texture_bitmap(t);
   const int orient = (w >> 14) & 3;
-  if (Texture_cache_count == 0) error_fatal("The merged-texture cache is used before it was created");
+  if (Texture_cache_count == 0)
+    error_fatal("The merged-texture cache is used before it was created");
 
   int oldest = 0;
   for (int i = 0; i < Texture_cache_count; i++) {
@@ -161,7 +165,8 @@ bitmap* texture_cache_get_merged(int t, int w) {
     e.bm->avg_color = overlay->avg_color;
   } else {
     texture_cache_merge_plain(orient, base, overlay, e.bm->data);
-    e.bm->flags = base->flags & static_cast<uint8_t>(~(BITMAP_RLE | BITMAP_RLE_BIG | BITMAP_PAGED_OUT));
+    e.bm->flags =
+        base->flags & static_cast<uint8_t>(~(BITMAP_RLE | BITMAP_RLE_BIG | BITMAP_PAGED_OUT));
     e.bm->avg_color = base->avg_color;
   }
   Texture_cache_merges++;

@@ -47,7 +47,9 @@ bitmap* texture_cache_get_merged(int t, int w);
 // with rows of 64 bytes is replaced by the placeholder. An orientation
 // outside 0..3 merges nothing.
 // Plain: overlay pixels of 255 show the base.
-void texture_cache_merge_plain(int orient, const bitmap* base, const bitmap* overlay, uint8_t* dest);
+void texture_cache_merge_plain(int orient, const bitmap* base, const bitmap* overlay,
+                               uint8_t* dest);
 // Holes: as plain, and overlay pixels of 254 become 255 (holes through the
 // base too).
-void texture_cache_merge_holes(int orient, const bitmap* base, const bitmap* overlay, uint8_t* dest);
+void texture_cache_merge_holes(int orient, const bitmap* base, const bitmap* overlay,
+                               uint8_t* dest);

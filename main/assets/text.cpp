@@ -31,7 +31,7 @@ constexpr text_format_use Text_formats[] = {
     {TXT_SHIP_DESTROYED, "d"},        // the ship's death, with the hostages on board
     {TXT_SHIP_DESTROYED_HOSTAGE_LOST, "d"},
     {TXT_SHIP_DESTROYED_HOSTAGES_LOST, "d"},
-    {TXT_MISSION_NOT_FOUND, "s"},     // with the mission's name
+    {TXT_MISSION_NOT_FOUND, "s"},  // with the mission's name
 };
 
 const char* format_args(int index) {
@@ -75,10 +75,15 @@ void process_escapes(char* s, int line, const char* filename) {
       continue;
     }
     char letter = p[1];
-    if (letter == 'n') *out++ = '\n';
-    else if (letter == 't') *out++ = '\t';
-    else if (letter == '\\') *out++ = '\\';
-    else error_fatal("Unsupported key sequence <\\%c> on line %d of file <%s>", letter, line, filename);
+    if (letter == 'n')
+      *out++ = '\n';
+    else if (letter == 't')
+      *out++ = '\t';
+    else if (letter == '\\')
+      *out++ = '\\';
+    else
+      error_fatal("Unsupported key sequence <\\%c> on line %d of file <%s>", letter, line,
+                  filename);
     p++;
   }
   *out = '\0';
@@ -86,9 +91,7 @@ void process_escapes(char* s, int line, const char* filename) {
 
 }  // namespace
 
-void text_rotate_byte_left(uint8_t* c) {
-  *c = static_cast<uint8_t>((*c << 1) | (*c >> 7));
-}
+void text_rotate_byte_left(uint8_t* c) { *c = static_cast<uint8_t>((*c << 1) | (*c >> 7)); }
 
 void text_unscramble_line(char* line) {
   for (char* p = line; *p; p++) {
@@ -118,9 +121,12 @@ int text_format_fits(const char* text, const char* args) {
       while (*p >= '0' && *p <= '9') p++;
     }
     char kind;
-    if (*p == 'd' || *p == 'i') kind = 'd';
-    else if (*p == 's') kind = 's';
-    else return 0;  // '*', 'n', length modifiers, other kinds, a cut conversion
+    if (*p == 'd' || *p == 'i')
+      kind = 'd';
+    else if (*p == 's')
+      kind = 's';
+    else
+      return 0;  // '*', 'n', length modifiers, other kinds, a cut conversion
     if (used >= nargs || args[used] != kind) return 0;
     used++;
   }

@@ -44,12 +44,16 @@ int weapon_records_read(weapon_info* records, int count, cfile* fp, int data_ver
     w.flags = read_u8(fp);
     w.flash_strength = read_u8(fp);
     w.trail_size = read_u8(fp);
-    if (data_version >= 3) w.child = cfile_read_byte(fp);
-    else w.child = i == 17 ? 19 : i == 38 ? 47 : -1;
+    if (data_version >= 3)
+      w.child = cfile_read_byte(fp);
+    else
+      w.child = i == 17 ? 19 : i == 38 ? 47 : -1;
     w.energy_per_volley = cfile_read_fix(fp);
     w.reload_time = cfile_read_fix(fp);
-    if (data_version >= 3) w.multiplayer_damage_scale = cfile_read_fix(fp);
-    else w.multiplayer_damage_scale = F1_0;
+    if (data_version >= 3)
+      w.multiplayer_damage_scale = cfile_read_fix(fp);
+    else
+      w.multiplayer_damage_scale = F1_0;
     w.bitmap = read_bitmap_ref(fp);
     w.bitmap_size = cfile_read_fix(fp);
     w.muzzle_flash_size = cfile_read_fix(fp);

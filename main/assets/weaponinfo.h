@@ -8,9 +8,9 @@
 #include "support/fix.h"
 
 inline constexpr int MAX_WEAPON_TYPES = 70;
-inline constexpr int WEAPON_RECORD_SIZE = 125;       // data version 3 and later
-inline constexpr int WEAPON_RECORD_SIZE_V2 = 118;    // before data version 3
-inline constexpr int WEAPON_FIRST_EXTRA = 62;        // first id of a mission's extra weapons
+inline constexpr int WEAPON_RECORD_SIZE = 125;     // data version 3 and later
+inline constexpr int WEAPON_RECORD_SIZE_V2 = 118;  // before data version 3
+inline constexpr int WEAPON_FIRST_EXTRA = 62;      // first id of a mission's extra weapons
 inline constexpr int MAX_EXTRA_WEAPON_TYPES = MAX_WEAPON_TYPES - WEAPON_FIRST_EXTRA;
 inline constexpr int NUM_SKILL_LEVELS = 5;
 

@@ -14,11 +14,14 @@ namespace {
 
 flickering_light* light_find(int segnum, int sidenum) {
   for (int i = 0; i < Num_flickering_lights; i++)
-    if (Flickering_lights[i].segnum == segnum && Flickering_lights[i].sidenum == sidenum) return &Flickering_lights[i];
+    if (Flickering_lights[i].segnum == segnum && Flickering_lights[i].sidenum == sidenum)
+      return &Flickering_lights[i];
   return nullptr;
 }
 
-fix texture_light(int texture) { return texture >= 0 && texture < NumTextures ? Texture_info[texture].light : 0; }
+fix texture_light(int texture) {
+  return texture >= 0 && texture < NumTextures ? Texture_info[texture].light : 0;
+}
 
 bool side_gives_light(const side* s) {
   return texture_light(side_overlay_texture(s)) != 0 || texture_light(s->texture) != 0;
@@ -50,8 +53,8 @@ void flicker_lights_frame() {
     if (fl.timer == FLICKER_DISABLED) continue;
     if (fl.segnum < 0 || fl.segnum > Highest_segment_index || fl.sidenum < 0 ||
         fl.sidenum >= MAX_SIDES_PER_SEGMENT || fl.delay <= 0) {
-      console_print(LOG_DEBUG, "Flickering light %d (segment %d side %d delay %d) disabled\n", i, fl.segnum,
-                    fl.sidenum, fl.delay);
+      console_print(LOG_DEBUG, "Flickering light %d (segment %d side %d delay %d) disabled\n", i,
+                    fl.segnum, fl.sidenum, fl.delay);
       fl.timer = FLICKER_DISABLED;
       continue;
     }
@@ -63,7 +66,8 @@ void flicker_lights_frame() {
     // The delay is positive, so this ends; a timer far behind takes one
     // division instead of many additions.
     const int64_t behind = -static_cast<int64_t>(fl.timer);
-    fl.timer = static_cast<fix>(fl.timer + ((behind + fl.delay - 1) / fl.delay) * static_cast<int64_t>(fl.delay));
+    fl.timer = static_cast<fix>(fl.timer + ((behind + fl.delay - 1) / fl.delay) *
+                                               static_cast<int64_t>(fl.delay));
     fl.mask = (fl.mask << 1) | (fl.mask >> 31);
     if (fl.mask & 1)
       restore_side_light(fl.segnum, fl.sidenum);

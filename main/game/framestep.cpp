@@ -29,6 +29,8 @@
 #include "main/render/endlevel.h"
 #include "main/render/frame.h"
 #include "main/render/render.h"
+#include "main/weapons/collide.h"
+#include "main/weapons/contact.h"
 #include "main/weapons/damage.h"
 #include "main/weapons/fire.h"
 #include "main/weapons/fireball.h"
@@ -37,8 +39,6 @@
 #include "main/weapons/reactor.h"
 #include "main/weapons/select.h"
 #include "main/weapons/shake.h"
-#include "main/weapons/collide.h"
-#include "main/weapons/contact.h"
 #include "platform/digi.h"
 #include "platform/timer.h"
 #include "support/args.h"
@@ -94,7 +94,8 @@ void headlight_drain() {
 
 void game_clock_advance() {
   const fix before = GameTime;
-  GameTime = static_cast<fix>(static_cast<uint32_t>(GameTime) + static_cast<uint32_t>(Last_frame_time));
+  GameTime =
+      static_cast<fix>(static_cast<uint32_t>(GameTime) + static_cast<uint32_t>(Last_frame_time));
   if (GameTime / F1_0 / 10 != before / F1_0 / 10)
     console_print(LOG_DEBUG, "Gametime = %d secs\n", GameTime / F1_0);
   if (GameTime < 0 || GameTime > GAME_TIME_LIMIT) {
@@ -121,7 +122,8 @@ void charge_cannon_release() {
   ship->mtype.phys_info.rotvel.z += (rand_next() - 0x4000) / 8;
   vector direction;
   random_unit_vector(&direction);
-  object_apply_impulse(ship, &direction, Charge_cannon_charge <= 2 * F1_0 ? 4 * F1_0 : 4 * Charge_cannon_charge);
+  object_apply_impulse(ship, &direction,
+                       Charge_cannon_charge <= 2 * F1_0 ? 4 * F1_0 : 4 * Charge_cannon_charge);
 }
 
 bool playing_back() { return Demo_state == DEMO_STATE_PLAYBACK; }
@@ -130,16 +132,19 @@ bool playing_back() { return Demo_state == DEMO_STATE_PLAYBACK; }
 
 int primary_fire_ready() {
   if (Player_dying) return 0;
-  return GameTime >= Next_primary_fire_time || Next_primary_fire_time >= GameTime + 2 * F1_0 ? 1 : 0;
+  return GameTime >= Next_primary_fire_time || Next_primary_fire_time >= GameTime + 2 * F1_0 ? 1
+                                                                                             : 0;
 }
 
 int secondary_fire_ready() {
-  return Next_secondary_fire_time > GameTime && Next_secondary_fire_time < GameTime + 5 * F1_0 ? 0 : 1;
+  return Next_secondary_fire_time > GameTime && Next_secondary_fire_time < GameTime + 5 * F1_0 ? 0
+                                                                                               : 1;
 }
 
 int flare_fire_ready() {
   if (Flare_next_fire_time > GameTime && Flare_next_fire_time < GameTime + 2 * F1_0) return 0;
-  const fix cost = FLARE_WEAPON_ID < Num_weapon_types ? Weapon_info[FLARE_WEAPON_ID].energy_per_volley : 0;
+  const fix cost =
+      FLARE_WEAPON_ID < Num_weapon_types ? Weapon_info[FLARE_WEAPON_ID].energy_per_volley : 0;
   Flare_next_fire_time = GameTime + (local_player().energy < cost ? 2 * F1_0 : F1_0 / 4);
   return 1;
 }
@@ -156,7 +161,8 @@ void cloak_timeout_frame() {
 
 void invulnerability_timeout_frame() {
   player& p = local_player();
-  if ((p.flags & PLAYER_FLAG_INVULNERABLE) && timer_elapsed(GameTime, p.invulnerable_time) > POWER_LASTS) {
+  if ((p.flags & PLAYER_FLAG_INVULNERABLE) &&
+      timer_elapsed(GameTime, p.invulnerable_time) > POWER_LASTS) {
     p.flags &= ~PLAYER_FLAG_INVULNERABLE;
     sound_play(SOUND_INVULNERABILITY_OFF, F1_0);
     console_print(LOG_DEBUG, " --- You have been DE-INVULNERABLEIZED! ---\n");
@@ -173,8 +179,8 @@ void afterburner_sound_frame() {
       (Afterburner_sound_state && Afterburner_sound_charge && !Afterburner_fuel)) {
     if (Afterburner_fuel && state && (p.flags & PLAYER_FLAG_AFTERBURNER)) {
       const bool high = Sound_sample_rate == 22050;
-      sound_link_to_object(SOUND_AFTERBURNER_IGNITE, ship, 1, F1_0, 256 * F1_0, high ? 32027 : 16013,
-                           high ? 48452 : 24226);
+      sound_link_to_object(SOUND_AFTERBURNER_IGNITE, ship, 1, F1_0, 256 * F1_0,
+                           high ? 32027 : 16013, high ? 48452 : 24226);
     } else {
       sound_kill_for_object(ship);
       sound_link_to_object_simple(SOUND_AFTERBURNER_PLAY, ship, 0, F1_0, 256 * F1_0);
@@ -223,7 +229,8 @@ void primary_fire_request_frame() {
     palette_effect_add(v, 0, v);
   else
     palette_effect_add(v, v, 0);
-  if (GameTime < Charge_cannon_sound_time) Charge_cannon_sound_time = Charge_cannon_next_sound_time = GameTime;
+  if (GameTime < Charge_cannon_sound_time)
+    Charge_cannon_sound_time = Charge_cannon_next_sound_time = GameTime;
   if (Charge_cannon_next_sound_time < GameTime) {
     if (Charge_cannon_charge <= 2 * F1_0) {
       ai_raise_awareness(Local_player_object, 4);

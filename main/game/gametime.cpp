@@ -46,7 +46,8 @@ void frame_time_update() {
 void frame_timer_reset() { Last_frame_timer = timer_get_fix_seconds(); }
 
 int game_time_pause() {
-  if (Game_time_pause_depth == 0) Last_frame_timer = timer_since(timer_get_fix_seconds(), Last_frame_timer);
+  if (Game_time_pause_depth == 0)
+    Last_frame_timer = timer_since(timer_get_fix_seconds(), Last_frame_timer);
   return ++Game_time_pause_depth;
 }
 

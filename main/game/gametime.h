@@ -28,8 +28,8 @@ extern int Game_time_pause_depth;
 // Cosine limit of the homing search, derived from the frame time.
 extern fix Homing_view_cosine;
 
-inline constexpr fix FRAME_TIME_MIN = 436;     // 1/150 s
-inline constexpr fix FRAME_TIME_MAX = 13107;   // 0.2 s
+inline constexpr fix FRAME_TIME_MIN = 436;    // 1/150 s
+inline constexpr fix FRAME_TIME_MAX = 13107;  // 0.2 s
 
 // Waits until 1 / Max_framerate (kept to 1..80) has passed since
 // Last_frame_timer, sleeping the time left but the last millisecond, then

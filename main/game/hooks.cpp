@@ -27,10 +27,12 @@ void game_hooks_register() {
       [](int game_sound, fix pan, fix volume) {
         if (Demo_state == DEMO_STATE_RECORDING) demo_record_sound_3d(game_sound, pan, volume);
       });
-  joystick_set_game_hooks([] { return Game_text[TXT_INIT_JOYSTICK]; },
-                          // The text is shown as it stands, never used as a format.
-                          [] { return message_box(nullptr, 1, Game_text[TXT_OK], "%s", Game_text[TXT_NO_JOYSTICK]); });
-  palette_set_game_hooks([] { return Main_loop_mode == MAIN_MODE_GAME ? 1 : 0; }, menu_background_remap);
+  joystick_set_game_hooks(
+      [] { return Game_text[TXT_INIT_JOYSTICK]; },
+      // The text is shown as it stands, never used as a format.
+      [] { return message_box(nullptr, 1, Game_text[TXT_OK], "%s", Game_text[TXT_NO_JOYSTICK]); });
+  palette_set_game_hooks([] { return Main_loop_mode == MAIN_MODE_GAME ? 1 : 0; },
+                         menu_background_remap);
   piggy_set_clock_hooks(game_time_pause, [] { game_time_resume(); });
   piggy_set_level_page_in_hook(page_in_level);
   polymodel_set_joint_angles_hook(robot_set_joint_angles);

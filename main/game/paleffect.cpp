@@ -33,7 +33,9 @@ void palette_effect_add(int red, int green, int blue) {
   Palette_effect_blue = std::clamp(Palette_effect_blue + blue, -m, m);
 }
 
-void palette_effects_clear() { Palette_effect_red = Palette_effect_green = Palette_effect_blue = 0; }
+void palette_effects_clear() {
+  Palette_effect_red = Palette_effect_green = Palette_effect_blue = 0;
+}
 
 void palette_effect_save() {
   Palette_effect_saved_red = Palette_effect_red;
@@ -77,8 +79,10 @@ void palette_effect_frame() {
     Palette_effect_green = toward_zero(Palette_effect_green, d);
     Palette_effect_blue = toward_zero(Palette_effect_blue, d);
   }
-  if (Demo_state == DEMO_STATE_RECORDING && (Palette_effect_red || Palette_effect_green || Palette_effect_blue))
-    demo_record_palette_effect(static_cast<int16_t>(Palette_effect_red), static_cast<int16_t>(Palette_effect_green),
+  if (Demo_state == DEMO_STATE_RECORDING &&
+      (Palette_effect_red || Palette_effect_green || Palette_effect_blue))
+    demo_record_palette_effect(static_cast<int16_t>(Palette_effect_red),
+                               static_cast<int16_t>(Palette_effect_green),
                                static_cast<int16_t>(Palette_effect_blue));
   screen_palette_add_offset(Palette_effect_red, Palette_effect_green, Palette_effect_blue);
 }

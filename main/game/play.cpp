@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/palette.h"
+#include "main/ai/ai.h"
 #include "main/assets/text.h"
 #include "main/game/cheats.h"
 #include "main/game/controls.h"
@@ -22,7 +23,6 @@
 #include "main/render/cockpit.h"
 #include "main/render/endlevel.h"
 #include "main/render/gauges.h"
-#include "main/ai/ai.h"
 #include "main/weapons/fire.h"
 #include "main/weapons/laser.h"
 #include "platform/display.h"
@@ -47,7 +47,8 @@ bool multiplayer() { return Game_mode_flags & GAME_MODE_MULTI; }
 // A yes/no box over the game with the palette effect put aside.
 int ask(int question) {
   palette_effect_reset();
-  const int answer = message_box(nullptr, 2, Game_text[TXT_YES], Game_text[TXT_NO], "%s", Game_text[question]);
+  const int answer =
+      message_box(nullptr, 2, Game_text[TXT_YES], Game_text[TXT_NO], "%s", Game_text[question]);
   palette_effect_restore();
   return answer;
 }
@@ -124,7 +125,9 @@ void landing() {
 
 void restart_point_jump() { throw restart_point{}; }
 
-void game_play_set_frame_step(void (*step)(int, int)) { Frame_step = step ? step : game_frame_step; }
+void game_play_set_frame_step(void (*step)(int, int)) {
+  Frame_step = step ? step : game_frame_step;
+}
 
 void inputs_flush() {
   key_clear_all();

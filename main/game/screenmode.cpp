@@ -61,20 +61,24 @@ void display_mode_ensure(int mode, const char* failure) {
 }
 
 void pages_set_whole_screen() {
-  for (canvas& page : Render_pages) canvas_init_sub(&page, &Screen->cv, 0, 0, screen_width(), screen_height());
+  for (canvas& page : Render_pages)
+    canvas_init_sub(&page, &Screen->cv, 0, 0, screen_width(), screen_height());
 }
 
 // Centred in the largest window (status bar and full screen).
 void window_centre() {
-  game_window_set((Game_window_max_width - Game_window_width) / 2, (Game_window_max_height - Game_window_height) / 2,
-                  Game_window_width, Game_window_height);
+  game_window_set((Game_window_max_width - Game_window_width) / 2,
+                  (Game_window_max_height - Game_window_height) / 2, Game_window_width,
+                  Game_window_height);
 }
 
 void layout_full_screen() {
   Game_window_max_height = screen_height();
   const bool cockpit = Screen_flags & SCREEN_FLAG_COCKPIT;
-  if (Game_window_height > Game_window_max_height || cockpit) Game_window_height = Game_window_max_height;
-  if (Game_window_width > Game_window_max_width || cockpit) Game_window_width = Game_window_max_width;
+  if (Game_window_height > Game_window_max_height || cockpit)
+    Game_window_height = Game_window_max_height;
+  if (Game_window_width > Game_window_max_width || cockpit)
+    Game_window_width = Game_window_max_width;
   window_centre();
 }
 
@@ -101,16 +105,18 @@ int layout_cockpit_picture(int mode) {
 const bitmap* cockpit_picture(int mode) {
   const int base = Screen_mode_index == 0 ? 0 : Num_cockpits / 2;
   const int index = base + mode;
-  if (mode < COCKPIT_FULL || mode > COCKPIT_STATUS_BAR || index >= Num_cockpits || !Screen) return nullptr;
+  if (mode < COCKPIT_FULL || mode > COCKPIT_STATUS_BAR || index >= Num_cockpits || !Screen)
+    return nullptr;
   const bitmap_ref ref = Cockpit_bitmaps[index];
   piggy_make_bitmap_resident(ref);
   const bitmap* picture = &Piggy_bitmaps[ref];
-  const bool fits = mode == COCKPIT_STATUS_BAR
-                        ? picture->w == Screen->width && picture->h > 0 && picture->h < Screen->height
-                        : picture->w == Screen->width && picture->h == Screen->height;
+  const bool fits =
+      mode == COCKPIT_STATUS_BAR
+          ? picture->w == Screen->width && picture->h > 0 && picture->h < Screen->height
+          : picture->w == Screen->width && picture->h == Screen->height;
   if (!fits || !picture->data || (picture->flags & BITMAP_PAGED_OUT)) {
-    console_print(LOG_INFO, "Cockpit picture %d (%d x %d) does not fit the %d x %d screen\n", index, picture->w,
-                  picture->h, Screen->width, Screen->height);
+    console_print(LOG_INFO, "Cockpit picture %d (%d x %d) does not fit the %d x %d screen\n", index,
+                  picture->w, picture->h, Screen->width, Screen->height);
     return nullptr;
   }
   return picture;
@@ -129,7 +135,8 @@ void render_buffers_create(int mode, int w, int h, int method, int flags) {
   Render_method = method;
   if (Render_canvas) canvas_free(Render_canvas);
   Render_canvas = canvas_create(w, std::max(h, 200));
-  if (!Render_canvas) error_fatal("Not enough memory for a %dx%d render buffer", w, std::max(h, 200));
+  if (!Render_canvas)
+    error_fatal("Not enough memory for a %dx%d render buffer", w, std::max(h, 200));
   for (canvas& view : Render_view_canvases) canvas_init_sub(&view, Render_canvas, 0, 0, w, h);
   // Until a screen mode is set the pages are the whole screen.
   if (Screen) pages_set_whole_screen();
@@ -142,7 +149,8 @@ void game_window_set(int x, int y, int w, int h) {
   y = std::clamp(y, 0, std::max<int>(view.h - 1, 0));
   w = std::clamp(w, 1, std::max(view.w - x, 1));
   h = std::clamp(h, 1, std::max(view.h - y, 1));
-  for (int i = 0; i < 2; i++) canvas_init_sub(&Game_window_canvases[i], &Render_view_canvases[i], x, y, w, h);
+  for (int i = 0; i < 2; i++)
+    canvas_init_sub(&Game_window_canvases[i], &Render_view_canvases[i], x, y, w, h);
   Game_window_left = x;
   Game_window_top = y;
   Game_window_width = w;
@@ -150,7 +158,8 @@ void game_window_set(int x, int y, int w, int h) {
 }
 
 int screen_mode_set(int mode) {
-  if (mode != SCREEN_MODE_MENU && mode != SCREEN_MODE_GAME) error_fatal("Invalid screen mode %d", mode);
+  if (mode != SCREEN_MODE_MENU && mode != SCREEN_MODE_GAME)
+    error_fatal("Invalid screen mode %d", mode);
   int target = Game_screen_mode;
   if (mode == SCREEN_MODE_MENU) {
     target = Menu_hires ? screen_mode_make(640, 480) : SCREEN_MODE_320x200;
@@ -182,7 +191,8 @@ int screen_mode_set(int mode) {
     Game_window_max_height = H;
     if (Screen_flags & SCREEN_FLAG_COCKPIT) {
       if (Cockpit_mode == COCKPIT_STATUS_BAR)
-        if (const bitmap* bar = cockpit_picture(COCKPIT_STATUS_BAR)) Game_window_max_height = H - bar->h;
+        if (const bitmap* bar = cockpit_picture(COCKPIT_STATUS_BAR))
+          Game_window_max_height = H - bar->h;
     } else if (Cockpit_mode != COCKPIT_LETTERBOX) {
       Cockpit_mode = COCKPIT_FULL_SCREEN;
     }
@@ -214,7 +224,8 @@ void screen_mode_menu_if_needed() {
 
 void cockpit_window_setup() {
   if (Demo_state == DEMO_STATE_RECORDING) demo_record_cockpit_change(Cockpit_mode);
-  if (!(Screen_flags & SCREEN_FLAG_COCKPIT) && Cockpit_mode >= COCKPIT_FULL && Cockpit_mode <= COCKPIT_STATUS_BAR)
+  if (!(Screen_flags & SCREEN_FLAG_COCKPIT) && Cockpit_mode >= COCKPIT_FULL &&
+      Cockpit_mode <= COCKPIT_STATUS_BAR)
     Cockpit_mode = COCKPIT_FULL_SCREEN;
   canvas_select(nullptr);
   if (font* f = Game_fonts[2 * COCKPIT_LAYOUT_FONT + Game_fonts_hires]) canvas_set_font(f);
@@ -237,17 +248,14 @@ void cockpit_window_setup() {
         layout_full_screen();
       }
       break;
-    case COCKPIT_FULL_SCREEN:
-      layout_full_screen();
-      break;
+    case COCKPIT_FULL_SCREEN: layout_full_screen(); break;
     case COCKPIT_LETTERBOX: {
       const int W = Render_view_canvases[0].bm.w, H = Render_view_canvases[0].bm.h;
       const int h = H * 7 / 10;
       game_window_set(0, (H - h) / 2, W, h);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   canvas_select(nullptr);
 }
@@ -272,7 +280,8 @@ void background_bitmap_load() {
   const char* name = Cheat_status_picture ? "orvohead.pcx" : "statback.pcx";
   int rc = pcx_load(name, &Background_bitmap, BITMAP_LINEAR, palette);
   if (rc != 0 && Cheat_status_picture) {
-    console_print(LOG_INFO, "File %s - PCX error: %s: statback.pcx instead\n", name, pcx_error_text(rc));
+    console_print(LOG_INFO, "File %s - PCX error: %s: statback.pcx instead\n", name,
+                  pcx_error_text(rc));
     Cheat_status_picture = 0;
     name = "statback.pcx";
     rc = pcx_load(name, &Background_bitmap, BITMAP_LINEAR, palette);
@@ -282,7 +291,8 @@ void background_bitmap_load() {
 }
 
 int fullscreen_toggle_refuse() {
-  hud_message_add_class(HUD_CLASS_NOT_SUPPORTED, "%s", "fullscreen toggle not supported by this target");
+  hud_message_add_class(HUD_CLASS_NOT_SUPPORTED, "%s",
+                        "fullscreen toggle not supported by this target");
   return -1;
 }
 

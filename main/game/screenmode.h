@@ -68,7 +68,8 @@ extern bitmap Background_bitmap;
 // Keeps the mode, flags and method (a mode the display refuses becomes
 // 320 x 200 with SCREEN_FLAG_MENUS_IN_GAME_MODE | SCREEN_FLAG_COCKPIT),
 // makes Render_canvas anew with its view canvases, lays both pages over the
-// whole screen and sets the window to the whole screen. The program ends when no render canvas can be made.
+// whole screen and sets the window to the whole screen. The program ends when no render canvas can
+// be made.
 void render_buffers_create(int mode, int w, int h, int method, int flags);
 // SCREEN_MODE_MENU or SCREEN_MODE_GAME; another value is fatal. Sets the
 // display's mode when it differs, lays out the pages (and in game mode the

@@ -40,7 +40,8 @@ void slide_textures_frame() {
       side& sd = Segment_table[s].sides[n];
       const texture_info* t = slide_of(sd);
       if (!t) continue;
-      const fix du = fix_mul(Last_frame_time, t->slide_u << 8), dv = fix_mul(Last_frame_time, t->slide_v << 8);
+      const fix du = fix_mul(Last_frame_time, t->slide_u << 8),
+                dv = fix_mul(Last_frame_time, t->slide_v << 8);
       for (int k = 0; k < 4; k++) {
         sd.corners[k].u += du;
         sd.corners[k].v += dv;

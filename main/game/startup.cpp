@@ -11,42 +11,40 @@
 #include "graphics/render3d.h"
 #include "graphics/scanline.h"
 #include "graphics/texmap.h"
+#include "main/ai/ai.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/gamefont.h"
 #include "main/assets/texmerge.h"
 #include "main/assets/text.h"
-#include "main/game/gametime.h"
-#include "main/ai/ai.h"
-#include "main/game/controls.h"
-#include "main/game/mission.h"
-#include "main/mine/effects.h"
-#include "main/mine/object.h"
-#include "main/menus/demo.h"
-#include "main/menus/detail.h"
-#include "main/menus/movie.h"
-#include "main/menus/options.h"
-#include "main/menus/subtitles.h"
-#include "main/render/gauges.h"
-#include "main/render/render.h"
-#include "main/weapons/fireball.h"
-#include "platform/mouse.h"
 #include "main/game/config.h"
+#include "main/game/controls.h"
+#include "main/game/gametime.h"
 #include "main/game/hooks.h"
+#include "main/game/mission.h"
 #include "main/game/pilot.h"
 #include "main/game/play.h"
 #include "main/game/player.h"
 #include "main/game/screenmode.h"
+#include "main/menus/demo.h"
+#include "main/menus/detail.h"
 #include "main/menus/dialog.h"
 #include "main/menus/mainmenu.h"
+#include "main/menus/movie.h"
+#include "main/menus/options.h"
 #include "main/menus/songs.h"
+#include "main/menus/subtitles.h"
 #include "main/mine/effects.h"
 #include "main/mine/object.h"
 #include "main/render/endlevel.h"
+#include "main/render/gauges.h"
+#include "main/render/render.h"
+#include "main/weapons/fireball.h"
 #include "platform/digi.h"
 #include "platform/display.h"
 #include "platform/event.h"
 #include "platform/joy.h"
 #include "platform/key.h"
+#include "platform/mouse.h"
 #include "platform/standins/wince.h"
 #include "platform/timer.h"
 #include "support/args.h"
@@ -161,17 +159,17 @@ constexpr option_help Option_help[] = {
     {"  -niceautomap    %s\n", "Free cpu while doing automap"},
     {"  -automap<X>x<Y> %s\n", "Set automap resolution to <X> by <Y>"},
     {"  -automap_gameres %s\n", "Set automap to use the same resolution as in game"},
-    {"  -rearviewtime t %s\n", "time holding rearview key to use toggle mode (default 0.0625 seconds)"},
+    {"  -rearviewtime t %s\n",
+     "time holding rearview key to use toggle mode (default 0.0625 seconds)"},
 };
-
-
 
 // The screen flags of a "-<X>x<Y>" size, before double-buffering is
 // cleared.
 int screen_size_flags(int w, int h) {
   if ((w == 320 && h == 200) || (w == 640 && h == 480))
     return SCREEN_FLAG_MENUS_IN_GAME_MODE | SCREEN_FLAG_COCKPIT;
-  if ((w == 640 && h == 400) || (w == 800 && h == 600) || (w == 1024 && h == 768) || (w == 1280 && h == 1024))
+  if ((w == 640 && h == 400) || (w == 800 && h == 600) || (w == 1024 && h == 768) ||
+      (w == 1280 && h == 1024))
     return SCREEN_FLAG_MENUS_IN_GAME_MODE;
   return SCREEN_FLAG_DOUBLE_BUFFER;
 }
@@ -214,8 +212,9 @@ void external_controller_option() {
 // The closing picture's name: the first of the candidates that exists, or
 // null.
 const char* order_picture_name() {
-  const char* candidates[] = {Art_hires ? "ordrk2ob.pcx" : "ordrk2o.pcx", Art_hires ? "orderk2b.pcx" : "orderk2.pcx",
-                              Art_hires ? "orderk2.pcx" : "orderk2b.pcx", Art_hires ? "warningb.pcx" : "warning.pcx"};
+  const char* candidates[] = {
+      Art_hires ? "ordrk2ob.pcx" : "ordrk2o.pcx", Art_hires ? "orderk2b.pcx" : "orderk2.pcx",
+      Art_hires ? "orderk2.pcx" : "orderk2b.pcx", Art_hires ? "warningb.pcx" : "warning.pcx"};
   for (const char* name : candidates)
     if (cfile_exist(name)) return name;
   return nullptr;
@@ -363,7 +362,8 @@ void joystick_drift_check() {
   const bool off_centre =
       std::abs(x0) > 30 || std::abs(x1) > 30 || std::abs(y0) > 30 || std::abs(y1) > 30;
   if (resting && off_centre &&
-      message_box(nullptr, 2, Game_text[TXT_CALIBRATE], Game_text[TXT_SKIP], "%s", Game_text[TXT_JOYSTICK_OFF_CENTRE]) == 0)
+      message_box(nullptr, 2, Game_text[TXT_CALIBRATE], Game_text[TXT_SKIP], "%s",
+                  Game_text[TXT_JOYSTICK_OFF_CENTRE]) == 0)
     joystick_calibrate_prompt();
 }
 
@@ -391,7 +391,8 @@ void main_loop_pass() {
       screen_mode_set(SCREEN_MODE_MENU);
       if (Autodemo) {
         demo_start_playback(nullptr);
-        if (Demo_state != DEMO_STATE_PLAYBACK) error_fatal("No demo files were found for autodemo mode!");
+        if (Demo_state != DEMO_STATE_PLAYBACK)
+          error_fatal("No demo files were found for autodemo mode!");
       } else {
         joystick_drift_check();
         screen_palette_clear();
@@ -406,8 +407,7 @@ void main_loop_pass() {
       if (Main_loop_mode == MAIN_MODE_MENU) songs_play(0, 1);
       break;
     }
-    default:
-      error_fatal("Invalid function mode %d", Main_loop_mode);
+    default: error_fatal("Invalid function mode %d", Main_loop_mode);
   }
 }
 
@@ -443,9 +443,11 @@ extern "C" int SDL_main(int argc, char* argv[]) {
     set_exit_message("%s", "");
     return 0;
   }
-  if (std::all_of(std::begin(Game_text), std::end(Game_text), [](const char* t) { return !t || !*t; }))
-    error_fatal("The game texts could not be read (karvane.tex or karvane.txb): the data directory is %s",
-                Cfile_hog_dir);
+  if (std::all_of(std::begin(Game_text), std::end(Game_text),
+                  [](const char* t) { return !t || !*t; }))
+    error_fatal(
+        "The game texts could not be read (karvane.tex or karvane.txb): the data directory is %s",
+        Cfile_hog_dir);
   console_print(LOG_BANNER, "\n");
   console_print(LOG_BANNER, "\n");
   if (args_find("-sound22k")) Sound_sample_rate = 22050;

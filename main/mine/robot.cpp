@@ -49,16 +49,18 @@ void robot_gun_point(vector* out, const object* robot, int gun) {
 
 int robot_anim_state_joints(const robot_joint** out, int robot_type, int group, int state) {
   *out = Robot_joints;
-  if (robot_type < 0 || robot_type >= Num_robot_types || group < 0 || group > MAX_GUNS || state < 0 ||
-      state >= N_ANIM_STATES)
+  if (robot_type < 0 || robot_type >= Num_robot_types || group < 0 || group > MAX_GUNS ||
+      state < 0 || state >= N_ANIM_STATES)
     return 0;
   const joint_list& list = Robot_info[robot_type].anim_states[group][state];
-  if (list.offset < 0 || list.n_joints < 0 || list.offset + list.n_joints > Num_robot_joints) return 0;
+  if (list.offset < 0 || list.n_joints < 0 || list.offset + list.n_joints > Num_robot_joints)
+    return 0;
   *out = &Robot_joints[list.offset];
   return list.n_joints;
 }
 
-void robot_set_joint_angles(robot_info* r, const polygon_model* pm, const angles (*angs)[MAX_SUBMODELS]) {
+void robot_set_joint_angles(robot_info* r, const polygon_model* pm,
+                            const angles (*angs)[MAX_SUBMODELS]) {
   const int n_models = pm->n_models < MAX_SUBMODELS ? pm->n_models : MAX_SUBMODELS;
   const int n_guns = r->n_guns < 0 ? 0 : r->n_guns > MAX_GUNS ? MAX_GUNS : r->n_guns;
   int owner[MAX_SUBMODELS];

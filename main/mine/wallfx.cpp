@@ -11,8 +11,8 @@
 #include "main/mine/soundobj.h"
 #include "main/mine/wall.h"
 #include "main/render/frame.h"
-#include "main/weapons/wallhit.h"
 #include "main/weapons/fireball.h"
+#include "main/weapons/wallhit.h"
 
 fading_wall Fading_walls[MAX_FADING_WALLS];
 int Num_fading_walls;

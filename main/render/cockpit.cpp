@@ -31,14 +31,16 @@ void window_to_largest() {
 }
 
 void window_resize(int w, int h) {
-  console_print(LOG_DEBUG, "NewW=%d NewH=%d VW=%d maxH=%d\n", w, h, Game_window_max_width, Game_window_max_height);
+  console_print(LOG_DEBUG, "NewW=%d NewH=%d VW=%d maxH=%d\n", w, h, Game_window_max_width,
+                Game_window_max_height);
   game_window_set((Game_window_max_width - w) / 2, (Game_window_max_height - h) / 2, w, h);
 }
 
 void border_fill_page(canvas* page) {
   canvas* previous = Current_canvas;
   canvas_select(page);
-  const int x = Game_window_left, y = Game_window_top, w = Game_window_width, h = Game_window_height;
+  const int x = Game_window_left, y = Game_window_top, w = Game_window_width,
+            h = Game_window_height;
   const int bottom = 2 * y + h - 1;
   game_window_tile_rect(0, 0, x - 1, bottom);
   game_window_tile_rect(x + w, 0, page->bm.w - 1, bottom);
@@ -56,7 +58,7 @@ void cockpit_mode_toggle() {
     case COCKPIT_FULL: {
       const bitmap* bar = cockpit_picture(COCKPIT_STATUS_BAR);
       mode = bar && Screen && Game_window_height <= Screen->height - bar->h ? COCKPIT_STATUS_BAR
-                                                                              : COCKPIT_FULL_SCREEN;
+                                                                            : COCKPIT_FULL_SCREEN;
       break;
     }
     case COCKPIT_STATUS_BAR:
@@ -64,8 +66,7 @@ void cockpit_mode_toggle() {
       if (Rear_view_active) return;
       mode = COCKPIT_FULL;
       break;
-    default:
-      return;
+    default: return;
   }
   cockpit_set_mode(mode);
   console_print(LOG_DEBUG, "Cockpit mode=%d\n", Cockpit_mode);
@@ -82,8 +83,9 @@ void game_window_grow() {
   }
   if (Cockpit_mode != COCKPIT_STATUS_BAR && cockpit_allowed()) return;
   if (Game_window_width < Game_window_max_width && Game_window_height < Game_window_max_height) {
-    window_resize(std::min(Game_window_width + step_of(Game_window_max_width), Game_window_max_width),
-                  std::min(Game_window_height + step_of(Game_window_max_height), Game_window_max_height));
+    window_resize(
+        std::min(Game_window_width + step_of(Game_window_max_width), Game_window_max_width),
+        std::min(Game_window_height + step_of(Game_window_max_height), Game_window_max_height));
   } else {
     cockpit_set_mode(COCKPIT_FULL_SCREEN);
   }
@@ -118,7 +120,8 @@ void game_window_shrink() {
 
 void game_window_border_fill() {
   border_fill_page(current_page_canvas());
-  if (Screen_flags & SCREEN_FLAG_DOUBLE_BUFFER) border_fill_page(&Render_pages[(Current_page + 1) & 1]);
+  if (Screen_flags & SCREEN_FLAG_DOUBLE_BUFFER)
+    border_fill_page(&Render_pages[(Current_page + 1) & 1]);
 }
 
 void game_window_tile_rect(int x1, int y1, int x2, int y2) {
@@ -135,7 +138,8 @@ void game_window_tile_rect(int x1, int y1, int x2, int y2) {
     const int top = std::max(row * bh, y1), bottom = std::min(row * bh + bh - 1, y2);
     for (int col = x1 / bw; col <= x2 / bw; col++) {
       const int left = std::max(col * bw, x1), right = std::min(col * bw + bw - 1, x2);
-      bitmap_blit_rect(right - left + 1, bottom - top + 1, left, top, left - col * bw, top - row * bh, tile, dst);
+      bitmap_blit_rect(right - left + 1, bottom - top + 1, left, top, left - col * bw,
+                       top - row * bh, tile, dst);
     }
   }
 }
@@ -156,14 +160,9 @@ void cockpit_picture_refresh(int force) {
         bitmap_draw_masked(0, Game_window_max_height, bar);
       game_window_border_fill();
       break;
-    case COCKPIT_FULL_SCREEN:
-      game_window_border_fill();
-      break;
-    case COCKPIT_LETTERBOX:
-      canvas_clear(palette_closest_color(0, 0, 0));
-      break;
-    default:
-      break;
+    case COCKPIT_FULL_SCREEN: game_window_border_fill(); break;
+    case COCKPIT_LETTERBOX: canvas_clear(palette_closest_color(0, 0, 0)); break;
+    default: break;
   }
   canvas_select(current_page_canvas());
   if (Cockpit_mode == COCKPIT_FULL || Cockpit_mode == COCKPIT_STATUS_BAR) gauges_reset_cache();

@@ -15,8 +15,8 @@
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/mission.h"
-#include "main/game/player.h"
 #include "main/game/pause.h"
+#include "main/game/player.h"
 #include "main/game/rearview.h"
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
@@ -150,7 +150,8 @@ void hud_message_area_clear() {
     canvas* saved = Current_canvas;
     canvas* page = canvas_select(current_page_canvas());
     if (page)
-      game_window_tile_rect(0, Hud_last_message_y, page->bm.w - 1, Hud_last_message_y + Hud_last_message_h - 1);
+      game_window_tile_rect(0, Hud_last_message_y, page->bm.w - 1,
+                            Hud_last_message_y + Hud_last_message_h - 1);
     canvas_select(saved);
     Hud_last_message_y = -1;
   }

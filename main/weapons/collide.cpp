@@ -353,4 +353,3 @@ void object_wall_scrape(object* obj, int segnum, int sidenum, const vector* poin
     object_explode(obj, 0);
   }
 }
-

@@ -355,8 +355,7 @@ void powerup_render(object* obj) {
   object_draw_billboard(obj, Video_clips[c.clip_num].frames[c.framenum]);
 }
 
-void powerup_pickup_notice(int red, int green, int blue, uint32_t points, const char* format,
-                           ...) {
+void powerup_pickup_notice(int red, int green, int blue, uint32_t points, const char* format, ...) {
   char text[POWERUP_NOTICE_SIZE];
   va_list ap;
   va_start(ap, format);

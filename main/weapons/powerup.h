@@ -81,8 +81,7 @@ void powerup_animate(object* powerup);
 void powerup_render(object* powerup);
 // The feedback of a pick-up: the text (cut to POWERUP_NOTICE_SIZE - 1
 // characters) as a HUD message, the palette flash and the points.
-void powerup_pickup_notice(int red, int green, int blue, uint32_t points, const char* format,
-                           ...)
+void powerup_pickup_notice(int red, int green, int blue, uint32_t points, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 // Applies the powerup to the local player: 1 when it was used up (the
 // caller removes it), 0 when it stays. Nothing while the player is dying,

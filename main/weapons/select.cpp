@@ -367,4 +367,3 @@ void weapon_status_log() {
     weapon_select_log(2, "\n");
   }
 }
-

@@ -113,7 +113,8 @@ void show_in_window(SDL_Surface* win, const uint16_t* frame) {
   const bool direct = fmt->BytesPerPixel == 2 && fmt->Rmask == 0xF800 && fmt->Gmask == 0x07E0 &&
                       fmt->Bmask == 0x001F;
   for (int y = 0; y < GX_HEIGHT; y++) {
-    auto* first = static_cast<uint8_t*>(win->pixels) + static_cast<std::ptrdiff_t>(y) * s * win->pitch;
+    auto* first =
+        static_cast<uint8_t*>(win->pixels) + static_cast<std::ptrdiff_t>(y) * s * win->pitch;
     const uint16_t* src = frame + y * GX_WIDTH;
     if (direct && s == 1) {
       std::memcpy(first, src, GX_WIDTH * sizeof(uint16_t));
@@ -124,9 +125,9 @@ void show_in_window(SDL_Surface* win, const uint16_t* frame) {
     } else {
       for (int x = 0; x < GX_WIDTH; x++) {
         const uint16_t p = src[x];
-        const Uint32 c = SDL_MapRGB(win->format, static_cast<Uint8>(((p >> 11) & 31) << 3),
-                                    static_cast<Uint8>(((p >> 6) & 31) << 3),
-                                    static_cast<Uint8>((p & 31) << 3));
+        const Uint32 c =
+            SDL_MapRGB(win->format, static_cast<Uint8>(((p >> 11) & 31) << 3),
+                       static_cast<Uint8>(((p >> 6) & 31) << 3), static_cast<Uint8>((p & 31) << 3));
         for (int k = 0; k < s; k++) {
           uint8_t* d = first + static_cast<std::ptrdiff_t>(x * s + k) * fmt->BytesPerPixel;
           std::memcpy(d, &c, fmt->BytesPerPixel);  // little-endian: the low bytes
@@ -134,7 +135,8 @@ void show_in_window(SDL_Surface* win, const uint16_t* frame) {
       }
     }
     const std::size_t bytes = static_cast<std::size_t>(GX_WIDTH) * s * fmt->BytesPerPixel;
-    for (int k = 1; k < s; k++) std::memcpy(first + static_cast<std::ptrdiff_t>(k) * win->pitch, first, bytes);
+    for (int k = 1; k < s; k++)
+      std::memcpy(first + static_cast<std::ptrdiff_t>(k) * win->pitch, first, bytes);
   }
   if (SDL_MUSTLOCK(win)) SDL_UnlockSurface(win);
   SDL_UpdateRect(win, 0, 0, 0, 0);

@@ -525,4 +525,6 @@ DWORD GetTickCount() {
   return static_cast<DWORD>(static_cast<uint64_t>(ms.count()));
 }
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -78,7 +78,8 @@ TEST(Blit, RawAndRunLengthSourcesAgreeOnEveryClippedPath) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> pos(-70, 100), size(-3, 70);
   for (int trial = 0; trial < 300; trial++) {
-    bitmap* raw = random_bitmap(rng, 1 + static_cast<int>(rng() % 60), 1 + static_cast<int>(rng() % 40));
+    bitmap* raw =
+        random_bitmap(rng, 1 + static_cast<int>(rng() % 60), 1 + static_cast<int>(rng() % 40));
     bitmap* enc = rle_copy(raw);
     if (!enc) {
       bitmap_free(raw);
@@ -96,7 +97,9 @@ TEST(Blit, RawAndRunLengthSourcesAgreeOnEveryClippedPath) {
           case 0: bitmap_draw_clipped(x, y, sources[k]); break;
           case 1: bitmap_draw_masked_clipped(x, y, sources[k]); break;
           case 2: bitmap_blit_rect_clipped(w, h, x, y, sx, sy, sources[k], targets[k]->bm()); break;
-          case 3: bitmap_blit_rect_masked_generic(w, h, x, y, sx, sy, sources[k], targets[k]->bm()); break;
+          case 3:
+            bitmap_blit_rect_masked_generic(w, h, x, y, sx, sy, sources[k], targets[k]->bm());
+            break;
         }
         ASSERT_EQ(targets[k]->border_damage(), 0) << "op " << op << " trial " << trial;
       }

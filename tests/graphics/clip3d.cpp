@@ -1,12 +1,13 @@
 // Clipping against the side planes and the 3D drawing operations: random
 // polygons against a double-precision Sutherland-Hodgman reference, the
 // temporary-point pool, the bounds of the lists, lines, spheres and rods.
+#include "graphics/clip3d.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "graphics/clip3d.h"
 #include "graphics/draw.h"
 #include "graphics/draw3d.h"
 #include "graphics/flat.h"
@@ -22,8 +23,7 @@ struct dvec {
 
 // Clips against x <= z, x >= -z, y <= z, y >= -z in turn (left, right,
 // bottom, top as the pipeline orders them).
-std::vector<dvec> sutherland_hodgman(std::vector<dvec> poly)
-{
+std::vector<dvec> sutherland_hodgman(std::vector<dvec> poly) {
   auto dist = [](int plane, const dvec& p) {
     switch (plane) {
       case 0: return -p.x - p.z;  // left: outside when > 0
@@ -42,8 +42,8 @@ std::vector<dvec> sutherland_hodgman(std::vector<dvec> poly)
       if (da <= 0) out.push_back(a);
       if ((da <= 0) != (db <= 0)) {
         const double t = da / (da - db);
-        out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z), a.u + t * (b.u - a.u),
-                       a.v + t * (b.v - a.v), a.l + t * (b.l - a.l)});
+        out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z),
+                       a.u + t * (b.u - a.u), a.v + t * (b.v - a.v), a.l + t * (b.l - a.l)});
       }
     }
     poly = out;
@@ -52,10 +52,10 @@ std::vector<dvec> sutherland_hodgman(std::vector<dvec> poly)
   return poly;
 }
 
-std::vector<dvec> without_repeats(const std::vector<dvec>& in)
-{
+std::vector<dvec> without_repeats(const std::vector<dvec>& in) {
   auto same = [](const dvec& a, const dvec& b) {
-    return std::fabs(a.x - b.x) < 1e-3 && std::fabs(a.y - b.y) < 1e-3 && std::fabs(a.z - b.z) < 1e-3;
+    return std::fabs(a.x - b.x) < 1e-3 && std::fabs(a.y - b.y) < 1e-3 &&
+           std::fabs(a.z - b.z) < 1e-3;
   };
   std::vector<dvec> out;
   for (const dvec& d : in)
@@ -65,8 +65,7 @@ std::vector<dvec> without_repeats(const std::vector<dvec>& in)
 }
 
 // The convex polygon of n random points on an ellipse in a random plane.
-std::vector<dvec> random_polygon(std::mt19937& rng, int n)
-{
+std::vector<dvec> random_polygon(std::mt19937& rng, int n) {
   std::uniform_real_distribution<double> U(-1.0, 1.0);
   const double cx = U(rng) * 3, cy = U(rng) * 3, cz = U(rng) * 3 + 2.5;
   const double ax = U(rng) * 3, ay = U(rng) * 3, az = U(rng) * 2;
@@ -77,7 +76,8 @@ std::vector<dvec> random_polygon(std::mt19937& rng, int n)
   std::vector<dvec> p;
   for (double t : angles) {
     const double c = std::cos(t), s = std::sin(t);
-    p.push_back({cx + ax * c + bx * s, cy + ay * c + by * s, cz + az * c + bz * s, c, s, (c + 1) / 2});
+    p.push_back(
+        {cx + ax * c + bx * s, cy + ay * c + by * s, cz + az * c + bz * s, c, s, (c + 1) / 2});
   }
   return p;
 }
@@ -85,21 +85,18 @@ std::vector<dvec> random_polygon(std::mt19937& rng, int n)
 // Captures what reaches the textured hook.
 std::vector<point3d> Hook_points;
 int Hook_calls;
-void capture_tmap(bitmap*, int n, point3d** pts)
-{
+void capture_tmap(bitmap*, int n, point3d** pts) {
   Hook_calls++;
   Hook_points.clear();
   for (int i = 0; i < n; i++) Hook_points.push_back(*pts[i]);
 }
 int Flat_calls, Flat_count;
-void capture_flat(int n, const fix*)
-{
+void capture_flat(int n, const fix*) {
   Flat_calls++;
   Flat_count = n;
 }
 int Line_calls;
-int capture_line(fix, fix, fix, fix)
-{
+int capture_line(fix, fix, fix, fix) {
   Line_calls++;
   return 0x107;
 }
@@ -108,21 +105,18 @@ class Clip : public ::testing::Test {
  protected:
   guarded_canvas c{320, 200};
   coord_texture tex{0};
-  void SetUp() override
-  {
+  void SetUp() override {
     reset_mapper_state();
     c.begin();
     render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
     render3d_set_hooks(capture_tmap, capture_flat, capture_line);
     Hook_calls = Flat_calls = Line_calls = 0;
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     render3d_set_hooks(nullptr, nullptr, nullptr);
     render3d_frame_end();
   }
-  int tmap(std::vector<point3d>& pts)
-  {
+  int tmap(std::vector<point3d>& pts) {
     std::vector<point3d*> list;
     std::vector<uvl> uvls;
     for (point3d& p : pts) {
@@ -133,8 +127,7 @@ class Clip : public ::testing::Test {
   }
 };
 
-TEST_F(Clip, RandomPolygonsMatchSutherlandHodgman)
-{
+TEST_F(Clip, RandomPolygonsMatchSutherlandHodgman) {
   std::mt19937 rng(1234);
   int clipped = 0, vanished = 0;
   for (int iter = 0; iter < 3000; iter++) {
@@ -173,7 +166,8 @@ TEST_F(Clip, RandomPolygonsMatchSutherlandHodgman)
     // clipper): repeated vertices are dropped before comparing.
     std::vector<dvec> got;
     for (const point3d& g : Hook_points)
-      got.push_back({g.x / 65536.0, g.y / 65536.0, g.z / 65536.0, g.u / 65536.0, g.v / 65536.0, g.l / 65536.0});
+      got.push_back({g.x / 65536.0, g.y / 65536.0, g.z / 65536.0, g.u / 65536.0, g.v / 65536.0,
+                     g.l / 65536.0});
     got = without_repeats(got);
     const std::vector<dvec> ref = without_repeats(ref_all);
     ASSERT_EQ(got.size(), ref.size()) << "iteration " << iter;
@@ -198,8 +192,7 @@ TEST_F(Clip, RandomPolygonsMatchSutherlandHodgman)
   EXPECT_GT(vanished, 100);
 }
 
-TEST_F(Clip, WhollyOutsideTouchesNoTemporaryPoint)
-{
+TEST_F(Clip, WhollyOutsideTouchesNoTemporaryPoint) {
   std::vector<point3d> tri = {view_point(-5, 0, 1), view_point(-4, 1, 1), view_point(-6, -1, 2)};
   EXPECT_EQ(tmap(tri), 1);
   EXPECT_EQ(Temp_point_stack[0], &Temp_points[0]);
@@ -209,10 +202,9 @@ TEST_F(Clip, WhollyOutsideTouchesNoTemporaryPoint)
   EXPECT_EQ(Hook_calls + Flat_calls, 0);
 }
 
-TEST_F(Clip, CornerBehindTheEyeIsClippedAway)
-{
-  std::vector<point3d> quad = {view_point(-1, 0.5, 2), view_point(1, 0.5, 2), view_point(1, -0.5, -1),
-                               view_point(-1, -0.5, 2)};
+TEST_F(Clip, CornerBehindTheEyeIsClippedAway) {
+  std::vector<point3d> quad = {view_point(-1, 0.5, 2), view_point(1, 0.5, 2),
+                               view_point(1, -0.5, -1), view_point(-1, -0.5, 2)};
   EXPECT_EQ(tmap(quad), 0);
   EXPECT_EQ(Hook_calls, 1);
   for (const point3d& p : Hook_points) EXPECT_GE(p.z, 0);
@@ -223,8 +215,7 @@ TEST_F(Clip, CornerBehindTheEyeIsClippedAway)
   EXPECT_EQ(Temp_points_taken, 0);
 }
 
-TEST_F(Clip, UnprojectablePointInsideThePlanes)
-{
+TEST_F(Clip, UnprojectablePointInsideThePlanes) {
   // z = 0 with x = y = 0 lies on every plane: codes 0, no projection.
   std::vector<point3d> tri = {view_point(0, 0, 0), view_point(1, 1, 2), view_point(1, -1, 2)};
   EXPECT_EQ(tmap(tri), 255);
@@ -236,8 +227,7 @@ TEST_F(Clip, UnprojectablePointInsideThePlanes)
 
 // A model polygon of 25 vertices clipped by all four planes still reaches
 // the drawer whole (29 vertices); one of 26 is refused.
-TEST_F(Clip, ListsAreBoundedForTheWorstCase)
-{
+TEST_F(Clip, ListsAreBoundedForTheWorstCase) {
   // 21 vertices inside and one tip beyond each side plane: each pass
   // cuts one vertex and adds two.
   std::vector<point3d> big;
@@ -258,7 +248,8 @@ TEST_F(Clip, ListsAreBoundedForTheWorstCase)
   // A comb whose 12 teeth cross the right plane makes 37 vertices, more
   // than any drawer holds: refused, every temporary point returned.
   std::vector<point3d> star;
-  for (int i = 0; i < 24; i++) star.push_back(view_point(i % 2 ? 0.5 : 1.5, 0.9 - i * (1.8 / 23), 1));
+  for (int i = 0; i < 24; i++)
+    star.push_back(view_point(i % 2 ? 0.5 : 1.5, 0.9 - i * (1.8 / 23), 1));
   star.push_back(view_point(-0.5, 0, 1));
   Hook_calls = 0;
   tmap(star);
@@ -268,8 +259,7 @@ TEST_F(Clip, ListsAreBoundedForTheWorstCase)
 
 // One pass over a full list whose every other point lies beyond the plane
 // would give half as many points again: it stops at the list's end.
-TEST_F(Clip, OnePassStopsAtTheEndOfItsList)
-{
+TEST_F(Clip, OnePassStopsAtTheEndOfItsList) {
   std::vector<point3d> comb;
   for (int i = 0; i < CLIP_LIST_SIZE; i++)
     comb.push_back(view_point(i % 2 ? 1.5 : 0.5, 0.9 - i * (1.8 / (CLIP_LIST_SIZE - 1)), 1));
@@ -281,11 +271,10 @@ TEST_F(Clip, OnePassStopsAtTheEndOfItsList)
   EXPECT_EQ(Temp_points_taken, 0);
 }
 
-TEST_F(Clip, EmptyPoolDropsThePolygonCleanly)
-{
+TEST_F(Clip, EmptyPoolDropsThePolygonCleanly) {
   for (int i = 0; i < TEMP_POINT_COUNT - 1; i++) ASSERT_NE(clip_get_temp_point(), nullptr);
-  std::vector<point3d> quad = {view_point(-3, 0.5, 2), view_point(3, 0.5, 2), view_point(3, -0.5, 2),
-                               view_point(-3, -0.5, 2)};
+  std::vector<point3d> quad = {view_point(-3, 0.5, 2), view_point(3, 0.5, 2),
+                               view_point(3, -0.5, 2), view_point(-3, -0.5, 2)};
   EXPECT_EQ(tmap(quad), 0);
   EXPECT_EQ(Hook_calls, 0);
   EXPECT_EQ(Temp_points_taken, TEMP_POINT_COUNT - 1);
@@ -299,8 +288,7 @@ TEST_F(Clip, EmptyPoolDropsThePolygonCleanly)
   clip_init_temp_points();
 }
 
-TEST_F(Clip, Lines)
-{
+TEST_F(Clip, Lines) {
   // Behind the eye on opposite corners: they share CLIP_BEHIND only.
   point3d a = view_point(2, 2, -1), b = view_point(-2, -2, -1);
   EXPECT_EQ(a.codes & b.codes, CLIP_BEHIND);
@@ -327,15 +315,13 @@ TEST_F(Clip, Lines)
   EXPECT_EQ(Temp_points_taken, 0);
 }
 
-TEST_F(Clip, SphereWithOverflowDrawsNothing)
-{
+TEST_F(Clip, SphereWithOverflowDrawsNothing) {
   point3d p = view_point(0, 0, 0);
   EXPECT_EQ(draw3d_sphere(&p, F1_0), 0);
   EXPECT_TRUE(p.flags & POINT3D_OVERFLOW);
 }
 
-TEST_F(Clip, Rods)
-{
+TEST_F(Clip, Rods) {
   point3d bottom = view_point(0, -1, 5), top = view_point(0, 1, 5);
   EXPECT_EQ(draw3d_rod_textured(&tex.bm, &bottom, F1_0 / 4, &top, F1_0 / 4, F1_0), 0);
   ASSERT_EQ(Hook_calls, 1);
@@ -351,8 +337,7 @@ TEST_F(Clip, Rods)
   EXPECT_EQ(Temp_points_taken, 0);
 }
 
-TEST_F(Clip, SpheresAndBillboardsDrawOnTheCanvas)
-{
+TEST_F(Clip, SpheresAndBillboardsDrawOnTheCanvas) {
   render3d_set_hooks(nullptr, nullptr, nullptr);
   canvas_set_color(42);
   point3d centre = view_point(0, 0, 10);
@@ -371,8 +356,7 @@ TEST_F(Clip, SpheresAndBillboardsDrawOnTheCanvas)
   EXPECT_EQ(c.border_damage(), 0);
 }
 
-TEST_F(Clip, HooksComeBackWithNull)
-{
+TEST_F(Clip, HooksComeBackWithNull) {
   render3d_set_hooks(nullptr, nullptr, nullptr);
   EXPECT_EQ(Tmap_drawer, tmap_draw_polygon);
   EXPECT_EQ(Line_drawer, draw_line_clipped);

@@ -17,7 +17,8 @@ int count(guarded_canvas& g, uint8_t c) {
 
 struct DrawTest : ::testing::Test {
   void SetUp() override {
-    for (int i = 0; i < FADE_TABLE_SIZE; i++) Fade_table[i] = static_cast<uint8_t>((i % 256) / 2 + i / 256);
+    for (int i = 0; i < FADE_TABLE_SIZE; i++)
+      Fade_table[i] = static_cast<uint8_t>((i % 256) / 2 + i / 256);
     Darkening_level = FADE_LEVEL_COUNT;
   }
   void TearDown() override { Darkening_level = FADE_LEVEL_COUNT; }
@@ -30,7 +31,8 @@ TEST_F(DrawTest, ClippedSpans) {
     int x1, x2, y, first, last;
   };
   for (Case c : {Case{10, 3, 5, 3, 10}, Case{-5, 4, 0, 0, 4}, Case{320, 400, 0, -1, -1},
-                 Case{-9, -1, 2, -1, -1}, Case{0, 500, 7, 0, 319}, Case{0, 5, -1, -1, -1}, Case{0, 5, 8, -1, -1}}) {
+                 Case{-9, -1, 2, -1, -1}, Case{0, 500, 7, 0, 319}, Case{0, 5, -1, -1, -1},
+                 Case{0, 5, 8, -1, -1}}) {
     guarded_canvas g(320, 8, 0);
     g.select();
     canvas_set_color(7);
@@ -116,7 +118,8 @@ TEST_F(DrawTest, UnclippedLines) {
     ASSERT_EQ(l.at(x2, y2), 1);
     const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
     int prev = -100;
-    for (int m = std::min(x_major ? x1 : y1, x_major ? x2 : y2); m <= std::max(x_major ? x1 : y1, x_major ? x2 : y2); m++) {
+    for (int m = std::min(x_major ? x1 : y1, x_major ? x2 : y2);
+         m <= std::max(x_major ? x1 : y1, x_major ? x2 : y2); m++) {
       int hits = 0, minor = 0;
       for (int k = 0; k < 40; k++)
         if ((x_major ? l.at(m, k) : l.at(k, m)) == 1) {
@@ -125,10 +128,11 @@ TEST_F(DrawTest, UnclippedLines) {
         }
       ASSERT_EQ(hits, 1);
       // Each pixel lies within half a pixel of the ideal line.
-      const double ideal = L == 0  ? minor
+      const double ideal = L == 0    ? minor
                            : x_major ? y1 + static_cast<double>(y2 - y1) * (m - x1) / (x2 - x1)
-                           : x1 + static_cast<double>(x2 - x1) * (m - y1) / (y2 - y1);
-      ASSERT_LE(std::abs(minor - ideal), 0.5) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << m;
+                                     : x1 + static_cast<double>(x2 - x1) * (m - y1) / (y2 - y1);
+      ASSERT_LE(std::abs(minor - ideal), 0.5)
+          << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << m;
       if (prev != -100) {
         ASSERT_LE(std::abs(minor - prev), 1);
       }

@@ -1,7 +1,8 @@
 // Flat polygons, darkening and the flat-shaded substitute.
+#include "graphics/flat.h"
+
 #include <gtest/gtest.h>
 
-#include "graphics/flat.h"
 #include "p3d_fixture.h"
 
 using namespace p3d;
@@ -13,19 +14,16 @@ constexpr int W = 64, H = 40;
 class Flat : public ::testing::Test {
  protected:
   guarded_canvas c{W, H, 9};
-  void SetUp() override
-  {
+  void SetUp() override {
     reset_mapper_state();
     fade_table_light_rows();
     c.begin();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     reset_mapper_state();
     render3d_frame_end();
   }
-  void fill(std::initializer_list<std::pair<double, double>> pts)
-  {
+  void fill(std::initializer_list<std::pair<double, double>> pts) {
     std::vector<fix> sp;
     for (auto& p : pts) {
       sp.push_back(to_fix(p.first));
@@ -33,8 +31,7 @@ class Flat : public ::testing::Test {
     }
     flat_draw_polygon(static_cast<int>(pts.size()), sp.data());
   }
-  int count(uint8_t color)
-  {
+  int count(uint8_t color) {
     int n = 0;
     for (int y = 0; y < H; y++)
       for (int x = 0; x < W; x++) n += c.at(x, y) == color;
@@ -42,8 +39,7 @@ class Flat : public ::testing::Test {
   }
 };
 
-TEST_F(Flat, FillsInTheCanvasColourOrDarkens)
-{
+TEST_F(Flat, FillsInTheCanvasColourOrDarkens) {
   canvas_set_color(33);
   fill({{2, 2}, {12, 2}, {12, 12}, {2, 12}});
   // Rows 2..12 and columns 2..12 inclusive.
@@ -59,8 +55,7 @@ TEST_F(Flat, FillsInTheCanvasColourOrDarkens)
   EXPECT_EQ(c.border_damage(), 0);
 }
 
-TEST_F(Flat, RowsAndColumnsStayInsideTheCanvas)
-{
+TEST_F(Flat, RowsAndColumnsStayInsideTheCanvas) {
   canvas_set_color(5);
   // Vertices on x = w and y = h (a clipped polygon's right and bottom
   // planes), and far beyond every edge.
@@ -72,22 +67,19 @@ TEST_F(Flat, RowsAndColumnsStayInsideTheCanvas)
 }
 
 int Rows_called;
-int count_rows(int, fix, fix)
-{
+int count_rows(int, fix, fix) {
   Rows_called++;
   return 0;
 }
 
-TEST_F(Flat, OneRowPolygonCallsTheRowOnce)
-{
+TEST_F(Flat, OneRowPolygonCallsTheRowOnce) {
   const fix pts[] = {to_fix(3), to_fix(7.5), to_fix(20), to_fix(7.2), to_fix(30), to_fix(7.9)};
   Rows_called = 0;
   flat_fill_polygon_rows(3, pts, count_rows);
   EXPECT_EQ(Rows_called, 1);
 }
 
-TEST_F(Flat, FlatTopTriangleStartsBothEdges)
-{
+TEST_F(Flat, FlatTopTriangleStartsBothEdges) {
   canvas_set_color(4);
   fill({{10, 5}, {30, 5}, {20, 25}});
   for (int y = 5; y <= 25; y++) {
@@ -104,8 +96,7 @@ TEST_F(Flat, FlatTopTriangleStartsBothEdges)
   }
 }
 
-TEST_F(Flat, SubstituteUsesTheMeanLight)
-{
+TEST_F(Flat, SubstituteUsesTheMeanLight) {
   coord_texture tex(0, 77);
   const struct {
     fix light;

@@ -29,8 +29,8 @@ void put32(std::string& s, long v) {
 // A font file in the format the game reads.
 struct font_file {
   int width = 8, height = 8, flags = 0, baseline = 4, first = 'A', last = 'D';
-  std::vector<int> widths;   // proportional fonts
-  std::string kerning;       // triples, without the closing 255
+  std::vector<int> widths;  // proportional fonts
+  std::string kerning;      // triples, without the closing 255
   std::string build() const {
     const int count = last - first + 1;
     std::string glyphs, wtab, ktab;
@@ -39,7 +39,8 @@ struct font_file {
       put16(wtab, w);
       for (int r = 0; r < height; r++) {
         if (flags & FONT_COLOR) {
-          for (int x = 0; x < w; x++) glyphs.push_back(static_cast<char>(pattern(i, x, r) ? 10 + i : 255));
+          for (int x = 0; x < w; x++)
+            glyphs.push_back(static_cast<char>(pattern(i, x, r) ? 10 + i : 255));
         } else {
           for (int x0 = 0; x0 < w; x0 += 8) {
             int b = 0;
@@ -51,7 +52,8 @@ struct font_file {
       }
     }
     ktab = kerning + std::string(3, '\xFF');
-    long goff = 28, woff = goff + static_cast<long>(glyphs.size()), koff = woff + static_cast<long>(wtab.size());
+    long goff = 28, woff = goff + static_cast<long>(glyphs.size()),
+         koff = woff + static_cast<long>(wtab.size());
     std::string f = "TFNT";
     put32(f, koff + static_cast<long>(ktab.size()));
     put16(f, width);
@@ -126,8 +128,16 @@ TEST(FontLoad, MalformedFontsAreRefused) {
     s.replace(at, bytes.size(), bytes);
     return s;
   };
-  auto le16 = [](int v) { std::string s; put16(s, v); return s; };
-  auto le32 = [](long v) { std::string s; put32(s, v); return s; };
+  auto le16 = [](int v) {
+    std::string s;
+    put16(s, v);
+    return s;
+  };
+  auto le32 = [](long v) {
+    std::string s;
+    put32(s, v);
+    return s;
+  };
   const std::size_t glyph_bytes = 8 * (1 + 2 + 1 + 1);
   struct {
     const char* what;
@@ -189,7 +199,9 @@ TEST(FontLoad, ColourFontsRemapFromTheirFileByItsWholeName) {
   guarded_canvas cv(8, 8);
   canvas* old = Current_canvas;
   cv.select();
-  for (int i = 0; i < 256; i++) Game_palette[i * 3] = Game_palette[i * 3 + 1] = Game_palette[i * 3 + 2] = static_cast<uint8_t>(i / 4);
+  for (int i = 0; i < 256; i++)
+    Game_palette[i * 3] = Game_palette[i * 3 + 1] = Game_palette[i * 3 + 2] =
+        static_cast<uint8_t>(i / 4);
   palette_copy(Game_palette, Game_palette, 0);
   font_file ff;
   ff.flags = FONT_COLOR;
@@ -200,7 +212,9 @@ TEST(FontLoad, ColourFontsRemapFromTheirFileByItsWholeName) {
   const int before = f->glyph_data[0];  // colour 10 of the font: grey 10 -> index 40
   EXPECT_EQ(before, 40);
   // The palette changes: the font follows it.
-  for (int i = 0; i < 256; i++) Game_palette[i * 3] = Game_palette[i * 3 + 1] = Game_palette[i * 3 + 2] = static_cast<uint8_t>(63 - i / 4);
+  for (int i = 0; i < 256; i++)
+    Game_palette[i * 3] = Game_palette[i * 3 + 1] = Game_palette[i * 3 + 2] =
+        static_cast<uint8_t>(63 - i / 4);
   palette_copy(Game_palette, Game_palette, 0);
   font_remap_color_fonts();
   EXPECT_EQ(f->glyph_data[0], 255 - 40 - 3);
@@ -248,9 +262,15 @@ TEST(FontMetrics, WidthsKerningAndSizes) {
     int w, h;
   } sizes[] = {
       {"AB\n\nCD", 5 + 9, 24},  // three lines; A before B is kerned
-      {"A\x02" "2B", 3 + 9, 10},
-      {"A\x02" "x", 3, 8 + 9},  // spacing is clamped to 0..9
-      {"A\x01\x05" "B", 3 + 9, 8},
+      {"A\x02"
+       "2B",
+       3 + 9, 10},
+      {"A\x02"
+       "x",
+       3, 8 + 9},  // spacing is clamped to 0..9
+      {"A\x01\x05"
+       "B",
+       3 + 9, 8},
       {"A\x02", 3, 8},
       {"C\x01", 8, 8},
   };
@@ -261,7 +281,9 @@ TEST(FontMetrics, WidthsKerningAndSizes) {
     EXPECT_EQ(sh, c.h) << c.s;
     EXPECT_EQ(avg, 9);
   }
-  EXPECT_EQ(font_centered_x("AB\x01\x05" "C\x04"), (100 - (5 + 9 + 8)) / 2);
+  EXPECT_EQ(font_centered_x("AB\x01\x05"
+                            "C\x04"),
+            (100 - (5 + 9 + 8)) / 2);
   font_close(f);
   Current_canvas = old;
 }
@@ -291,9 +313,11 @@ TEST(FontDraw, ControlBytesByRenderer) {
   for (const auto& r : Mono_renderers) {
     SCOPED_TRACE(r.name);
     text_canvas t(40, 30, ff, 1, 2);
-    r.fn(0, 0, "A\x01\x05" "B");
-    EXPECT_EQ(t.at(0, 0), 1);   // A row 0: (0 + 0 + 0) % 3 == 0
-    EXPECT_EQ(t.at(2, 1), 5);   // A row 1
+    r.fn(0, 0,
+         "A\x01\x05"
+         "B");
+    EXPECT_EQ(t.at(0, 0), 1);      // A row 0: (0 + 0 + 0) % 3 == 0
+    EXPECT_EQ(t.at(2, 1), 5);      // A row 1
     EXPECT_EQ(t.at(8 + 2, 0), 5);  // B row 0: (2 + 0 + 1) % 3 == 0
   }
   // Byte 2: line spacing in the unclipped renderers only.
@@ -301,7 +325,9 @@ TEST(FontDraw, ControlBytesByRenderer) {
     SCOPED_TRACE(r.name);
     text_canvas t(40, 30, ff, 1, 2);
     bool clipped = std::strstr(r.name, "clipped") != nullptr;
-    r.fn(0, 0, "A\x02" "3\nA");
+    r.fn(0, 0,
+         "A\x02"
+         "3\nA");
     int second_line = clipped ? 8 : 11;
     EXPECT_EQ(t.at(0, second_line), 1);
     EXPECT_EQ(t.at(3, second_line), 1);
@@ -310,7 +336,9 @@ TEST(FontDraw, ControlBytesByRenderer) {
   for (const auto& r : Mono_renderers) {
     SCOPED_TRACE(r.name);
     text_canvas t(40, 30, ff, 1, 2);
-    r.fn(0, 0, "\x03" "AB");
+    r.fn(0, 0,
+         "\x03"
+         "AB");
     for (int x = 0; x < 8; x++) {
       EXPECT_EQ(t.at(x, ff.baseline + 2), 1);
       EXPECT_EQ(t.at(x, ff.baseline + 3), 1);
@@ -321,14 +349,20 @@ TEST(FontDraw, ControlBytesByRenderer) {
   // renderer; elsewhere 4..6 are (missing) characters that advance the pen.
   {
     text_canvas t(60, 10, ff, 1, -1);
-    font_draw_mono_masked(0, 0, "\x03\x01\x08" "A\x03\x02\x09" "A\x04" "A");
+    font_draw_mono_masked(0, 0,
+                          "\x03\x01\x08"
+                          "A\x03\x02\x09"
+                          "A\x04"
+                          "A");
     EXPECT_EQ(t.at(0, 0), 7);
     EXPECT_EQ(t.at(8, 0), 7);
     EXPECT_EQ(t.at(16, 0), 1);
   }
   {
     text_canvas t(60, 10, ff, 1, 2);
-    font_draw_mono(0, 0, "\x04" "A");
+    font_draw_mono(0, 0,
+                   "\x04"
+                   "A");
     EXPECT_EQ(t.at(8, 0), 1);  // A after one missing character's advance
     EXPECT_EQ(t.at(0, 0), 0);  // a missing character draws nothing
   }
@@ -336,7 +370,8 @@ TEST(FontDraw, ControlBytesByRenderer) {
 
 TEST(FontDraw, StringsEndingInControlBytes) {
   font_file ff;
-  const char* strings[] = {"A\x01", "A\x02", "A\x03", "\x03\x01", "\x03\x02", "B\x03\x03\x05", "\x01", "\n\x02"};
+  const char* strings[] = {"A\x01",    "A\x02",         "A\x03", "\x03\x01",
+                           "\x03\x02", "B\x03\x03\x05", "\x01",  "\n\x02"};
   for (const auto& r : Mono_renderers) {
     for (const char* s : strings) {
       SCOPED_TRACE(std::string(r.name) + " " + std::to_string(std::strlen(s)));
@@ -357,17 +392,17 @@ TEST(FontDraw, CentringClippingAndOffScreenText) {
   {
     text_canvas t(40, 30, ff);
     draw_string(FONT_CENTERED, 0, "A\nAB");
-    EXPECT_EQ(t.at(16, 0), 1);      // (40 - 8) / 2
+    EXPECT_EQ(t.at(16, 0), 1);  // (40 - 8) / 2
     EXPECT_EQ(t.at(15, 0), 0);
-    EXPECT_EQ(t.at(12, 8), 1);      // (40 - 16) / 2
+    EXPECT_EQ(t.at(12, 8), 1);  // (40 - 16) / 2
   }
   {
     text_canvas t(20, 12, ff);
-    draw_string(-4, 0, "AB");  // over the left edge: drawn clipped
-    EXPECT_EQ(t.at(0, 0), 2);  // A's column 4: clear
-    EXPECT_EQ(t.at(2, 0), 1);  // A's column 6: set
+    draw_string(-4, 0, "AB");      // over the left edge: drawn clipped
+    EXPECT_EQ(t.at(0, 0), 2);      // A's column 4: clear
+    EXPECT_EQ(t.at(2, 0), 1);      // A's column 6: set
     EXPECT_EQ(t.at(4 + 2, 0), 1);  // B's column 2: set
-    draw_string(-4, 8, "A");   // partly below: clipped at the bottom row
+    draw_string(-4, 8, "A");       // partly below: clipped at the bottom row
   }
   {
     text_canvas t(20, 12, ff);
@@ -409,12 +444,16 @@ TEST(FontDraw, HighCharactersAndColourFonts) {
   guarded_canvas cv(40, 20, 254);
   canvas* old = Current_canvas;
   cv.select();
-  for (int i = 0; i < 256; i++) Game_palette[i * 3] = Game_palette[i * 3 + 1] = Game_palette[i * 3 + 2] = static_cast<uint8_t>(i / 4);
+  for (int i = 0; i < 256; i++)
+    Game_palette[i * 3] = Game_palette[i * 3 + 1] = Game_palette[i * 3 + 2] =
+        static_cast<uint8_t>(i / 4);
   palette_copy(Game_palette, Game_palette, 0);
   font_file color;
   color.flags = FONT_COLOR;
   font* f = load(color.build());
-  draw_string(-3, 0, "A\x01" "B");  // byte 1 is a (missing) character here
+  draw_string(-3, 0,
+              "A\x01"
+              "B");             // byte 1 is a (missing) character here
   EXPECT_EQ(cv.at(0, 0), 40);   // A's column 3: colour 10, grey 10, index 40
   EXPECT_EQ(cv.at(0, 1), 254);  // transparent
   EXPECT_EQ(cv.at(15, 0), 44);  // B at x = 16 - 3 (after A and the missing byte 1)
@@ -438,7 +477,8 @@ namespace {
 std::map<int, std::vector<std::string>> bdf_glyphs(const std::string& font, int* ascent) {
   scratch_dir dir;
   std::map<int, std::vector<std::string>> out;
-  if (run_tool("pcf2bdf /usr/share/fonts/X11/misc/" + font + ".pcf.gz > " + dir.file("f.bdf")) != 0) return out;
+  if (run_tool("pcf2bdf /usr/share/fonts/X11/misc/" + font + ".pcf.gz > " + dir.file("f.bdf")) != 0)
+    return out;
   std::istringstream in(read_bytes(dir.file("f.bdf")));
   std::string line;
   int code = -1, bw = 0, bh = 0, bx = 0, by = 0, fbx = 0, fby = 0, fbw = 0, fbh = 0;
@@ -452,7 +492,8 @@ std::map<int, std::vector<std::string>> bdf_glyphs(const std::string& font, int*
     if (k == "BBX") ls >> bw >> bh >> bx >> by;
     if (k == "BITMAP" && code >= 0 && code < 256) {
       // Rows of the cell, '#' for ink, from the top of the font's ascent.
-      std::vector<std::string> rows(static_cast<std::size_t>(fbh), std::string(static_cast<std::size_t>(fbw), '.'));
+      std::vector<std::string> rows(static_cast<std::size_t>(fbh),
+                                    std::string(static_cast<std::size_t>(fbw), '.'));
       int top = *ascent - (by + bh);
       for (int r = 0; r < bh; r++) {
         std::getline(in, line);
@@ -505,14 +546,16 @@ TEST(FontKit, ConvertedGlyphsMatchTheBitmapFonts) {
         for (int x = 0; x < cv.w; x++) cv.at(x, y) = 254;
       char s[2] = {static_cast<char>(code), 0};
       draw_string(4, 4, s);
-      std::vector<std::string> drawn(static_cast<std::size_t>(cv.h), std::string(static_cast<std::size_t>(cv.w), '.'));
+      std::vector<std::string> drawn(static_cast<std::size_t>(cv.h),
+                                     std::string(static_cast<std::size_t>(cv.w), '.'));
       for (int y = 0; y < cv.h; y++)
         for (int x = 0; x < cv.w; x++)
           if (cv.at(x, y) != 254) drawn[y][x] = '#';
       EXPECT_EQ(ink_box(drawn), ink_box(bdf[code])) << "character " << code;
       // The glyph keeps its place on the baseline.
       int first_ink_row = 0;
-      while (first_ink_row < cv.h && drawn[first_ink_row].find('#') == std::string::npos) first_ink_row++;
+      while (first_ink_row < cv.h && drawn[first_ink_row].find('#') == std::string::npos)
+        first_ink_row++;
       int bdf_first = 0;
       while (bdf[code][bdf_first].find('#') == std::string::npos) bdf_first++;
       EXPECT_EQ(first_ink_row - 4, bdf_first) << "character " << code;
@@ -532,7 +575,9 @@ TEST(FontDraw, ConditionalCodesAndBytesFourToSixByRenderer) {
       // them, 3 underlines the byte after it, 1, and 1 and 8 are missing
       // characters that move A right by two advances.
       text_canvas t(40, 12, ff, 1, 2);
-      r.fn(0, 0, "\x03\x01\x08" "A");
+      r.fn(0, 0,
+           "\x03\x01\x08"
+           "A");
       const int a = codes ? 0 : 16;
       EXPECT_EQ(t.at(a, 0), codes ? 7 : 1);
       EXPECT_EQ(t.at(a + 1, ff.baseline + 2), r.transparent ? 0 : 2);  // A is not underlined
@@ -542,7 +587,9 @@ TEST(FontDraw, ConditionalCodesAndBytesFourToSixByRenderer) {
       // 5 A: with the codes nothing is drawn and the pen stays; without
       // them 5 is a missing character whose advance moves A right.
       text_canvas t(40, 12, ff, 1, 2);
-      r.fn(0, 0, "\x05" "A");
+      r.fn(0, 0,
+           "\x05"
+           "A");
       EXPECT_EQ(t.at(codes ? 0 : 8, 0), 1);
     }
   }
@@ -553,7 +600,11 @@ TEST(FontDraw, ConditionalCodesAndBytesFourToSixByRenderer) {
   font_file color;
   color.flags = FONT_COLOR;
   font* f = load(color.build());
-  font_draw_color(0, 0, "\x02" "3" "\x03\x05" "A");
+  font_draw_color(0, 0,
+                  "\x02"
+                  "3"
+                  "\x03\x05"
+                  "A");
   EXPECT_EQ(cv.at(0, 0), 254);
   EXPECT_NE(cv.at(32, 0), 254);  // after four missing characters of width 8
   font_close(f);

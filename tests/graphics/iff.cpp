@@ -28,8 +28,12 @@ int decode(const std::string& bytes, bitmap* bm, uint8_t* palette = nullptr) {
   return iff_decode_bitmap(&f, bm, BITMAP_LINEAR, palette);
 }
 
-std::string be16(int v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
-std::string be32(long v) { return be16(static_cast<int>((v >> 16) & 0xFFFF)) + be16(static_cast<int>(v & 0xFFFF)); }
+std::string be16(int v) {
+  return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
+}
+std::string be32(long v) {
+  return be16(static_cast<int>((v >> 16) & 0xFFFF)) + be16(static_cast<int>(v & 0xFFFF));
+}
 
 std::string chunk(const char* tag, const std::string& data) {
   std::string c = std::string(tag, 4) + be32(static_cast<long>(data.size())) + data;
@@ -82,8 +86,12 @@ TEST(IffTools, NetpbmPicturesOfOddAndEvenWidthsLoad) {
   for (int w : {63, 64}) {
     rgb_image im = test_picture(w, 17, static_cast<unsigned>(w) * 3);
     write_ppm(dir.file("in.ppm"), im);
-    ASSERT_EQ(run_tool("ppmtoilbm -maxplanes 8 " + dir.file("in.ppm") + " > " + dir.file("packed.bbm")), 0);
-    ASSERT_EQ(run_tool("ppmtoilbm -maxplanes 8 -nocompress " + dir.file("in.ppm") + " > " + dir.file("plain.bbm")), 0);
+    ASSERT_EQ(
+        run_tool("ppmtoilbm -maxplanes 8 " + dir.file("in.ppm") + " > " + dir.file("packed.bbm")),
+        0);
+    ASSERT_EQ(run_tool("ppmtoilbm -maxplanes 8 -nocompress " + dir.file("in.ppm") + " > " +
+                       dir.file("plain.bbm")),
+              0);
     for (const char* name : {"packed.bbm", "plain.bbm"}) {
       SCOPED_TRACE(std::string(name) + " width " + std::to_string(w));
       loaded_iff p(name);
@@ -101,7 +109,9 @@ TEST(IffTools, KitPicturesReadTheSameInTheTools) {
     EXPECT_EQ(p.bm.w, 64);
     EXPECT_EQ(p.bm.h, 64);
     scratch_dir dir;  // (the file layer now reads from it)
-    ASSERT_EQ(run_tool(std::string("ilbmtoppm ") + KVX_DATA_DIR + "/" + name + " > " + dir.file("out.ppm")), 0);
+    ASSERT_EQ(run_tool(std::string("ilbmtoppm ") + KVX_DATA_DIR + "/" + name + " > " +
+                       dir.file("out.ppm")),
+              0);
     rgb_image im;
     ASSERT_TRUE(read_ppm(dir.file("out.ppm"), &im));
     expect_matches(p, im);
@@ -126,19 +136,24 @@ TEST(IffDecode, ResultCodesOfBadFiles) {
       {"header without body", form("PBM ", bmhd(4, 2, 8, 0, 0)), IFF_CORRUPT},
       {"delta before header", form("PBM ", chunk("DLTA", std::string(8, '\0'))), IFF_CORRUPT},
       {"no header at all", form("PBM ", chunk("CMAP", std::string(6, '\0'))), IFF_CORRUPT},
-      {"two sizes", form("PBM ", bmhd(4, 2, 8, 0, 0) + bmhd(5, 2, 8, 0, 0) + good_body), IFF_BM_MISMATCH},
+      {"two sizes", form("PBM ", bmhd(4, 2, 8, 0, 0) + bmhd(5, 2, 8, 0, 0) + good_body),
+       IFF_BM_MISMATCH},
       {"animation header", form("PBM ", bmhd(4, 2, 8, 0, 0) + chunk("ANHD", "xx")), IFF_CORRUPT},
-      {"short body", form("PBM ", bmhd(4, 2, 8, 0, 0) + chunk("BODY", plain_pbm(4, 2).substr(0, 7))), IFF_CORRUPT},
+      {"short body",
+       form("PBM ", bmhd(4, 2, 8, 0, 0) + chunk("BODY", plain_pbm(4, 2).substr(0, 7))),
+       IFF_CORRUPT},
       {"unknown compression", form("PBM ", bmhd(4, 2, 8, 0, 7) + good_body), IFF_CORRUPT},
       {"zero width", form("PBM ", bmhd(0, 2, 8, 0, 0) + good_body), IFF_CORRUPT},
       {"width beyond a bitmap", form("PBM ", bmhd(40000, 1, 8, 0, 0) + good_body), IFF_CORRUPT},
-      {"chunk longer than the form", form("PBM ", bmhd(4, 2, 8, 0, 0) + "BODY" + be32(0xFFFFFFF0L) + "abcd"),
+      {"chunk longer than the form",
+       form("PBM ", bmhd(4, 2, 8, 0, 0) + "BODY" + be32(0xFFFFFFF0L) + "abcd"), IFF_CORRUPT},
+      {"form longer than the file", "FORM" + be32(1000) + "PBM " + bmhd(4, 2, 8, 0, 0) + good_body,
        IFF_CORRUPT},
-      {"form longer than the file", "FORM" + be32(1000) + "PBM " + bmhd(4, 2, 8, 0, 0) + good_body, IFF_CORRUPT},
-      {"picture larger than its form", form("PBM ", bmhd(30000, 30000, 8, 0, 1) + chunk("BODY", std::string(64, '\x81'))),
+      {"picture larger than its form",
+       form("PBM ", bmhd(30000, 30000, 8, 0, 1) + chunk("BODY", std::string(64, '\x81'))),
        IFF_CORRUPT},
-      {"byterun short by one", form("PBM ", bmhd(4, 2, 8, 0, 1) + chunk("BODY", std::string("\xFA\x05", 2))),
-       IFF_CORRUPT},
+      {"byterun short by one",
+       form("PBM ", bmhd(4, 2, 8, 0, 1) + chunk("BODY", std::string("\xFA\x05", 2))), IFF_CORRUPT},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,7 +170,8 @@ TEST(IffDecode, HeaderFieldsAndTransparency) {
   bitmap bm{};
   uint8_t pal[768];
   std::string cmap = std::string("\xFC\x00\x04", 3) + std::string(3 * 300, '\x08');  // 301 colours
-  ASSERT_EQ(decode(form("PBM ", chunk("CMAP", cmap) + bmhd(255, 1, 8, 2, 0, 255) + chunk("BODY", std::string(256, '\x03'))),
+  ASSERT_EQ(decode(form("PBM ", chunk("CMAP", cmap) + bmhd(255, 1, 8, 2, 0, 255) +
+                                    chunk("BODY", std::string(256, '\x03'))),
                    &bm, pal),
             IFF_NO_ERROR);
   EXPECT_EQ(bm.w, 255);
@@ -167,8 +183,8 @@ TEST(IffDecode, HeaderFieldsAndTransparency) {
   bitmap_free_data(&bm);
 
   // Colours no CMAP sets are 0.
-  ASSERT_EQ(decode(form("PBM ", chunk("CMAP", std::string("\x40\x40\x40", 3)) + bmhd(4, 2, 8, 0, 0) +
-                                    chunk("BODY", plain_pbm(4, 2))),
+  ASSERT_EQ(decode(form("PBM ", chunk("CMAP", std::string("\x40\x40\x40", 3)) +
+                                    bmhd(4, 2, 8, 0, 0) + chunk("BODY", plain_pbm(4, 2))),
                    &bm, pal),
             IFF_NO_ERROR);
   EXPECT_EQ(pal[0], 16);
@@ -199,7 +215,8 @@ TEST(IffDecode, OddWidthsPlanesAndMasks) {
   // ILBM of width 9 with 8 planes and a mask plane: rows of 2 bytes per
   // plane; pixel x has every plane bit set for x = 0 and 8 only.
   body.clear();
-  for (int p = 0; p < 9; p++) body += p < 8 ? std::string("\x80\x80", 2) : std::string("\xFF\xFF", 2);
+  for (int p = 0; p < 9; p++)
+    body += p < 8 ? std::string("\x80\x80", 2) : std::string("\xFF\xFF", 2);
   ASSERT_EQ(decode(form("ILBM", bmhd(9, 1, 8, 1, 0) + chunk("BODY", body)), &bm), IFF_NO_ERROR);
   EXPECT_EQ(bm.data[0], 255);
   EXPECT_EQ(bm.data[1], 0);
@@ -207,7 +224,9 @@ TEST(IffDecode, OddWidthsPlanesAndMasks) {
   bitmap_free_data(&bm);
 
   // ILBM with 3 planes: pixel value = sum of 2^plane.
-  ASSERT_EQ(decode(form("ILBM", bmhd(3, 1, 3, 0, 0) + chunk("BODY", std::string("\x80\x00\x40\x00\x60\x00", 6))), &bm),
+  ASSERT_EQ(decode(form("ILBM", bmhd(3, 1, 3, 0, 0) +
+                                    chunk("BODY", std::string("\x80\x00\x40\x00\x60\x00", 6))),
+                   &bm),
             IFF_NO_ERROR);
   EXPECT_EQ(bm.data[0], 1);
   EXPECT_EQ(bm.data[1], 6);
@@ -222,7 +241,9 @@ TEST(IffDecode, DeltaChunks) {
   delta += std::string("\x02\x00\x02\x09\x82", 5);
   delta += std::string("\x02\x03\x01\x02\x03\x81", 6);
   bitmap bm{};
-  ASSERT_EQ(decode(form("PBM ", bmhd(4, 2, 8, 0, 0) + chunk("BODY", plain_pbm(4, 2)) + chunk("DLTA", delta)), &bm),
+  ASSERT_EQ(decode(form("PBM ", bmhd(4, 2, 8, 0, 0) + chunk("BODY", plain_pbm(4, 2)) +
+                                    chunk("DLTA", delta)),
+                   &bm),
             IFF_NO_ERROR);
   const uint8_t want[] = {9, 9, 2, 3, 1, 2, 3, 6};
   for (int i = 0; i < 8; i++) EXPECT_EQ(bm.data[i], want[i]) << i;
@@ -230,7 +251,9 @@ TEST(IffDecode, DeltaChunks) {
 
   // An operation that runs past its row is refused, not carried out.
   std::string over = be32(0) + std::string("\x01\x00\xC8\x07", 4) + std::string(1, '\0');
-  EXPECT_EQ(decode(form("PBM ", bmhd(4, 2, 8, 0, 0) + chunk("BODY", plain_pbm(4, 2)) + chunk("DLTA", over)), &bm),
+  EXPECT_EQ(decode(form("PBM ",
+                        bmhd(4, 2, 8, 0, 0) + chunk("BODY", plain_pbm(4, 2)) + chunk("DLTA", over)),
+                   &bm),
             IFF_CORRUPT);
   EXPECT_EQ(bm.data, nullptr);
 }

@@ -74,7 +74,9 @@ TEST_F(PaletteTest, CacheMovesHitsForwardAndStaysFull) {
 
 TEST_F(PaletteTest, RemapSetsFlagsOnlyForColoursPresent) {
   uint8_t src_palette[768];
-  for (int i = 0; i < 256; i++) src_palette[i * 3] = src_palette[i * 3 + 1] = src_palette[i * 3 + 2] = static_cast<uint8_t>(63 - i / 4);
+  for (int i = 0; i < 256; i++)
+    src_palette[i * 3] = src_palette[i * 3 + 1] = src_palette[i * 3 + 2] =
+        static_cast<uint8_t>(63 - i / 4);
   bitmap* bm = bitmap_create(4, 2);
   const uint8_t px[8] = {0, 4, 8, 9, 12, 252, 3, 0};
   std::memcpy(bm->data, px, 8);
@@ -105,9 +107,11 @@ TEST(PaletteFile, ShortMissingOrPathNamesFallBackToTheDefault) {
   fs::create_directories(dir);
   std::vector<char> def(768 + 8704, 0);
   for (int i = 0; i < 768; i++) def[i] = static_cast<char>(i % 64);
-  std::ofstream(dir / "durozi.256", std::ios::binary).write(def.data(), static_cast<long>(def.size()));
+  std::ofstream(dir / "durozi.256", std::ios::binary)
+      .write(def.data(), static_cast<long>(def.size()));
   std::vector<char> shortfile(768 + 100, 33);
-  std::ofstream(dir / "short.256", std::ios::binary).write(shortfile.data(), static_cast<long>(shortfile.size()));
+  std::ofstream(dir / "short.256", std::ios::binary)
+      .write(shortfile.data(), static_cast<long>(shortfile.size()));
   cfile_set_hog_dir(dir.string().c_str());
   std::memset(Game_palette, 1, 768);
   palette_load_file("short.256");
@@ -125,7 +129,8 @@ TEST(PaletteFile, ShortMissingOrPathNamesFallBackToTheDefault) {
         palette_load_file("missing.256");
       },
       ::testing::ExitedWithCode(1),
-      kvx_test::literal("\nError: Can open neither palette file <missing.256> nor default palette file "
-                        "<durozi.256>.\n\n"));
+      kvx_test::literal(
+          "\nError: Can open neither palette file <missing.256> nor default palette file "
+          "<durozi.256>.\n\n"));
   fs::remove_all(dir);
 }

@@ -36,7 +36,8 @@ void expect_same_picture(const loaded_pcx& p, const rgb_image& im) {
 }
 
 // A PCX header of our own, for the malformed cases.
-std::string header(int version, int bpp, int planes, int xmin, int ymin, int xmax, int ymax, int bpl) {
+std::string header(int version, int bpp, int planes, int xmin, int ymin, int xmax, int ymax,
+                   int bpl) {
   std::string h(PCX_HEADER_SIZE, '\0');
   h[0] = 10;
   h[1] = static_cast<char>(version);
@@ -69,7 +70,9 @@ TEST(PcxTools, FilesOfOtherWritersLoadWithTheirPixelsAndPalette) {
     rgb_image im = test_picture(w, 23, static_cast<unsigned>(w));
     write_ppm(dir.file("in.ppm"), im);
     ASSERT_EQ(run_tool("ppmtopcx -8bit " + dir.file("in.ppm") + " > " + dir.file("netpbm.pcx")), 0);
-    ASSERT_EQ(run_tool("convert " + dir.file("in.ppm") + " -type Palette PCX:" + dir.file("magick.pcx")), 0);
+    ASSERT_EQ(
+        run_tool("convert " + dir.file("in.ppm") + " -type Palette PCX:" + dir.file("magick.pcx")),
+        0);
     for (const char* name : {"netpbm.pcx", "magick.pcx"}) {
       SCOPED_TRACE(std::string(name) + " width " + std::to_string(w));
       loaded_pcx p(name);
@@ -83,7 +86,8 @@ TEST(PcxTools, TrueColourAndOneBitFilesAreRefused) {
   rgb_image im = test_picture(20, 10, 3);
   write_ppm(dir.file("in.ppm"), im);
   ASSERT_EQ(run_tool("ppmtopcx -24bit " + dir.file("in.ppm") + " > " + dir.file("true.pcx")), 0);
-  ASSERT_EQ(run_tool("convert " + dir.file("in.ppm") + " -monochrome PCX:" + dir.file("mono.pcx")), 0);
+  ASSERT_EQ(run_tool("convert " + dir.file("in.ppm") + " -monochrome PCX:" + dir.file("mono.pcx")),
+            0);
   for (const char* name : {"true.pcx", "mono.pcx"}) {
     SCOPED_TRACE(name);
     bitmap bm{};
@@ -100,7 +104,8 @@ TEST(PcxTools, SavedPicturesReadBackThroughTheTools) {
     uint8_t pal[768];
     for (int i = 0; i < 768; i++) pal[i] = static_cast<uint8_t>((i * 7) % 64);
     for (int y = 0; y < bm->h; y++)
-      for (int x = 0; x < w; x++) bm->data[y * w + x] = static_cast<uint8_t>(x < 10 ? 0xC7 : (x * y + y) & 0xFF);
+      for (int x = 0; x < w; x++)
+        bm->data[y * w + x] = static_cast<uint8_t>(x < 10 ? 0xC7 : (x * y + y) & 0xFF);
     uint8_t pal_before[768];
     std::memcpy(pal_before, pal, sizeof pal);
     ASSERT_EQ(pcx_save("shot.pcx", bm, pal), PCX_ERROR_NONE);
@@ -125,7 +130,8 @@ TEST(PcxTools, SavedPicturesReadBackThroughTheTools) {
 }
 
 TEST(PcxTools, KitPicturesReadTheSameInTheTools) {
-  for (const char* name : {"karvane.pcx", "menub.pcx", "scores.pcx", "stars.pcx", "MAP.PCX", "statback.pcx"}) {
+  for (const char* name :
+       {"karvane.pcx", "menub.pcx", "scores.pcx", "stars.pcx", "MAP.PCX", "statback.pcx"}) {
     SCOPED_TRACE(name);
     cfile_set_hog_dir(KVX_DATA_DIR);
     loaded_pcx p(name);
@@ -187,7 +193,7 @@ TEST(PcxLoad, PaletteTagAndDataErrors) {
     bool with_palette;
     int rc;
   } cases[] = {
-      {"nopal.pcx", true, PCX_ERROR_NO_PALETTE}, {"nopal.pcx", false, PCX_ERROR_NONE},
+      {"nopal.pcx", true, PCX_ERROR_NO_PALETTE},    {"nopal.pcx", false, PCX_ERROR_NONE},
       {"wrongtag.pcx", true, PCX_ERROR_NO_PALETTE}, {"cutpal.pcx", true, PCX_ERROR_READING},
       {"cutdata.pcx", false, PCX_ERROR_READING},
   };
@@ -199,7 +205,8 @@ TEST(PcxLoad, PaletteTagAndDataErrors) {
     bitmap_free_data(&bm);
   }  // A picture far larger than its file could hold is refused before any
   // pixels are allocated for it.
-  write_bytes(dir.file("huge.pcx"), header(5, 8, 1, 0, 0, 29999, 29999, 30000) + std::string(600, '\xFF'));
+  write_bytes(dir.file("huge.pcx"),
+              header(5, 8, 1, 0, 0, 29999, 29999, 30000) + std::string(600, '\xFF'));
   bitmap bm{};
   bitmap_clear_data_ptr(&bm);
   EXPECT_EQ(pcx_load("huge.pcx", &bm, BITMAP_LINEAR, nullptr), PCX_ERROR_READING);
@@ -208,7 +215,8 @@ TEST(PcxLoad, PaletteTagAndDataErrors) {
 
 TEST(PcxLoad, IntoBitmapsWithPixelsOfTheirOwn) {
   scratch_dir dir;
-  write_bytes(dir.file("p.pcx"), header(5, 8, 1, 0, 0, 3, 1, 4) + std::string(8, '\x07') + palette_tail());
+  write_bytes(dir.file("p.pcx"),
+              header(5, 8, 1, 0, 0, 3, 1, 4) + std::string(8, '\x07') + palette_tail());
   bitmap* small = bitmap_create(3, 2);
   std::memset(small->data, 1, 6);
   EXPECT_EQ(pcx_load("p.pcx", small, BITMAP_LINEAR, nullptr), PCX_ERROR_READING);
@@ -252,7 +260,8 @@ TEST(PcxSave, RunEncoding) {
       {std::vector<uint8_t>(63, 4), {0xFF, 4}},
   };
   for (auto& c : cases) {
-    std::vector<uint8_t> out(static_cast<std::size_t>(pcx_encoded_line_max(static_cast<int>(c.row.size()))) + 2);
+    std::vector<uint8_t> out(
+        static_cast<std::size_t>(pcx_encoded_line_max(static_cast<int>(c.row.size()))) + 2);
     int n = pcx_encode_line(c.row.data(), static_cast<int>(c.row.size()), out.data());
     out.resize(static_cast<std::size_t>(n));
     EXPECT_EQ(out, c.bytes);

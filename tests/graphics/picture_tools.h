@@ -45,7 +45,8 @@ inline bool read_ppm(const std::string& path, rgb_image* out) {
   std::size_t n = static_cast<std::size_t>(out->w) * out->h * 3;
   std::size_t at = static_cast<std::size_t>(in.tellg());
   if (b.size() < at + n) return false;
-  out->rgb.assign(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
+  out->rgb.assign(b.begin() + static_cast<std::ptrdiff_t>(at),
+                  b.begin() + static_cast<std::ptrdiff_t>(at + n));
   return true;
 }
 

@@ -1,15 +1,16 @@
 // The polygon-model interpreter, driven by byte code from a small assembler:
 // drawing order, light, glow, submodels and rods, and the load-time check
 // that refuses malformed streams.
+#include "graphics/polyobj.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "graphics/polyobj.h"
-#include "support/error.h"
 #include "p3d_fixture.h"
+#include "support/error.h"
 
 using namespace p3d;
 
@@ -19,64 +20,56 @@ namespace {
 struct model_asm {
   std::vector<uint8_t> b;
   int here() const { return static_cast<int>(b.size()); }
-  void u16(int v)
-  {
+  void u16(int v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
   }
-  void i32(int32_t v)
-  {
-    for (int k = 0; k < 4; k++) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+  void i32(int32_t v) {
+    for (int k = 0; k < 4; k++)
+      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
   }
-  void vec(double x, double y, double z)
-  {
+  void vec(double x, double y, double z) {
     i32(to_fix(x));
     i32(to_fix(y));
     i32(to_fix(z));
   }
-  void patch16(int at, int v)
-  {
+  void patch16(int at, int v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
   }
   void end() { u16(MODEL_OP_END); }
-  void points(const std::vector<std::array<double, 3>>& p)
-  {
+  void points(const std::vector<std::array<double, 3>>& p) {
     u16(MODEL_OP_POINTS);
     u16(static_cast<int>(p.size()));
     for (const auto& v : p) vec(v[0], v[1], v[2]);
   }
-  void points_at(int first, const std::vector<std::array<double, 3>>& p)
-  {
+  void points_at(int first, const std::vector<std::array<double, 3>>& p) {
     u16(MODEL_OP_POINTS_AT);
     u16(static_cast<int>(p.size()));
     u16(first);
     u16(0);
     for (const auto& v : p) vec(v[0], v[1], v[2]);
   }
-  void poly_head(int op, int n, std::array<double, 3> pt, std::array<double, 3> nrm, int word)
-  {
+  void poly_head(int op, int n, std::array<double, 3> pt, std::array<double, 3> nrm, int word) {
     u16(op);
     u16(n);
     vec(pt[0], pt[1], pt[2]);
     vec(nrm[0], nrm[1], nrm[2]);
     u16(word);
   }
-  void indices(const std::vector<int>& idx)
-  {
+  void indices(const std::vector<int>& idx) {
     for (int i : idx) u16(i);
     if (idx.size() % 2 == 0) u16(0);
   }
-  void flat_poly(std::array<double, 3> pt, std::array<double, 3> nrm, int color, const std::vector<int>& idx)
-  {
+  void flat_poly(std::array<double, 3> pt, std::array<double, 3> nrm, int color,
+                 const std::vector<int>& idx) {
     poly_head(MODEL_OP_FLAT_POLY, static_cast<int>(idx.size()), pt, nrm, color);
     indices(idx);
   }
   // Returns the offset of the first triple's light field (each further
   // triple's is 12 bytes on).
-  int tmap_poly(std::array<double, 3> pt, std::array<double, 3> nrm, int texture, const std::vector<int>& idx,
-                int32_t stored_light = 0x7777)
-  {
+  int tmap_poly(std::array<double, 3> pt, std::array<double, 3> nrm, int texture,
+                const std::vector<int>& idx, int32_t stored_light = 0x7777) {
     poly_head(MODEL_OP_TEXTURED_POLY, static_cast<int>(idx.size()), pt, nrm, texture);
     indices(idx);
     const int first_light = here() + 8;
@@ -87,14 +80,12 @@ struct model_asm {
     }
     return first_light;
   }
-  void patch32(int at, int32_t v)
-  {
+  void patch32(int at, int32_t v) {
     patch16(at, static_cast<int>(static_cast<uint32_t>(v) & 0xffff));
     patch16(at + 2, static_cast<int>(static_cast<uint32_t>(v) >> 16));
   }
   // Returns the record's offset; the sub-streams are patched in later.
-  int sort_normal(std::array<double, 3> nrm, std::array<double, 3> pt)
-  {
+  int sort_normal(std::array<double, 3> nrm, std::array<double, 3> pt) {
     const int at = here();
     u16(MODEL_OP_SORT_NORMAL);
     u16(0);
@@ -106,8 +97,7 @@ struct model_asm {
   }
   void set_front(int rec, int target) { patch16(rec + 28, target - rec); }
   void set_back(int rec, int target) { patch16(rec + 30, target - rec); }
-  int submodel(int angle, std::array<double, 3> offset)
-  {
+  int submodel(int angle, std::array<double, 3> offset) {
     const int at = here();
     u16(MODEL_OP_SUBMODEL);
     u16(angle);
@@ -117,8 +107,8 @@ struct model_asm {
     return at;
   }
   void set_sub(int rec, int target) { patch16(rec + 16, target - rec); }
-  void rod(int texture, std::array<double, 3> top, int32_t bottom_w, std::array<double, 3> bottom, int32_t top_w)
-  {
+  void rod(int texture, std::array<double, 3> top, int32_t bottom_w, std::array<double, 3> bottom,
+           int32_t top_w) {
     u16(MODEL_OP_ROD);
     u16(texture);
     vec(top[0], top[1], top[2]);
@@ -126,16 +116,14 @@ struct model_asm {
     vec(bottom[0], bottom[1], bottom[2]);
     i32(top_w);
   }
-  void glow(int index)
-  {
+  void glow(int index) {
     u16(MODEL_OP_GLOW);
     u16(index);
   }
 };
 
 // A square of four points at depth z, left or right of the axis.
-std::vector<std::array<double, 3>> square(double cx, double z)
-{
+std::vector<std::array<double, 3>> square(double cx, double z) {
   return {{cx - 0.5, 0.5, z}, {cx + 0.5, 0.5, z}, {cx + 0.5, -0.5, z}, {cx - 0.5, -0.5, z}};
 }
 
@@ -146,13 +134,11 @@ struct drawn {
   std::vector<point3d> pts;
 };
 std::vector<drawn> Drawn;
-void capture_flat(int n, const fix* sp)
-{
+void capture_flat(int n, const fix* sp) {
   Drawn.push_back({'f', sp[0], Current_canvas->color, {}});
   (void)n;
 }
-void capture_tmap(bitmap*, int n, point3d** pts)
-{
+void capture_tmap(bitmap*, int n, point3d** pts) {
   drawn d{'t', pts[0]->sx, 0, {}};
   for (int i = 0; i < n; i++) d.pts.push_back(*pts[i]);
   Drawn.push_back(d);
@@ -165,8 +151,7 @@ class Interp : public ::testing::Test {
   guarded_canvas c{320, 200};
   coord_texture tex{0};
   bitmap* textures[4] = {&tex.bm, &tex.bm, &tex.bm, &tex.bm};
-  void SetUp() override
-  {
+  void SetUp() override {
     reset_mapper_state();
     fade_table_light_rows();
     c.begin();
@@ -175,13 +160,12 @@ class Interp : public ::testing::Test {
     model_interp_set_points(Points);
     Drawn.clear();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     render3d_set_hooks(nullptr, nullptr, nullptr);
     render3d_frame_end();
   }
-  void draw(model_asm& m, fix light = F1_0, const fix* glow = nullptr, const angles* anim = nullptr)
-  {
+  void draw(model_asm& m, fix light = F1_0, const fix* glow = nullptr,
+            const angles* anim = nullptr) {
     model_interp_scan(m.b.data(), m.here(), 4);
     model_interp_draw(m.b.data(), textures, anim, light, glow);
     EXPECT_EQ(Instance_depth, 0);
@@ -192,8 +176,7 @@ class Interp : public ::testing::Test {
 // points at the eye: its front side is toward the eye, so the back
 // sub-stream (the far polygon) is drawn first. Seen from behind, the
 // order turns round.
-TEST_F(Interp, SortNormalDrawsTheFarSideFirst)
-{
+TEST_F(Interp, SortNormalDrawsTheFarSideFirst) {
   for (const double eye_z : {0.0, 20.0}) {
     model_asm m;
     m.points(square(-1, 4));
@@ -201,10 +184,12 @@ TEST_F(Interp, SortNormalDrawsTheFarSideFirst)
     const int sn = m.sort_normal({0, 0, -1}, {0, 0, 5});
     m.end();
     const int front = m.here();
-    m.flat_poly({0, 0, 4}, {0, 0, eye_z ? 1.0 : -1.0}, 0x7fff, eye_z ? std::vector{3, 2, 1, 0} : std::vector{0, 1, 2, 3});
+    m.flat_poly({0, 0, 4}, {0, 0, eye_z ? 1.0 : -1.0}, 0x7fff,
+                eye_z ? std::vector{3, 2, 1, 0} : std::vector{0, 1, 2, 3});
     m.end();
     const int back = m.here();
-    m.flat_poly({0, 0, 6}, {0, 0, eye_z ? 1.0 : -1.0}, 0x7fff, eye_z ? std::vector{7, 6, 5, 4} : std::vector{4, 5, 6, 7});
+    m.flat_poly({0, 0, 6}, {0, 0, eye_z ? 1.0 : -1.0}, 0x7fff,
+                eye_z ? std::vector{7, 6, 5, 4} : std::vector{4, 5, 6, 7});
     m.end();
     m.set_front(sn, front);
     m.set_back(sn, back);
@@ -222,8 +207,7 @@ TEST_F(Interp, SortNormalDrawsTheFarSideFirst)
   }
 }
 
-TEST_F(Interp, FlatPolygonFadeLevels)
-{
+TEST_F(Interp, FlatPolygonFadeLevels) {
   const struct {
     fix light;
     int level;
@@ -240,8 +224,7 @@ TEST_F(Interp, FlatPolygonFadeLevels)
   }
 }
 
-TEST_F(Interp, TexturedLightFollowsTheNormal)
-{
+TEST_F(Interp, TexturedLightFollowsTheNormal) {
   model_asm m;
   m.points(square(0, 5));
   m.tmap_poly({0, 0, 5}, {0, 0, -1}, 1, {0, 1, 2, 3});  // faces the eye
@@ -258,8 +241,7 @@ TEST_F(Interp, TexturedLightFollowsTheNormal)
   EXPECT_EQ(m.b[m.here() - 2 - 4] | (m.b[m.here() - 2 - 3] << 8), 0x7777);
 }
 
-TEST_F(Interp, GlowOutlivesAPolygonFacingAwayButNotASubStream)
-{
+TEST_F(Interp, GlowOutlivesAPolygonFacingAwayButNotASubStream) {
   const fix glow[MODEL_INTERP_MAX_GLOWS] = {0x3333, 0x5555};
   model_asm m;
   m.points(square(0, 5));
@@ -286,8 +268,7 @@ TEST_F(Interp, GlowOutlivesAPolygonFacingAwayButNotASubStream)
   EXPECT_EQ(Drawn[0].pts[0].l, F1_0);
 }
 
-TEST_F(Interp, SubmodelsArePlacedByOffsetAndAngles)
-{
+TEST_F(Interp, SubmodelsArePlacedByOffsetAndAngles) {
   model_asm m;
   const int sub = m.submodel(1, {2, 0, 0});
   m.end();
@@ -307,8 +288,7 @@ TEST_F(Interp, SubmodelsArePlacedByOffsetAndAngles)
   EXPECT_EQ(Drawn.size(), 0u);
 }
 
-TEST_F(Interp, RodWidthsAreSixteenBitFields)
-{
+TEST_F(Interp, RodWidthsAreSixteenBitFields) {
   model_asm m;
   m.rod(2, {0, 1, 5}, 0x7fff4000, {0, -1, 5}, 0x12344000);
   m.end();
@@ -320,8 +300,7 @@ TEST_F(Interp, RodWidthsAreSixteenBitFields)
   EXPECT_EQ(Drawn[0].pts[0].l, F1_0);
 }
 
-TEST_F(Interp, MorphingDrawsFansFromTheMorphPoints)
-{
+TEST_F(Interp, MorphingDrawsFansFromTheMorphPoints) {
   model_asm m;
   m.points(square(100, 5));  // stored points are ignored
   m.tmap_poly({0, 0, 5}, {0, 0, -1}, 0, {0, 1, 2, 3});
@@ -345,8 +324,7 @@ TEST_F(Interp, MorphingDrawsFansFromTheMorphPoints)
 
 // --- Load-time check -----------------------------------------------------
 
-TEST(InterpScan, HighestTexture)
-{
+TEST(InterpScan, HighestTexture) {
   model_asm m;
   m.points(square(0, 5));
   for (int t : {0, 3, 1}) m.tmap_poly({0, 0, 5}, {0, 0, -1}, t, {0, 1, 2});
@@ -363,8 +341,7 @@ TEST(InterpScan, HighestTexture)
 
 using InterpScanDeathTest = ::testing::Test;
 
-TEST(InterpScanDeathTest, MalformedStreamsAreRefused)
-{
+TEST(InterpScanDeathTest, MalformedStreamsAreRefused) {
   struct bad_case {
     const char* name;
     model_asm m;
@@ -377,7 +354,11 @@ TEST(InterpScanDeathTest, MalformedStreamsAreRefused)
     build(k.m);
     cases.push_back(std::move(k));
   };
-  add("unknown opcode", [](model_asm& m) { m.u16(9); m.u16(0); m.end(); });
+  add("unknown opcode", [](model_asm& m) {
+    m.u16(9);
+    m.u16(0);
+    m.end();
+  });
   add("no end", [](model_asm& m) { m.points(square(0, 5)); });
   add("truncated points", [](model_asm& m) {
     m.points(square(0, 5));
@@ -396,16 +377,25 @@ TEST(InterpScanDeathTest, MalformedStreamsAreRefused)
     m.points_at(MODEL_INTERP_MAX_POINTS - 2, square(0, 5));
     m.end();
   });
-  add("texture past the list", [](model_asm& m) {
-    m.points(square(0, 5));
-    m.tmap_poly({0, 0, 5}, {0, 0, -1}, 4, {0, 1, 2});
+  add(
+      "texture past the list",
+      [](model_asm& m) {
+        m.points(square(0, 5));
+        m.tmap_poly({0, 0, 5}, {0, 0, -1}, 4, {0, 1, 2});
+        m.end();
+      },
+      4);
+  add(
+      "rod texture past the list",
+      [](model_asm& m) {
+        m.rod(7, {0, 1, 5}, F1_0, {0, -1, 5}, F1_0);
+        m.end();
+      },
+      4);
+  add("glow index past the array", [](model_asm& m) {
+    m.glow(MODEL_INTERP_MAX_GLOWS);
     m.end();
-  }, 4);
-  add("rod texture past the list", [](model_asm& m) {
-    m.rod(7, {0, 1, 5}, F1_0, {0, -1, 5}, F1_0);
-    m.end();
-  }, 4);
-  add("glow index past the array", [](model_asm& m) { m.glow(MODEL_INTERP_MAX_GLOWS); m.end(); });
+  });
   add("angle index past the submodels", [](model_asm& m) {
     const int s = m.submodel(MODEL_INTERP_MAX_SUBMODELS, {0, 0, 0});
     m.end();
@@ -459,16 +449,19 @@ TEST(InterpScanDeathTest, MalformedStreamsAreRefused)
   });
   // Four submodel levels fit beside the object's own instance, not beside
   // a second one (a submodel drawn alone about its centre).
-  add("nesting deeper than the stack left open", [](model_asm& m) {
-    std::vector<int> recs;
-    for (int i = 0; i < INSTANCE_STACK_DEPTH - 1; i++) {
-      recs.push_back(m.submodel(0, {0, 0, 1}));
-      m.end();
-    }
-    for (size_t i = 0; i + 1 < recs.size(); i++) m.set_sub(recs[i], recs[i + 1]);
-    m.set_sub(recs.back(), m.here());
-    m.end();
-  }, -1, 2);
+  add(
+      "nesting deeper than the stack left open",
+      [](model_asm& m) {
+        std::vector<int> recs;
+        for (int i = 0; i < INSTANCE_STACK_DEPTH - 1; i++) {
+          recs.push_back(m.submodel(0, {0, 0, 1}));
+          m.end();
+        }
+        for (size_t i = 0; i + 1 < recs.size(); i++) m.set_sub(recs[i], recs[i + 1]);
+        m.set_sub(recs.back(), m.here());
+        m.end();
+      },
+      -1, 2);
   error_init([](const char* m) { std::fprintf(stderr, "%s\n", m); }, nullptr);
   for (bad_case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -488,8 +481,7 @@ struct overlap_case {
   std::vector<int32_t> entries;  // streams drawn alone
 };
 
-std::vector<overlap_case> overlap_cases()
-{
+std::vector<overlap_case> overlap_cases() {
   std::vector<overlap_case> cases;
   // A triangle whose first triple's light is 0 (an end record) and whose
   // v is 2^16, so that the two bytes before the light read as a points
@@ -572,8 +564,7 @@ std::vector<overlap_case> overlap_cases()
   return cases;
 }
 
-TEST(InterpScanDeathTest, StreamsOverlappingTheLightsADrawWritesAreRefused)
-{
+TEST(InterpScanDeathTest, StreamsOverlappingTheLightsADrawWritesAreRefused) {
   error_init([](const char* m) { std::fprintf(stderr, "%s\n", m); }, nullptr);
   for (overlap_case& k : overlap_cases()) {
     SCOPED_TRACE(k.name);
@@ -594,8 +585,7 @@ TEST(InterpScanDeathTest, StreamsOverlappingTheLightsADrawWritesAreRefused)
 // Records met more than once, read the same way each time, and light fields
 // that no other record reads are sound: such models pass, and drawing them
 // from every side leaves every byte but the lights as it was.
-TEST_F(Interp, SharedRecordsAndLightsReadByNothingElsePass)
-{
+TEST_F(Interp, SharedRecordsAndLightsReadByNothingElsePass) {
   model_asm m;
   m.points(square(0, 5));
   const int s = m.sort_normal({0, 0, -1}, {0, 0, 5});
@@ -631,8 +621,7 @@ TEST_F(Interp, SharedRecordsAndLightsReadByNothingElsePass)
 
 // The deepest nesting the stack allows (the object's own push plus four
 // submodel levels) passes the check and draws.
-TEST_F(Interp, NestingUpToTheStackIsAccepted)
-{
+TEST_F(Interp, NestingUpToTheStackIsAccepted) {
   model_asm m;
   std::vector<int> recs;
   for (int i = 0; i < INSTANCE_STACK_DEPTH - 1; i++) {

@@ -1,11 +1,12 @@
 // View set-up, rotation, projection, the guarded multiply-divide and the
 // instance stack.
+#include "graphics/render3d.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
 
-#include "graphics/render3d.h"
 #include "p3d_fixture.h"
 #include "support/error.h"
 
@@ -16,16 +17,14 @@ namespace {
 class View : public ::testing::Test {
  protected:
   guarded_canvas c{320, 200};
-  void SetUp() override
-  {
+  void SetUp() override {
     c.begin();
     render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
   }
   void TearDown() override { render3d_frame_end(); }
 };
 
-TEST_F(View, ProjectionOfTheAxisAndThePlanes)
-{
+TEST_F(View, ProjectionOfTheAxisAndThePlanes) {
   point3d p = view_point(0, 0, 1);
   point3d_project(&p);
   ASSERT_TRUE(p.flags & POINT3D_PROJECTED);
@@ -43,8 +42,7 @@ TEST_F(View, ProjectionOfTheAxisAndThePlanes)
   EXPECT_EQ(b.sy, 200 * F1_0);
 }
 
-TEST_F(View, UnprojectablePoints)
-{
+TEST_F(View, UnprojectablePoints) {
   point3d at_eye = view_point(0.5, 0, 0);
   point3d_project(&at_eye);
   EXPECT_EQ(at_eye.flags, POINT3D_OVERFLOW);
@@ -62,19 +60,18 @@ TEST_F(View, UnprojectablePoints)
   EXPECT_EQ(far.flags, POINT3D_OVERFLOW);
 }
 
-TEST_F(View, RotationClearsTheFlagsAndSetsTheCodes)
-{
+TEST_F(View, RotationClearsTheFlagsAndSetsTheCodes) {
   point3d p;
   p.flags = POINT3D_PROJECTED | POINT3D_TEMP | POINT3D_HAS_UV | POINT3D_HAS_LIGHT;
   const vector left_behind = {-3 * F1_0, 0, -F1_0};
-  EXPECT_EQ(point3d_rotate(&p, &left_behind), CLIP_OFF_LEFT | CLIP_BEHIND | CLIP_OFF_TOP | CLIP_OFF_BOTTOM);
+  EXPECT_EQ(point3d_rotate(&p, &left_behind),
+            CLIP_OFF_LEFT | CLIP_BEHIND | CLIP_OFF_TOP | CLIP_OFF_BOTTOM);
   EXPECT_EQ(p.flags, 0);
   const vector ahead = {0, 0, F1_0};
   EXPECT_EQ(point3d_rotate(&p, &ahead), 0);
 }
 
-TEST_F(View, ZoomScalesTheViewMatrix)
-{
+TEST_F(View, ZoomScalesTheViewMatrix) {
   // 320 x 200 at aspect 1.2: (0.75, 1, 1).
   // 320 x 200 at aspect 1.2 (0x13333): (0.75, 1, 1), 0.75 a step short.
   const fix s = fix_mul_div(0x13333, 200, 320);
@@ -91,8 +88,7 @@ TEST_F(View, ZoomScalesTheViewMatrix)
   EXPECT_EQ(Render3d_view_matrix.forward.z, 0x9000);
 }
 
-TEST_F(View, DepthAlongTheViewDirection)
-{
+TEST_F(View, DepthAlongTheViewDirection) {
   const vector eye = {F1_0, 2 * F1_0, 3 * F1_0};
   render3d_set_view(&eye, &Identity_matrix, F1_0);
   EXPECT_EQ(point3d_depth(&eye), 0);
@@ -100,8 +96,7 @@ TEST_F(View, DepthAlongTheViewDirection)
   EXPECT_EQ(point3d_depth(&ahead), F1_0);
 }
 
-TEST(ViewCanvas, EmptyCanvasHasNoAspectToCorrect)
-{
+TEST(ViewCanvas, EmptyCanvasHasNoAspectToCorrect) {
   guarded_canvas c(0, 10);
   c.begin();
   EXPECT_EQ(Render3d_window_scale.x, F1_0);
@@ -111,8 +106,7 @@ TEST(ViewCanvas, EmptyCanvasHasNoAspectToCorrect)
 
 // Exact: returns 1 exactly when c > 0 and the floored quotient fits in 32
 // bits, and then gives that quotient.
-TEST(CheckedMulDiv, AgreesWithExactArithmetic)
-{
+TEST(CheckedMulDiv, AgreesWithExactArithmetic) {
   std::mt19937 rng(7);
   auto pick = [&rng]() -> fix {
     switch (rng() % 4) {
@@ -158,8 +152,7 @@ TEST(CheckedMulDiv, AgreesWithExactArithmetic)
 
 // --- Instance stack ------------------------------------------------------
 
-TEST_F(View, InstanceWithoutOrientationOnlyMoves)
-{
+TEST_F(View, InstanceWithoutOrientationOnlyMoves) {
   const vector pos = {10 * F1_0, 0, 0};
   const vector local = {0, 0, 5 * F1_0};
   render3d_instance_push(&pos, nullptr);
@@ -171,8 +164,7 @@ TEST_F(View, InstanceWithoutOrientationOnlyMoves)
   EXPECT_EQ(Instance_depth, 0);
 }
 
-TEST_F(View, InstanceTurnsByItsOrientation)
-{
+TEST_F(View, InstanceTurnsByItsOrientation) {
   // An object 10 ahead turned a quarter to the right: its local forward
   // axis is the eye's right.
   const vector pos = {0, 0, 10 * F1_0};
@@ -200,12 +192,12 @@ TEST_F(View, InstanceTurnsByItsOrientation)
   EXPECT_EQ(Render3d_view_position.z, 0);
 }
 
-TEST_F(View, SixthPushIsFatal)
-{
+TEST_F(View, SixthPushIsFatal) {
   error_init([](const char* m) { std::fprintf(stderr, "%s\n", m); }, nullptr);
   EXPECT_EXIT(
       {
-        for (int i = 0; i < INSTANCE_STACK_DEPTH + 1; i++) render3d_instance_push(&Zero_vector, nullptr);
+        for (int i = 0; i < INSTANCE_STACK_DEPTH + 1; i++)
+          render3d_instance_push(&Zero_vector, nullptr);
       },
       ::testing::ExitedWithCode(1), "instance stack overflow");
   for (int i = 0; i < INSTANCE_STACK_DEPTH; i++) render3d_instance_push(&Zero_vector, nullptr);

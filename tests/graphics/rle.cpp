@@ -112,7 +112,8 @@ TEST(Rle, DecodingIsBoundedByWidthAndData) {
   // exactly where the data ends (ASan watches the reads).
   bytes codes = {0xFF, 1, 0xFF, 2, 0xFF, 3, 7, 8};
   std::vector<uint8_t> dst(12, 0xA5);
-  const uint8_t* next = rle_decode_line(codes.data(), codes.data() + codes.size(), dst.data() + 1, 10);
+  const uint8_t* next =
+      rle_decode_line(codes.data(), codes.data() + codes.size(), dst.data() + 1, 10);
   EXPECT_EQ(next, codes.data() + codes.size());
   EXPECT_EQ(dst[0], 0xA5);
   EXPECT_EQ(dst[11], 0xA5);
@@ -129,7 +130,8 @@ TEST(Rle, DecodingIsBoundedByWidthAndData) {
   guarded_canvas out(8, 3, 0);
   rle_expand_into(&enc, out.bm());
   EXPECT_EQ(out.border_damage(), 0);
-  EXPECT_EQ(out.pixels(), (bytes{5, 5, 5, 5, 5, 5, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(out.pixels(),
+            (bytes{5, 5, 5, 5, 5, 5, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(rle_find_line(&enc, 1).start, nullptr);
   // A header shorter than its own length table is no data at all.
   data[0] = 5;

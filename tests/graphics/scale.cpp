@@ -107,7 +107,8 @@ TEST(Scale, RawAndRunLengthAgreeAndStayInside) {
   std::mt19937 rng(8);
   std::uniform_int_distribution<int32_t> coord(-200 << 16, 300 << 16);
   for (int trial = 0; trial < 300; trial++) {
-    bitmap* raw = random_bitmap(rng, 1 + static_cast<int>(rng() % 64), 1 + static_cast<int>(rng() % 64));
+    bitmap* raw =
+        random_bitmap(rng, 1 + static_cast<int>(rng() % 64), 1 + static_cast<int>(rng() % 64));
     bitmap* enc = rle_copy(raw);
     if (!enc) {
       bitmap_free(raw);

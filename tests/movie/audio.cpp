@@ -31,9 +31,10 @@ std::vector<int16_t> decode(const Bytes& payload) {
 
 TEST(MovieAudio, DeltaTable) {
   for (int i = 0; i <= 43; i++) EXPECT_EQ(mve_audio_delta(uint8_t(i)), i);
-  struct { int code, value; } known[] = {{67, 348}, {85, 1673}, {95, 4008}, {113, 19298},
-                                          {119, 32589}, {120, -29973}, {122, -23186}, {127, -1},
-                                          {128, 1}, {129, 1}, {255, -1}, {0, 0}};
+  struct {
+    int code, value;
+  } known[] = {{67, 348},     {85, 1673}, {95, 4008}, {113, 19298}, {119, 32589}, {120, -29973},
+               {122, -23186}, {127, -1},  {128, 1},   {129, 1},     {255, -1},    {0, 0}};
   for (auto k : known) EXPECT_EQ(mve_audio_delta(uint8_t(k.code)), k.value) << k.code;
   for (int i = 1; i <= 127; i++)
     EXPECT_EQ(mve_audio_delta(uint8_t(256 - i)), int16_t(-mve_audio_delta(uint8_t(i))));

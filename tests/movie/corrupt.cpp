@@ -49,8 +49,9 @@ Bytes base_movie(bool wide) {
     std::vector<uint16_t> px(size_t(w * h));
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++)
-        px[size_t(y * w + x)] = uint16_t(((x + 2 * f) / 6 + y / 5) % 5 * (wide ? 0x0421 : 7) +
-                                         ((x - 10 * f) * (x - 10 * f) + (y - 20) * (y - 20) < 60 ? 3 : 0));
+        px[size_t(y * w + x)] =
+            uint16_t(((x + 2 * f) / 6 + y / 5) % 5 * (wide ? 0x0421 : 7) +
+                     ((x - 10 * f) * (x - 10 * f) + (y - 20) * (y - 20) < 60 ? 3 : 0));
     mvenc_palette p{0, 256, pal.data()};
     mvenc_frame(m, px, f == 0 ? &p : nullptr, sound.data() + 400 * f, 200);
   }
@@ -61,7 +62,8 @@ Bytes base_movie(bool wide) {
 // Offsets of every chunk head of a movie.
 std::vector<size_t> chunk_heads(const Bytes& movie) {
   std::vector<size_t> heads;
-  for (size_t at = 26; at + 4 <= movie.size(); at += 4 + (movie[at] | movie[at + 1] << 8)) heads.push_back(at);
+  for (size_t at = 26; at + 4 <= movie.size(); at += 4 + (movie[at] | movie[at + 1] << 8))
+    heads.push_back(at);
   return heads;
 }
 
@@ -70,7 +72,8 @@ std::vector<size_t> segment_heads(const Bytes& movie) {
   std::vector<size_t> heads;
   for (size_t c : chunk_heads(movie)) {
     size_t end = std::min(movie.size(), c + 4 + (movie[c] | movie[c + 1] << 8));
-    for (size_t s = c + 4; s + 4 <= end; s += 4 + (movie[s] | movie[s + 1] << 8)) heads.push_back(s);
+    for (size_t s = c + 4; s + 4 <= end; s += 4 + (movie[s] | movie[s + 1] << 8))
+      heads.push_back(s);
   }
   return heads;
 }
@@ -79,7 +82,8 @@ TEST_F(Corrupt, CutMovies) {
   for (bool wide : {false, true}) {
     Bytes movie = base_movie(wide);
     ASSERT_EQ(play_all(movie), 4);
-    for (size_t cut = 0; cut < movie.size(); cut += 7) survives(Bytes(movie.begin(), movie.begin() + long(cut)), "cut", cut);
+    for (size_t cut = 0; cut < movie.size(); cut += 7)
+      survives(Bytes(movie.begin(), movie.begin() + long(cut)), "cut", cut);
   }
 }
 
@@ -114,7 +118,8 @@ Bytes with_payload(const Bytes& movie, int opcode, const Bytes& payload) {
         Bytes seg = segment(opcode, movie[s + 3], payload);
         body.insert(body.end(), seg.begin(), seg.end());
       } else {
-        body.insert(body.end(), movie.begin() + long(s), movie.begin() + long(s + 4 + (movie[s] | movie[s + 1] << 8)));
+        body.insert(body.end(), movie.begin() + long(s),
+                    movie.begin() + long(s + 4 + (movie[s] | movie[s + 1] << 8)));
       }
     }
     put16(out, unsigned(body.size()));
@@ -129,14 +134,18 @@ TEST_F(Corrupt, BadSetUpSegments) {
   Bytes movie = base_movie(false);
   for (auto [w, h] : {std::pair{0, 6}, {7, 6}, {8, 0}, {-8, 6}, {82, 6}, {8, 61}, {32767, 32767}})
     survives(with_payload(movie, MVE_OP_INIT_VIDEO, words({w, h, 0, 0})), "video size", size_t(w));
-  survives(with_payload(movie, MVE_OP_INIT_VIDEO, words({8, 6, 0, 1})), "8-bit data as true colour", 0);
+  survives(with_payload(movie, MVE_OP_INIT_VIDEO, words({8, 6, 0, 1})), "8-bit data as true colour",
+           0);
   survives(with_payload(movie, MVE_OP_INIT_VIDEO, {1}), "short video set-up", 0);
   for (auto [first, count] : {std::pair{255, 2}, {-5, 10}, {0, -1}, {0, 300}, {200, 100}})
-    survives(with_payload(movie, MVE_OP_SET_PALETTE, cat({words({first, count}), Bytes(30, 9)})), "palette", size_t(first));
+    survives(with_payload(movie, MVE_OP_SET_PALETTE, cat({words({first, count}), Bytes(30, 9)})),
+             "palette", size_t(first));
   survives(with_payload(movie, MVE_OP_SET_DECODING_MAP, {0x55}), "short map", 0);
-  survives(with_payload(movie, MVE_OP_SET_DECODING_MAP, Bytes(24, 0xbb)), "raw blocks, short data", 0);
+  survives(with_payload(movie, MVE_OP_SET_DECODING_MAP, Bytes(24, 0xbb)), "raw blocks, short data",
+           0);
   survives(with_payload(movie, MVE_OP_VIDEO_DATA, Bytes(10, 0)), "short video data", 0);
-  survives(with_payload(movie, MVE_OP_CREATE_TIMER, {0xff, 0xff, 0xff, 0xff, 0xff, 0x7f}), "timer", 0);
+  survives(with_payload(movie, MVE_OP_CREATE_TIMER, {0xff, 0xff, 0xff, 0xff, 0xff, 0x7f}), "timer",
+           0);
   survives(with_payload(movie, MVE_OP_AUDIO_DATA, words({0, 1, 0xffff, 5, 5})), "audio length", 0);
   survives(with_payload(movie, MVE_OP_AUDIO_SILENCE, words({0, 1, 0xffff})), "long silence", 0);
   survives(with_payload(movie, MVE_OP_INIT_AUDIO, words({0, 3, 0, 0})), "audio rate 0", 0);
@@ -147,9 +156,11 @@ TEST_F(Corrupt, CopySourcesOutsideTheFrame) {
   for (bool wide : {false, true}) {
     Bytes movie = base_movie(wide);
     for (int code : {0x55, 0x44, 0x22, 0x33, 0x66, 0x5b}) {
-      Bytes data = cat({words({0, 0, 0, 0, 0, 0, 0}), wide ? words({2 + 64}) : Bytes{}, Bytes(800, 0x80)});
-      Bytes bad = with_payload(with_payload(movie, MVE_OP_SET_DECODING_MAP, Bytes(12, uint8_t(code))),
-                               MVE_OP_VIDEO_DATA, data);
+      Bytes data =
+          cat({words({0, 0, 0, 0, 0, 0, 0}), wide ? words({2 + 64}) : Bytes{}, Bytes(800, 0x80)});
+      Bytes bad =
+          with_payload(with_payload(movie, MVE_OP_SET_DECODING_MAP, Bytes(12, uint8_t(code))),
+                       MVE_OP_VIDEO_DATA, data);
       survives(bad, "copies", size_t(code));
     }
   }

@@ -53,8 +53,8 @@ struct Case {
   int code;
   std::vector<Token> data;
   Source source;
-  int dx, dy;             // for copies
-  const char* rows[8];    // for painted blocks: hex digits of colours
+  int dx, dy;           // for copies
+  const char* rows[8];  // for painted blocks: hex digits of colours
 };
 
 std::vector<Case> cases() {
@@ -71,100 +71,167 @@ std::vector<Case> cases() {
   c.push_back({"4 B=0", 4, {M(0)}, PREVIOUS, -8, -8, {}});
   c.push_back({"4 B=0x3f", 4, {M(0x3f)}, PREVIOUS, 7, -5, {}});
   c.push_back({"5 signed", 5, bytes({0xf0, 0x05}), PREVIOUS, -16, 5, {}});
-  c.push_back({"7 c0<=c1 rows", 7, std::vector<Token>{C(2), C(5)} + bytes({1, 2, 4, 8, 16, 32, 64, 128}),
-               PAINTED, 0, 0,
+  c.push_back({"7 c0<=c1 rows",
+               7,
+               std::vector<Token>{C(2), C(5)} + bytes({1, 2, 4, 8, 16, 32, 64, 128}),
+               PAINTED,
+               0,
+               0,
                {"52222222", "25222222", "22522222", "22252222", "22225222", "22222522", "22222252",
                 "22222225"}});
-  c.push_back({"7 c0=c1 takes the row form", 7,
-               std::vector<Token>{C(3), C(3)} + bytes({0xff, 0, 0xff, 0, 0xff, 0, 0xff, 0}), PAINTED,
-               0, 0,
+  c.push_back({"7 c0=c1 takes the row form",
+               7,
+               std::vector<Token>{C(3), C(3)} + bytes({0xff, 0, 0xff, 0, 0xff, 0, 0xff, 0}),
+               PAINTED,
+               0,
+               0,
                {"33333333", "33333333", "33333333", "33333333", "33333333", "33333333", "33333333",
                 "33333333"}});
-  c.push_back({"7 c0>c1 squares", 7, std::vector<Token>{Cf(5), C(2)} + bytes({0x21, 0x84}), PAINTED,
-               0, 0,
+  c.push_back({"7 c0>c1 squares",
+               7,
+               std::vector<Token>{Cf(5), C(2)} + bytes({0x21, 0x84}),
+               PAINTED,
+               0,
+               0,
                {"22555555", "22555555", "55225555", "55225555", "55552255", "55552255", "55555522",
                 "55555522"}});
-  c.push_back({"8 quadrants", 8,
+  c.push_back({"8 quadrants",
+               8,
                std::vector<Token>{C(1), C(2), B(0x01), B(0x00), C(3), C(4), B(0x00), B(0x80), C(5),
                                   C(6), B(0x10), B(0x00), C(7), C(8), B(0), B(0)},
-               PAINTED, 0, 0,
+               PAINTED,
+               0,
+               0,
                {"21115555", "11116555", "11115555", "11115555", "33337777", "33337777", "33337777",
                 "33347777"}});
-  c.push_back({"8 left and right", 8,
+  c.push_back({"8 left and right",
+               8,
                std::vector<Token>{Cf(2), C(1), B(0x01), B(0x00), B(0x02), B(0x00), C(3), C(4), B(0),
                                   B(0), B(0xff), B(0xff)},
-               PAINTED, 0, 0,
+               PAINTED,
+               0,
+               0,
                {"12223333", "22223333", "22223333", "22223333", "21224444", "22224444", "22224444",
                 "22224444"}});
-  c.push_back({"8 top and bottom", 8,
+  c.push_back({"8 top and bottom",
+               8,
                std::vector<Token>{Cf(2), C(1), B(1), B(2), B(4), B(8), Cf(4), C(3), B(0x80),
                                   B(0x40), B(0x20), B(0x10)},
-               PAINTED, 0, 0,
+               PAINTED,
+               0,
+               0,
                {"12222222", "21222222", "22122222", "22212222", "44444443", "44444434", "44444344",
                 "44443444"}});
-  c.push_back({"9 two bits per pixel", 9,
+  c.push_back({"9 two bits per pixel",
+               9,
                std::vector<Token>{C(1), C(2), C(3), C(4)} +
-                   bytes({0xe4, 0xe4, 0x1b, 0x1b, 0xe4, 0xe4, 0x1b, 0x1b, 0xe4, 0xe4, 0x1b, 0x1b,
-                          0, 0, 0xff, 0xff}),
-               PAINTED, 0, 0,
+                   bytes({0xe4, 0xe4, 0x1b, 0x1b, 0xe4, 0xe4, 0x1b, 0x1b, 0xe4, 0xe4, 0x1b, 0x1b, 0,
+                          0, 0xff, 0xff}),
+               PAINTED,
+               0,
+               0,
                {"12341234", "43214321", "12341234", "43214321", "12341234", "43214321", "11111111",
                 "44444444"}});
-  c.push_back({"9 squares", 9, std::vector<Token>{C(1), C(2), Cf(4), C(3)} + bytes({0xe4, 0, 0xff, 0x1b}),
-               PAINTED, 0, 0,
+  c.push_back({"9 squares",
+               9,
+               std::vector<Token>{C(1), C(2), Cf(4), C(3)} + bytes({0xe4, 0, 0xff, 0x1b}),
+               PAINTED,
+               0,
+               0,
                {"11224433", "11224433", "11111111", "11111111", "33333333", "33333333", "33442211",
                 "33442211"}});
-  c.push_back({"9 pixel pairs, c0=5 c1=3 c2=7 c3=7", 9,
+  c.push_back({"9 pixel pairs, c0=5 c1=3 c2=7 c3=7",
+               9,
                std::vector<Token>{Cf(5), C(3), C(7), C(7)} +
                    bytes({0xe4, 0x00, 0x55, 0xaa, 0x1b, 0x04, 0x40, 0x10}),
-               PAINTED, 0, 0,
+               PAINTED,
+               0,
+               0,
                {"55337777", "55555555", "33333333", "77777777", "77773355", "55335555", "55555533",
                 "55553355"}});
-  c.push_back({"9 row pairs", 9,
+  c.push_back({"9 row pairs",
+               9,
                std::vector<Token>{Cf(2), C(1), Cf(4), C(3)} +
                    bytes({0xe4, 0xe4, 0, 0, 0xff, 0xff, 0x1b, 0x1b}),
-               PAINTED, 0, 0,
+               PAINTED,
+               0,
+               0,
                {"21432143", "21432143", "22222222", "22222222", "33333333", "33333333", "34123412",
                 "34123412"}});
-  c.push_back({"10 quadrants", 10,
+  c.push_back({"10 quadrants",
+               10,
                std::vector<Token>{C(1), C(2), C(3), C(4)} + bytes({0xe4, 0xe4, 0xe4, 0xe4}) +
                    std::vector<Token>{C(5), C(6), C(7), C(8)} + bytes({0, 0, 0, 0}) +
                    std::vector<Token>{C(9), C(10), C(11), C(12)} + bytes({0xff, 0xff, 0xff, 0xff}) +
                    std::vector<Token>{C(1), C(2), C(3), C(4)} + bytes({0x1b, 0x1b, 0x1b, 0x1b}),
-               PAINTED, 0, 0,
+               PAINTED,
+               0,
+               0,
                {"1234cccc", "1234cccc", "1234cccc", "1234cccc", "55554321", "55554321", "55554321",
                 "55554321"}});
-  c.push_back({"10 left and right", 10,
+  c.push_back({"10 left and right",
+               10,
                std::vector<Token>{Cf(2), C(1), C(3), C(4)} +
                    bytes({0xe4, 0xe4, 0xe4, 0xe4, 0, 0, 0, 0}) +
                    std::vector<Token>{C(5), C(6), C(7), C(8)} +
                    bytes({0xff, 0xff, 0xff, 0xff, 0x55, 0x55, 0x55, 0x55}),
-               PAINTED, 0, 0,
+               PAINTED,
+               0,
+               0,
                {"21348888", "21348888", "21348888", "21348888", "22226666", "22226666", "22226666",
                 "22226666"}});
-  c.push_back({"10 top and bottom", 10,
+  c.push_back({"10 top and bottom",
+               10,
                std::vector<Token>{Cf(2), C(1), C(3), C(4)} +
                    bytes({0xe4, 0xe4, 0x1b, 0x1b, 0xe4, 0xe4, 0x1b, 0x1b}) +
                    std::vector<Token>{Cf(6), C(5), C(7), C(8)} +
                    bytes({0, 0, 0xff, 0xff, 0x55, 0x55, 0xaa, 0xaa}),
-               PAINTED, 0, 0,
+               PAINTED,
+               0,
+               0,
                {"21342134", "43124312", "21342134", "43124312", "66666666", "88888888", "55555555",
                 "77777777"}});
   std::vector<Token> raw, squares;
   for (int k = 0; k < 64; k++) raw.push_back(C(k % 16));
   for (int k = 0; k < 16; k++) squares.push_back(C(k));
-  c.push_back({"11 raw", 11, raw, PAINTED, 0, 0,
+  c.push_back({"11 raw",
+               11,
+               raw,
+               PAINTED,
+               0,
+               0,
                {"01234567", "89abcdef", "01234567", "89abcdef", "01234567", "89abcdef", "01234567",
                 "89abcdef"}});
-  c.push_back({"12 squares", 12, squares, PAINTED, 0, 0,
+  c.push_back({"12 squares",
+               12,
+               squares,
+               PAINTED,
+               0,
+               0,
                {"00112233", "00112233", "44556677", "44556677", "8899aabb", "8899aabb", "ccddeeff",
                 "ccddeeff"}});
-  c.push_back({"13 quadrants", 13, {C(1), C(2), C(3), C(4)}, PAINTED, 0, 0,
+  c.push_back({"13 quadrants",
+               13,
+               {C(1), C(2), C(3), C(4)},
+               PAINTED,
+               0,
+               0,
                {"11112222", "11112222", "11112222", "11112222", "33334444", "33334444", "33334444",
                 "33334444"}});
-  c.push_back({"14 solid", 14, {C(9)}, PAINTED, 0, 0,
+  c.push_back({"14 solid",
+               14,
+               {C(9)},
+               PAINTED,
+               0,
+               0,
                {"99999999", "99999999", "99999999", "99999999", "99999999", "99999999", "99999999",
                 "99999999"}});
-  c.push_back({"15 checkerboard", 15, {C(3), C(7)}, PAINTED, 0, 0,
+  c.push_back({"15 checkerboard",
+               15,
+               {C(3), C(7)},
+               PAINTED,
+               0,
+               0,
                {"37373737", "73737373", "37373737", "73737373", "37373737", "73737373", "37373737",
                 "73737373"}});
   return c;
@@ -253,15 +320,19 @@ void check_case(const Case& k, bool wide) {
     for (int x = 0; x < W; x++) {
       int i = x - BX, j = y - BY, expect;
       if (i >= 0 && i < 8 && j >= 0 && j < 8) {
-        if (k.source == PAINTED) expect = colour(hex(k.rows[j][i]));
-        else if (k.source == CURRENT) expect = cur(x + k.dx, y + k.dy);
-        else expect = prev(x + k.dx, y + k.dy);
+        if (k.source == PAINTED)
+          expect = colour(hex(k.rows[j][i]));
+        else if (k.source == CURRENT)
+          expect = cur(x + k.dx, y + k.dy);
+        else
+          expect = prev(x + k.dx, y + k.dy);
       } else if (i >= 8 && i < 16 && j >= 0 && j < 8) {
         expect = colour(14);
       } else {
         expect = cur(x, y);
       }
-      ASSERT_EQ(unsigned(f.cur[y * W + x]) & mask, unsigned(expect)) << k.name << " at " << x << "," << y;
+      ASSERT_EQ(unsigned(f.cur[y * W + x]) & mask, unsigned(expect))
+          << k.name << " at " << x << "," << y;
     }
 }
 
@@ -318,7 +389,8 @@ TEST(Decoder16, SkipCodeIsLoggedAndSkips) {
   auto data = encode16({C(9), C(10), C(11)});
   testing::internal::CaptureStderr();
   EXPECT_EQ(mve_decode_frame16(f.cur, map.data(), 8, data.data(), int(data.size())), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("STUB: encoding 6 not tested\n"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("STUB: encoding 6 not tested\n"),
+            std::string::npos);
   EXPECT_EQ(f.cur[32], colour16(9));
   EXPECT_EQ(f.cur[48], colour16(11));
 }
@@ -328,8 +400,8 @@ TEST(Decoder8, ShortDataStopsTheFrame) {
   std::vector<uint8_t> map(MAP_BYTES, 0xbb);  // every block raw: 64 bytes each
   std::vector<uint8_t> data(64 * 3 + 10, 7);
   EXPECT_EQ(mve_decode_frame8(f.cur, map.data(), MAP_BYTES, data.data(), int(data.size())), 0);
-  EXPECT_EQ(f.cur[7 * W + 16 + 7], 7);       // third block painted
-  EXPECT_EQ(f.cur[24], cur8(24, 0));         // the fourth untouched
+  EXPECT_EQ(f.cur[7 * W + 16 + 7], 7);  // third block painted
+  EXPECT_EQ(f.cur[24], cur8(24, 0));    // the fourth untouched
 }
 
 TEST(Decoder8, CopySourceOutsideTheFrameIsSkipped) {
@@ -363,7 +435,9 @@ TEST(Decoder8, PositionOutsideTheFrameStopsIt) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(mve_decode_frame8(f.cur, map.data(), 2, data.data(), 3), 0);
   std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("danger!  pointing out of bounds above after dispatch decoder"), std::string::npos) << log;
+  EXPECT_NE(log.find("danger!  pointing out of bounds above after dispatch decoder"),
+            std::string::npos)
+      << log;
   for (int x = 0; x < 32; x++) EXPECT_EQ(f.cur[7 * 32 + x], cur8(x, 7));
 }
 

@@ -1,9 +1,8 @@
 // The kit's movie libraries: each movie in them plays to its end, and the
 // intro's sound, played through SDL's disk audio driver, is the 440 Hz tone
 // of two seconds that the kit encoded (measured with sox).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
@@ -24,7 +23,9 @@ std::map<std::string, Bytes> library(const std::string& file) {
   Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::map<std::string, Bytes> movies;
   if (b.size() < 8 || std::string(b.begin(), b.begin() + 4) != "KMVL") return movies;
-  auto i32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+  auto i32 = [&](size_t at) {
+    return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+  };
   uint32_t n = i32(4);
   size_t offset = 8 + 17 * size_t(n);
   for (uint32_t k = 0; k < n; k++) {
@@ -41,7 +42,11 @@ std::map<std::string, Bytes> library(const std::string& file) {
 TEST(KitMovies, EveryMoviePlaysToItsEnd) {
   use_test_callbacks();
   mve_sound_enable(-1);
-  struct { const char* library; const char* movie; int frames, width, height; } expected[] = {
+  struct {
+    const char* library;
+    const char* movie;
+    int frames, width, height;
+  } expected[] = {
       {"intro-l.mvl", "intro.mve", 36, 320, 200},
       {"other-l.mvl", "pla.mve", 10, 320, 200},
       {"other-l.mvl", "end.mve", 10, 320, 200},
@@ -80,7 +85,8 @@ TEST(KitMovies, IntroSoundThroughTheDiskDriver) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(mve_movie_begin(&r, -1, -1, 0), 0);
   ASSERT_EQ(Mve_audio_opened, 1);
-  while (!mve_movie_advance()) {}
+  while (!mve_movie_advance()) {
+  }
   for (int wait = 0; wait < 200 && mve_audio_pending() > 0; wait++) SDL_Delay(50);
   SDL_Delay(600);  // the last buffer reaches the file
   mve_movie_finish();

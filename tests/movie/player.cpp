@@ -77,8 +77,8 @@ TEST_F(MovieTest, ChunkWalking) {
   Bytes overrun = chunk({segment(5, 0, {1, 2, 3, 4}), segment(6, 0, {})});
   overrun[4 + 8] = 0x40;  // the second segment claims 64 payload bytes
   Bytes big = chunk({segment(7, 0, Bytes(3000, 1))});
-  Bytes movie = cat({header(), chunk({}), stray, chunk({segment(40, 0, {1}), segment(4, 1, {})}),
-                     overrun, big});
+  Bytes movie = cat(
+      {header(), chunk({}), stray, chunk({segment(40, 0, {1}), segment(4, 1, {})}), overrun, big});
   std::memset(Calls, 0, sizeof Calls);
   Reader r{&movie};
   mve_stream* s = mve_stream_open(&r);
@@ -101,7 +101,8 @@ TEST_F(MovieTest, ChunkWalking) {
 }
 
 TEST_F(MovieTest, FailedBufferGrowthEndsTheStream) {
-  Bytes movie = cat({header(), chunk({segment(7, 0, Bytes(3000, 0xff))}), chunk({segment(7, 0, {})})});
+  Bytes movie =
+      cat({header(), chunk({segment(7, 0, Bytes(3000, 0xff))}), chunk({segment(7, 0, {})})});
   Reader r{&movie};
   Allocations_left = 3;  // stream, file and the first buffer: the growth fails
   mve_stream* s = mve_stream_open(&r);
@@ -147,8 +148,8 @@ TEST_F(MovieTest, RewindLoopsAndAFailedRewindEnds) {
 
 TEST_F(MovieTest, CentringOnTheAnnouncedScreen) {
   Bytes m = cat({header(), chunk({timer(1000, 50), end_of_chunk()}),
-                 chunk({video_mode(320, 200), init_video(40, 20), end_of_chunk()}),
-                 chunk({show()}), chunk({end_of_stream()})});
+                 chunk({video_mode(320, 200), init_video(40, 20), end_of_chunk()}), chunk({show()}),
+                 chunk({end_of_stream()})});
   play_all(m);
   EXPECT_EQ(Sink.x, 0);
   EXPECT_EQ(Sink.y, 20);
@@ -167,7 +168,8 @@ TEST_F(MovieTest, FrameBuffersAndTheirSwap) {
   ASSERT_EQ(mve_movie_begin(&r, -1, -1, 0), 0);
   EXPECT_EQ(Mve_current_frame, Mve_frame_buffer);
   EXPECT_EQ(Mve_previous_frame, Mve_frame_buffer + 16 * 8);
-  while (!mve_movie_advance()) {}
+  while (!mve_movie_advance()) {
+  }
   ASSERT_EQ(Sink.frames, 3);
   EXPECT_EQ(Sink.pixels[0][0], 1);
   EXPECT_EQ(Sink.pixels[0][8], 2);
@@ -187,7 +189,8 @@ TEST_F(MovieTest, FrameBuffersAndTheirSwap) {
 
 TEST_F(MovieTest, InitVideoSizesAreChecked) {
   for (auto [w, h] : {std::pair{0, 1}, {3, 1}, {82, 10}, {2, 0}, {2, 61}, {-2, 5}}) {
-    Bytes m = cat({header(), chunk({init_video(w, h)}), solid_frame(1, 2), chunk({end_of_stream()})});
+    Bytes m =
+        cat({header(), chunk({init_video(w, h)}), solid_frame(1, 2), chunk({end_of_stream()})});
     EXPECT_EQ(play_all(m), 0) << w << "x" << h;
     EXPECT_EQ(Sink.frames, 0);
   }
@@ -209,15 +212,13 @@ TEST_F(MovieTest, MalformedSegmentsAreIgnored) {
       chunk({show()}),  // before init-video: ignored
   });
   Bytes m = cat({header(), frames, chunk({video_mode(320, 200), init_video(2, 1)}),
-                 chunk({palette(250, 7, Bytes(21, 1)),   // past entry 255
-                        palette(0, 5, rgb),               // payload too short
-                        palette(-1, 2, Bytes(6, 1)),
-                        segment(MVE_OP_SET_PALETTE, 0, {1}),
-                        palette(252, 4, rgb),             // valid
-                        video_data({1, 2}),               // no map
+                 chunk({palette(250, 7, Bytes(21, 1)),  // past entry 255
+                        palette(0, 5, rgb),             // payload too short
+                        palette(-1, 2, Bytes(6, 1)), segment(MVE_OP_SET_PALETTE, 0, {1}),
+                        palette(252, 4, rgb),                  // valid
+                        video_data({1, 2}),                    // no map
                         decoding_map({}), video_data({1, 2}),  // short map
-                        decoding_map({0xee}), segment(MVE_OP_VIDEO_DATA, 0, Bytes(13, 0)),
-                        show()}),
+                        decoding_map({0xee}), segment(MVE_OP_VIDEO_DATA, 0, Bytes(13, 0)), show()}),
                  chunk({end_of_stream()})});
   play_all(m);
   EXPECT_EQ(Sink.palette_calls, 1);
@@ -240,10 +241,11 @@ TEST_F(MovieTest, MalformedSegmentsAreIgnored) {
 TEST_F(MovieTest, ShortSetUpPayloadsAreIgnored) {
   // A timer without its subdivision and a version-2 video set-up without
   // its true-colour flag are passed over; the whole ones after them count.
-  Bytes m = cat({header(), chunk({segment(MVE_OP_CREATE_TIMER, 0, {0x10, 0x27, 0, 0}), timer(1000, 30)}),
-                 chunk({video_mode(320, 200), segment(MVE_OP_INIT_VIDEO, 2, words({2, 1, 0})),
-                        init_video(2, 1)}),
-                 solid_frame(1, 2), chunk({end_of_stream()})});
+  Bytes m =
+      cat({header(), chunk({segment(MVE_OP_CREATE_TIMER, 0, {0x10, 0x27, 0, 0}), timer(1000, 30)}),
+           chunk({video_mode(320, 200), segment(MVE_OP_INIT_VIDEO, 2, words({2, 1, 0})),
+                  init_video(2, 1)}),
+           solid_frame(1, 2), chunk({end_of_stream()})});
   EXPECT_EQ(play_all(m), 1);
   EXPECT_EQ(Mve_frame_delay, 30000);
   ASSERT_EQ(Sink.frames, 1);
@@ -255,9 +257,10 @@ TEST_F(MovieTest, ShortSetUpPayloadsAreIgnored) {
 TEST_F(MovieTest, DecodingMapDoesNotOutliveItsChunk) {
   // The map of one chunk (without an end-of-chunk segment) and the video
   // data in the next, larger chunk: the map's bytes are gone by then.
-  Bytes m = cat({header(), chunk({video_mode(320, 200), init_video(2, 1)}), chunk({decoding_map({0xee})}),
-                 chunk({segment(40, 0, Bytes(2000, 0xbb)), video_data({1, 2}), show()}),
-                 chunk({end_of_stream()})});
+  Bytes m =
+      cat({header(), chunk({video_mode(320, 200), init_video(2, 1)}), chunk({decoding_map({0xee})}),
+           chunk({segment(40, 0, Bytes(2000, 0xbb)), video_data({1, 2}), show()}),
+           chunk({end_of_stream()})});
   play_all(m);
   ASSERT_EQ(Sink.frames, 1);
   EXPECT_EQ(Sink.pixels[0], Bytes(128, 0));
@@ -284,8 +287,9 @@ TEST_F(MovieTest, TimerReadingCountsItsReadings) {
 
 TEST_F(MovieTest, FrameDelayAndPacing) {
   // 20 ms frames; a second timer in the movie is ignored.
-  Bytes m = small_movie({solid_frame(1, 2), solid_frame(1, 2), solid_frame(1, 2), solid_frame(1, 2)},
-                        cat({timer(1000, 20), timer(1000, 90)}));
+  Bytes m =
+      small_movie({solid_frame(1, 2), solid_frame(1, 2), solid_frame(1, 2), solid_frame(1, 2)},
+                  cat({timer(1000, 20), timer(1000, 90)}));
   Slept_ms = 0;
   Fake_tick = 100000;
   EXPECT_EQ(play_all(m), 4);

@@ -58,8 +58,13 @@ struct FormFrames {
   Frame last, before_last;
 
   FormFrames(int width, int height, bool true_colour)
-      : w(width), h(height), xb(width / 8), yb(height / 8), wide(true_colour),
-        last(size_t(width * height), 0), before_last(size_t(width * height), 0) {}
+      : w(width),
+        h(height),
+        xb(width / 8),
+        yb(height / 8),
+        wide(true_colour),
+        last(size_t(width * height), 0),
+        before_last(size_t(width * height), 0) {}
 
   uint16_t colour() {
     static const uint16_t edges8[] = {0, 1, 254, 255};
@@ -69,7 +74,8 @@ struct FormFrames {
 
   // Fills region (x0, y0, rw, rh) of the block with n colours, uniform over
   // sx x sy cells.
-  void pattern(Frame& f, int bx, int by, int x0, int y0, int rw, int rh, int n, int sx = 1, int sy = 1) {
+  void pattern(Frame& f, int bx, int by, int x0, int y0, int rw, int rh, int n, int sx = 1,
+               int sy = 1) {
     uint16_t c[4] = {colour(), colour(), colour(), colour()};
     for (int j = 0; j < rh; j += sy)
       for (int i = 0; i < rw; i += sx) {
@@ -81,7 +87,8 @@ struct FormFrames {
 
   void copy_block(Frame& f, const Frame& src, int x, int y, int dx, int dy) {
     for (int j = 0; j < 8; j++)
-      for (int i = 0; i < 8; i++) f[size_t((y + j) * w + x + i)] = src[size_t((y + dy + j) * w + x + dx + i)];
+      for (int i = 0; i < 8; i++)
+        f[size_t((y + j) * w + x + i)] = src[size_t((y + dy + j) * w + x + dx + i)];
   }
 
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x + 8 <= w && y + 8 <= h; }
@@ -116,7 +123,9 @@ struct FormFrames {
               }
               if (form == MVENC_FAR_BACK) dx = -dx, dy = -dy;
               if (!inside(x + dx, y + dy)) continue;
-              const Frame& src = form == MVENC_FAR ? before_last : form == MVENC_FAR_BACK ? f : last;
+              const Frame& src = form == MVENC_FAR        ? before_last
+                                 : form == MVENC_FAR_BACK ? f
+                                                          : last;
               copy_block(f, src, x, y, dx, dy);
               ok = true;
             }
@@ -222,7 +231,8 @@ TEST_F(RoundTrip, DrawnScenesWithAndWithoutSwap) {
     std::vector<Frame> frames;
     for (int n = 0; n < 6; n++) {
       frames.push_back(scene(w, h, n, wide));
-      ASSERT_TRUE(mvenc_frame(m, frames.back(), nullptr, nullptr, 0, nullptr, n % 3 != 2)) << m.error;
+      ASSERT_TRUE(mvenc_frame(m, frames.back(), nullptr, nullptr, 0, nullptr, n % 3 != 2))
+          << m.error;
     }
     mvenc_end(m);
     EXPECT_GT(m.form_use[MVENC_UNCHANGED] + m.form_use[MVENC_PREVIOUS], 0);
@@ -289,14 +299,16 @@ TEST_F(RoundTrip, SoundDecodesToTheReconstruction) {
   std::vector<int16_t> sound;
   for (int i = 0; i < 9000; i++) {
     double t = i / 22050.0;
-    int v = int(20000 * std::sin(2 * 3.14159265 * 440 * t) + 9000 * std::sin(2 * 3.14159265 * 3100 * t));
-    if (i > 4000 && i < 5500) v = 0;  // a silent stretch
+    int v = int(20000 * std::sin(2 * 3.14159265 * 440 * t) +
+                9000 * std::sin(2 * 3.14159265 * 3100 * t));
+    if (i > 4000 && i < 5500) v = 0;             // a silent stretch
     if (i > 7000) v = (i % 2 ? 32767 : -32768);  // full-scale square: wrap-around steps
     sound.push_back(int16_t(v));
     sound.push_back(int16_t(-v / 3));
   }
   Frame still(16 * 8, 3);
-  for (int f = 0; f < 3; f++) ASSERT_TRUE(mvenc_frame(m, still, nullptr, sound.data() + 2 * 1500 * f, 1500));
+  for (int f = 0; f < 3; f++)
+    ASSERT_TRUE(mvenc_frame(m, still, nullptr, sound.data() + 2 * 1500 * f, 1500));
   ASSERT_TRUE(mvenc_sound(m, sound.data() + 2 * 4500, 4500));
   mvenc_end(m);
   ASSERT_EQ(m.reconstruction.size(), sound.size());
@@ -311,7 +323,8 @@ TEST_F(RoundTrip, SoundDecodesToTheReconstruction) {
       if (m.bytes[s + 2] == MVE_OP_AUDIO_DATA) {
         Bytes out(size_t(mve_audio_decompressed_size(p, int(payload))));
         mve_audio_decompress(out.data(), int(out.size()), p, int(payload));
-        for (size_t i = 0; i + 1 < out.size(); i += 2) decoded.push_back(int16_t(out[i] | out[i + 1] << 8));
+        for (size_t i = 0; i + 1 < out.size(); i += 2)
+          decoded.push_back(int16_t(out[i] | out[i + 1] << 8));
       } else if (m.bytes[s + 2] == MVE_OP_AUDIO_SILENCE) {
         silences++;
         decoded.insert(decoded.end(), size_t((p[4] | p[5] << 8) / 2), 0);

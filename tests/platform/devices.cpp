@@ -26,8 +26,8 @@ TEST(Joystick, ReportsNoJoystick) {
 }
 
 TEST(Joystick, AxisScaleTruncatesTowardZero) {
-  const int cases[][2] = {{-255, 0}, {-256, -1}, {-257, -1}, {255, 0}, {256, 1}, {0, 0},
-                          {-65536, -256}};
+  const int cases[][2] = {{-255, 0}, {-256, -1}, {-257, -1},    {255, 0},
+                          {256, 1},  {0, 0},     {-65536, -256}};
   for (const auto& c : cases) EXPECT_EQ(joystick_axis_scale(c[0]), c[1]) << c[0];
 }
 

@@ -1,9 +1,8 @@
 // End to end through SDL's audio thread: a sound of the kit's sound file
 // is played; the "disk" audio driver writes what the mixer produced to a
 // file (unsigned 8-bit stereo at the output rate), and sox measures it.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -44,8 +43,7 @@ std::vector<uint8_t> read_file(const std::string& path) {
 std::map<std::string, double> sox_stat(const std::string& file, int rate,
                                        const std::string& effects, int channels = 2) {
   std::string out = run("sox -t raw -r " + std::to_string(rate) + " -e unsigned-integer -b 8 -c " +
-                        std::to_string(channels) + " '" + file + "' -n " + effects +
-                        " stat 2>&1");
+                        std::to_string(channels) + " '" + file + "' -n " + effects + " stat 2>&1");
   std::map<std::string, double> stats;
   size_t pos = 0;
   while (pos < out.size()) {

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "main/menus/demo.h"
 #include "main/assets/sounddata.h"
+#include "main/menus/demo.h"
 #include "platform/digi.h"
 
 namespace {
@@ -316,15 +316,21 @@ std::vector<std::array<int, 3>> Recorded;
 TEST_F(Mixer, RecordHooksSeeEverySoundPlayedByNumber) {
   sounds.add(1, constant(FRAMES, 0));
   Recorded.clear();
-  sound_set_record_hooks([](int s) { Recorded.push_back({s, -1, -1}); },
-                         [](int s, fix pan, fix volume) { Recorded.push_back({s, pan, volume}); });
+  sound_set_record_hooks(
+      [](int s) {
+        Recorded.push_back({s, -1, -1});
+      },
+      [](int s, fix pan, fix volume) {
+        Recorded.push_back({s, pan, volume});
+      });
   sound_play(1, 0x10000);
   sound_play_once(200, 0x10000);  // no sample: recorded all the same
   sound_play_panned(1, 0x4000, 9);
   sound_channel_start(1, 0x10000, SOUND_PAN_CENTRE, 0);
   sound_set_record_hooks(nullptr, nullptr);
   sound_play(1, 0x10000);
-  EXPECT_EQ(Recorded, (std::vector<std::array<int, 3>>{{1, -1, -1}, {200, -1, -1}, {1, 0x4000, 9}}));
+  EXPECT_EQ(Recorded,
+            (std::vector<std::array<int, 3>>{{1, -1, -1}, {200, -1, -1}, {1, 0x4000, 9}}));
 }
 
 TEST_F(Mixer, ChannelUpdatesTakeEffect) {

@@ -63,7 +63,8 @@ TEST_F(DisplayTest, ScreenRecordAndPresent) {
   display_pattern(320, 200, rows, cols);
   for (int i = 0; i < DEVICE_HEIGHT; i++)
     for (int j = 0; j < DEVICE_WIDTH; j++)
-      ASSERT_EQ(Display_frame_buffer[i * DEVICE_WIDTH + j], Screen_rgb565[(cols[j] + rows[i]) & 0xff]);
+      ASSERT_EQ(Display_frame_buffer[i * DEVICE_WIDTH + j],
+                Screen_rgb565[(cols[j] + rows[i]) & 0xff]);
   EXPECT_EQ(static_cast<void*>(Display_frame_buffer), GXBeginDraw());
 }
 
@@ -105,8 +106,7 @@ TEST_F(DisplayTest, FlashTint) {
   screen_palette_add_offset(-80, 0, 0);
   screen_palette_add_offset(-80, 0, 0);
   EXPECT_EQ(gx_device_frames_shown(), frames + 1);
-  for (int i = 0; i < 256; i++)
-    ASSERT_EQ(Screen_rgb565[i] >> 11, 0) << i;
+  for (int i = 0; i < 256; i++) ASSERT_EQ(Screen_rgb565[i] >> 11, 0) << i;
   EXPECT_EQ(Screen_rgb565[5], expect(0, std::min(15 + 10, 63), 58 + 10 > 63 ? 63 : 58 + 10));
   // Faded out: nothing happens.
   screen_palette_clear();
@@ -162,7 +162,8 @@ TEST_F(DisplayTest, DumpedFrameReadsBackThroughImageMagick) {
   fs::create_directories(dir);
   bitmap& bm = Screen->cv.bm;
   for (int y = 0; y < 200; y++)
-    for (int x = 0; x < 320; x++) bm.data[y * bm.row_size + x] = static_cast<uint8_t>((x / 7) ^ (y / 3));
+    for (int x = 0; x < 320; x++)
+      bm.data[y * bm.row_size + x] = static_cast<uint8_t>((x / 7) ^ (y / 3));
   gx_device_set_frame_dump((dir / "f").string().c_str());
   screen_update();
   gx_device_set_frame_dump(nullptr);

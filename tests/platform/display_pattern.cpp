@@ -7,7 +7,8 @@
 TEST(DisplayPattern, RowsAndColumnsOf320x200) {
   int rows[DEVICE_HEIGHT], cols[DEVICE_WIDTH];
   display_pattern(320, 200, rows, cols);
-  for (auto [i, r] : {std::pair{0, 0}, {1, 0}, {2, 1}, {10, 9}, {11, 9}, {12, 10}, {21, 18}, {219, 197}})
+  for (auto [i, r] :
+       {std::pair{0, 0}, {1, 0}, {2, 1}, {10, 9}, {11, 9}, {12, 10}, {21, 18}, {219, 197}})
     EXPECT_EQ(rows[i], r) << "device row " << i;
   for (auto [j, c] : {std::pair{0, 0}, {1, 2}, {2, 3}, {3, 5}, {4, 7}, {5, 9}, {175, 315}})
     EXPECT_EQ(cols[j], c) << "device column " << j;
@@ -31,7 +32,8 @@ TEST(DisplayPattern, ConvertWritesExactlyTheFrame) {
     const int pitch = w + 4;
     std::vector<uint8_t> canvas(static_cast<std::size_t>(pitch) * h);
     for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) canvas[y * pitch + x] = static_cast<uint8_t>((x * 3 + y * 5) & 0xff);
+      for (int x = 0; x < w; x++)
+        canvas[y * pitch + x] = static_cast<uint8_t>((x * 3 + y * 5) & 0xff);
     constexpr int GUARD = 64;
     std::vector<uint16_t> frame(DEVICE_WIDTH * DEVICE_HEIGHT + 2 * GUARD, 0xBEEF);
     display_convert(canvas.data(), pitch, w, h, frame.data() + GUARD);
@@ -43,7 +45,8 @@ TEST(DisplayPattern, ConvertWritesExactlyTheFrame) {
     display_pattern(w, h, rows, cols);
     for (int i = 0; i < DEVICE_HEIGHT; i++)
       for (int j = 0; j < DEVICE_WIDTH; j++)
-        ASSERT_EQ(frame[GUARD + i * DEVICE_WIDTH + j], Screen_rgb565[canvas[rows[i] * pitch + cols[j]]])
+        ASSERT_EQ(frame[GUARD + i * DEVICE_WIDTH + j],
+                  Screen_rgb565[canvas[rows[i] * pitch + cols[j]]])
             << w << "x" << h << " at " << j << "," << i;
   }
 }

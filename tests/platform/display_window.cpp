@@ -22,7 +22,9 @@ using kvx_test::read_file;
 
 namespace {
 
-bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 std::string self_path() {
   char buf[PATH_MAX];
@@ -52,7 +54,8 @@ TEST(DisplayWindowChild, ShowAndShoot) {
   }
   bitmap& bm = Screen->cv.bm;
   for (int y = 0; y < 200; y++)
-    for (int x = 0; x < 320; x++) bm.data[y * bm.row_size + x] = static_cast<uint8_t>(x * 3 + (y / 5) * 17);
+    for (int x = 0; x < 320; x++)
+      bm.data[y * bm.row_size + x] = static_cast<uint8_t>(x * 3 + (y / 5) * 17);
   screen_palette_set(pal);
   gx_device_set_frame_dump((std::string(dir) + "/frame").c_str());
   screen_update();
@@ -111,12 +114,12 @@ TEST(DisplayWindow, ScreenshotMatchesTheDumpAtTheWindowScale) {
   ASSERT_TRUE(fs::exists(dir / "shot.png"));
   const std::string d = dir.string();
   const std::string prep = "convert '" + d + "/shot.png' -crop 528x660+0+0 +repage '" + d +
-                           "/window.png' && convert '" + d + "/frame000000.ppm' -filter point -scale 300% '" +
-                           d + "/scaled.png'";
+                           "/window.png' && convert '" + d +
+                           "/frame000000.ppm' -filter point -scale 300% '" + d + "/scaled.png'";
   ASSERT_EQ(std::system(prep.c_str()), 0);
   // compare prints the number of differing pixels on standard error.
-  const std::string cmp = "compare -metric AE '" + d + "/window.png' '" + d + "/scaled.png' null: 2>'" + d +
-                          "/ae.txt'";
+  const std::string cmp =
+      "compare -metric AE '" + d + "/window.png' '" + d + "/scaled.png' null: 2>'" + d + "/ae.txt'";
   std::system(cmp.c_str());
   FILE* f = std::fopen((dir / "ae.txt").string().c_str(), "r");
   ASSERT_NE(f, nullptr);

@@ -1,4 +1,6 @@
 // File finding in a temporary device root with names in mixed case.
+#include "platform/findfile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <set>
 #include <string>
 
-#include "platform/findfile.h"
 #include "platform/standins/wince.h"
 
 namespace fs = std::filesystem;

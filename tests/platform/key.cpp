@@ -1,9 +1,10 @@
 // The keyboard through SDL's event queue: events are injected with
 // SDL_PushEvent under the dummy video driver and read back through the
 // keyboard's queries, which pump the queue themselves.
-#include <gtest/gtest.h>
+#include "platform/key.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 
 #include "platform/digi.h"
 #include "platform/event.h"
-#include "platform/key.h"
 #include "platform/timer.h"
 #include "support/args.h"
 
@@ -180,7 +180,8 @@ TEST_F(Keyboard, AScriptTypesItsKeysAndWaitsWhereItSays) {
   EXPECT_EQ(key_get_buffered_with_time(nullptr), KEY_B);
   // A pause without a whole number of milliseconds, or longer than ten
   // minutes, is no script.
-  for (const char* bad : {"<WAIT>", "<WAIT x>", "<WAIT -5>", "<WAIT 1.5>", "<WAIT 600001>", "<WAIT 5 >"})
+  for (const char* bad :
+       {"<WAIT>", "<WAIT x>", "<WAIT -5>", "<WAIT 1.5>", "<WAIT 600001>", "<WAIT 5 >"})
     EXPECT_EQ(key_script_set(bad), -1) << bad;
   EXPECT_EQ(key_script_set("<WAIT 600000>"), 1);
   key_script_set(nullptr);
@@ -303,15 +304,26 @@ TEST(KeyTable, CharactersFollowTheUsLayout) {
     int expected;
   };
   const ascii_case cases[] = {
-      {KEY_1, '1'},  {KEY_1 | KEY_MOD_SHIFT, '!'},  {KEY_2 | KEY_MOD_SHIFT, '@'},
-      {KEY_6 | KEY_MOD_SHIFT, '^'}, {KEY_0 | KEY_MOD_SHIFT, ')'},
-      {KEY_MINUS | KEY_MOD_SHIFT, '_'}, {KEY_EQUAL | KEY_MOD_SHIFT, '+'},
-      {KEY_QUOTE | KEY_MOD_SHIFT, '"'}, {KEY_BACKQUOTE | KEY_MOD_SHIFT, '~'},
-      {KEY_BACKSLASH, '\\'}, {KEY_SLASH | KEY_MOD_SHIFT, '?'},
-      {KEY_SPC, ' '}, {KEY_SPC | KEY_MOD_SHIFT, ' '},
-      {KEY_PADMULTIPLY, '*'}, {KEY_PADMULTIPLY | KEY_MOD_SHIFT, 255},
-      {KEY_F1, 255}, {KEY_ENTER, 255}, {KEY_M | KEY_MOD_CTRL, 'm'},
-      {KEY_Z | KEY_MOD_SHIFT | KEY_MOD_ALT, 'Z'}, {0x1ff, 255},
+      {KEY_1, '1'},
+      {KEY_1 | KEY_MOD_SHIFT, '!'},
+      {KEY_2 | KEY_MOD_SHIFT, '@'},
+      {KEY_6 | KEY_MOD_SHIFT, '^'},
+      {KEY_0 | KEY_MOD_SHIFT, ')'},
+      {KEY_MINUS | KEY_MOD_SHIFT, '_'},
+      {KEY_EQUAL | KEY_MOD_SHIFT, '+'},
+      {KEY_QUOTE | KEY_MOD_SHIFT, '"'},
+      {KEY_BACKQUOTE | KEY_MOD_SHIFT, '~'},
+      {KEY_BACKSLASH, '\\'},
+      {KEY_SLASH | KEY_MOD_SHIFT, '?'},
+      {KEY_SPC, ' '},
+      {KEY_SPC | KEY_MOD_SHIFT, ' '},
+      {KEY_PADMULTIPLY, '*'},
+      {KEY_PADMULTIPLY | KEY_MOD_SHIFT, 255},
+      {KEY_F1, 255},
+      {KEY_ENTER, 255},
+      {KEY_M | KEY_MOD_CTRL, 'm'},
+      {KEY_Z | KEY_MOD_SHIFT | KEY_MOD_ALT, 'Z'},
+      {0x1ff, 255},
   };
   for (const ascii_case& c : cases) EXPECT_EQ(key_to_ascii(c.code), c.expected) << c.code;
 }

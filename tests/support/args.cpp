@@ -60,8 +60,12 @@ TEST_F(ArgsTest, OptionFileLines) {
     std::string file;
     strings added;
   } cases[] = {
-      {"LF lines", "-hogdir /data/karvane\n-Verbose\n", {"-hogdir", "/data/karvane", "-Verbose", ""}},
-      {"CRLF lines", "-hogdir two words\r\n-maxfps 30\r\n", {"-hogdir", "two words", "-maxfps", "30"}},
+      {"LF lines",
+       "-hogdir /data/karvane\n-Verbose\n",
+       {"-hogdir", "/data/karvane", "-Verbose", ""}},
+      {"CRLF lines",
+       "-hogdir two words\r\n-maxfps 30\r\n",
+       {"-hogdir", "two words", "-maxfps", "30"}},
       {"no final line end", "-maxfps 30\n-NoSound", {"-maxfps", "30", "-NoSound", ""}},
       {"lone CR", "-a 1\r-b 2\r", {"-a", "1", "-b", "2"}},
       {"blank after the option", "-ini \n", {"-ini", ""}},

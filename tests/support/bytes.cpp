@@ -12,7 +12,8 @@
 namespace {
 
 TEST(ByteReader, ReadsLittleEndianValuesOfEveryWidth) {
-  const uint8_t b[] = {0x81, 0x34, 0x12, 0xfe, 0xff, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x00, 0x80};
+  const uint8_t b[] = {0x81, 0x34, 0x12, 0xfe, 0xff, 0x78, 0x56,
+                       0x34, 0x12, 0x00, 0x00, 0x00, 0x80};
   byte_reader r = byte_reader_over(b, sizeof b);
   EXPECT_EQ(byte_read_s8(&r), -127);
   EXPECT_EQ(byte_read_u16(&r), 0x1234);
@@ -67,7 +68,7 @@ TEST(ByteReader, StringsAreBoundedAndTerminated) {
   const Case cases[] = {
       {std::string("abc\0z", 5), 16, "abc", true, 4},
       {std::string("abcdef\0", 7), 4, "abc", true, 7},  // rest read and dropped
-      {std::string("abc", 3), 16, "abc", false, 3},      // no terminator
+      {std::string("abc", 3), 16, "abc", false, 3},     // no terminator
       {std::string("\0", 1), 1, "", true, 1},
   };
   for (const Case& c : cases) {
@@ -155,9 +156,8 @@ TEST(BytesInPlace, LoadsAndStoresLittleEndianAtAnyAlignment) {
 TEST(WholeFile, ReadsAPlainFileAndAHogEntryWhole) {
   kvx_test::scratch_dir dir;
   kvx_test::write_file(dir.file("plain.bin"), std::string("\x01\x02\x03", 3));
-  kvx_test::write_file(dir.file("t.hog"),
-                       "KHF" + kvx_test::hog_entry_bytes("inhog.bin", "hello") +
-                           kvx_test::hog_entry_bytes("empty.bin", ""));
+  kvx_test::write_file(dir.file("t.hog"), "KHF" + kvx_test::hog_entry_bytes("inhog.bin", "hello") +
+                                              kvx_test::hog_entry_bytes("empty.bin", ""));
   cfile_set_hog_dir(dir.str().c_str());
   ASSERT_EQ(cfile_init_main_hog("t.hog"), 1);
   std::vector<uint8_t> got;

@@ -59,10 +59,14 @@ TEST_F(CfileTest, HogDirectoryValidity) {
       {"exactly 300", "KHF" + many_entries(300), 1, 300},
       {"other signature", "KHG" + hog_entry_bytes("a.txt", "abc"), 0, 0},
       {"too short for a signature", "KH", 0, 0},
-      {"cut inside a length", "KHF" + hog_entry_bytes("a.txt", "abc") + std::string("b.txt\0\0\0\0\0\0\0\0\x03\x00", 15), 0, 0},
+      {"cut inside a length",
+       "KHF" + hog_entry_bytes("a.txt", "abc") + std::string("b.txt\0\0\0\0\0\0\0\0\x03\x00", 15),
+       0, 0},
       {"cut inside a name", "KHF" + hog_entry_bytes("a.txt", "abc") + "b.t", 0, 0},
-      {"negative length", "KHF" + std::string("a.txt\0\0\0\0\0\0\0\0", 13) + kvx_test::le32(-1), 0, 0},
-      {"data past the end", "KHF" + std::string("a.txt\0\0\0\0\0\0\0\0", 13) + kvx_test::le32(10) + "abc", 0, 0},
+      {"negative length", "KHF" + std::string("a.txt\0\0\0\0\0\0\0\0", 13) + kvx_test::le32(-1), 0,
+       0},
+      {"data past the end",
+       "KHF" + std::string("a.txt\0\0\0\0\0\0\0\0", 13) + kvx_test::le32(10) + "abc", 0, 0},
   };
   for (auto& c : cases) {
     write_file(dir.file("t.hog"), c.bytes);
@@ -131,10 +135,20 @@ TEST_F(CfileTest, LookupPriority) {
     const char* expected;
     int exist;
   } cases[] = {
-      {"disk.txt", "disk", 1},      {"DISK.TXT", "disk", 1},      {"\x01" "disk.txt", "mission", 2},
-      {"m.txt", "mission", 2},      {"Ma.Txt", "mission", 2},     {"MAIN.TXT", "main", 2},
-      {"both.txt", "main", 2},      {"alt.txt", "alt", 2},        {"none.txt", "<none>", 0},
-      {"\x01" "none.txt", "<none>", 0},
+      {"disk.txt", "disk", 1},
+      {"DISK.TXT", "disk", 1},
+      {"\x01"
+       "disk.txt",
+       "mission", 2},
+      {"m.txt", "mission", 2},
+      {"Ma.Txt", "mission", 2},
+      {"MAIN.TXT", "main", 2},
+      {"both.txt", "main", 2},
+      {"alt.txt", "alt", 2},
+      {"none.txt", "<none>", 0},
+      {"\x01"
+       "none.txt",
+       "<none>", 0},
   };
   for (auto& c : cases) {
     EXPECT_EQ(read_all(c.name), c.expected) << c.name;
@@ -249,7 +263,11 @@ TEST_F(CfileTest, ShortTypedReadsAreFatal) {
       {[](cfile* f) { cfile_read_short(f); }, "Error reading short in cfile_read_short()"},
       {[](cfile* f) { cfile_read_fix(f); }, "Error reading fix in cfile_read_fix()"},
       {[](cfile* f) { cfile_read_fixang(f); }, "Error reading fixang in cfile_read_fixang()"},
-      {[](cfile* f) { cfile_read_byte(f); cfile_read_byte(f); }, "Error reading byte in cfile_read_byte()"},
+      {[](cfile* f) {
+         cfile_read_byte(f);
+         cfile_read_byte(f);
+       },
+       "Error reading byte in cfile_read_byte()"},
   };
   for (auto& c : cases) {
     EXPECT_EXIT(
@@ -408,7 +426,8 @@ TEST_F(CfileTest, OverlongNamesAreRejected) {
         kvx_test::stdout_to_stderr();
         cfile_set_hog_dir(long_dir.c_str());
       },
-      ::testing::ExitedWithCode(1), literal("\nError: Data directory name too long (len=1024, max=1023)\n"));
+      ::testing::ExitedWithCode(1),
+      literal("\nError: Data directory name too long (len=1024, max=1023)\n"));
   std::string long_name(CFILE_PATH_SIZE, 'n');
   EXPECT_EQ(cfile_open(long_name.c_str(), "rb"), nullptr);
   EXPECT_EQ(cfile_use_mission_hog(long_name.c_str()), 0);

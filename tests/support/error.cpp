@@ -90,14 +90,16 @@ TEST_F(ErrorTest, OverlongExitMessagesAreFatal) {
         stdout_to_stderr();
         set_exit_message("%s", std::string(257, 'x').c_str());
       },
-      ExitedWithCode(1), literal("\nError: Message too long in set_exit_message (len=257, max=256)\n"));
+      ExitedWithCode(1),
+      literal("\nError: Message too long in set_exit_message (len=257, max=256)\n"));
   std::string long_text(300, 'x');
   EXPECT_EXIT(
       {
         stdout_to_stderr();
         set_exit_message("%s", long_text.c_str());
       },
-      ExitedWithCode(1), literal("\nError: Message too long in set_exit_message (len=300, max=256)\n"));
+      ExitedWithCode(1),
+      literal("\nError: Message too long in set_exit_message (len=300, max=256)\n"));
   EXPECT_EXIT(
       {
         stdout_to_stderr();
@@ -194,7 +196,14 @@ TEST_F(ErrorTest, ConsoleLevelsAndColourCodes) {
   con_threshold.value = 2.0f;
   EXPECT_EQ(printed([] { debug_log(0, "debug %d\n", 1); }), "debug 1\n");
   EXPECT_EQ(printed([] { console_print(0, "%s", "100% sure %d\n"); }), "100% sure %d\n");
-  EXPECT_EQ(printed([] { console_print(0, "a\x01" "Xb\x02" "Yc\x03" "d"); }), "abcd");
+  EXPECT_EQ(printed([] {
+              console_print(0,
+                            "a\x01"
+                            "Xb\x02"
+                            "Yc\x03"
+                            "d");
+            }),
+            "abcd");
   EXPECT_EQ(printed([] { console_print(0, "end\x01"); }), "end");
   EXPECT_EQ(printed([] { console_print(0, "%s", std::string(3000, 'c').c_str()); }),
             std::string(2047, 'c'));

@@ -59,7 +59,7 @@ TEST(HashTable, InsertAndSearchIgnoreCase) {
   char k1[] = "Door01.BBM", k2[] = "door01.bbm", k3[] = "wall";
   hashtable_insert(&ht, k1, 5);
   EXPECT_STREQ(k1, "door01.bbm");  // lower-cased in place
-  hashtable_insert(&ht, k2, 9);     // equal key: the first value stays
+  hashtable_insert(&ht, k2, 9);    // equal key: the first value stays
   hashtable_insert(&ht, k3, 0);
   EXPECT_EQ(ht.nitems, 2);
   char q1[] = "DOOR01.BBM", q2[] = "none", q3[] = "WALL";
@@ -134,25 +134,32 @@ TEST(Strings, SplitPath) {
   }
   // Outputs may be left out, and each is cut to its size.
   char name[4], ext[3];
-  split_path("C:\\long\\filename.extension", nullptr, 0, nullptr, 0, name, sizeof name, ext, sizeof ext);
+  split_path("C:\\long\\filename.extension", nullptr, 0, nullptr, 0, name, sizeof name, ext,
+             sizeof ext);
   EXPECT_STREQ(name, "fil");
   EXPECT_STREQ(ext, "ex");
 }
 
 TEST(Strings, WideConversions) {
   const WCHAR wide[] = u"Caf\u00e9 \u20ac5";
-  EXPECT_STREQ(str_wide_to_narrow_static(wide), "Caf\xe9 \x80" "5");
+  EXPECT_STREQ(str_wide_to_narrow_static(wide),
+               "Caf\xe9 \x80"
+               "5");
   // Not in the code page: the default character.
   EXPECT_STREQ(str_wide_to_narrow_static(u"\u4e2d!"), "?!");
   EXPECT_STREQ(str_wide_to_narrow_static(nullptr), "");
   std::u16string too_long(300, u'x');
   EXPECT_STREQ(str_wide_to_narrow_static(too_long.c_str()), "");
-  WCHAR* w = str_ansi_to_wide_alloc("Caf\xe9 \x80" "5");
+  WCHAR* w = str_ansi_to_wide_alloc(
+      "Caf\xe9 \x80"
+      "5");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(std::u16string(w), std::u16string(wide));
   char* n = str_wide_to_ansi_alloc(w);
   ASSERT_NE(n, nullptr);
-  EXPECT_STREQ(n, "Caf\xe9 \x80" "5");
+  EXPECT_STREQ(n,
+               "Caf\xe9 \x80"
+               "5");
   std::free(w);
   std::free(n);
   EXPECT_EQ(str_ansi_to_wide_alloc(nullptr), nullptr);
@@ -185,7 +192,8 @@ TEST(MemReport, SilentWithItsCounters) {
         Mem_report.bytes_not_freed = 12;
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), literal("\nMEM_LEAKAGE: 12 bytes of memory have not been freed.\n"));
+      ::testing::ExitedWithCode(0),
+      literal("\nMEM_LEAKAGE: 12 bytes of memory have not been freed.\n"));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ TEST(DataKitHog, MainHogReadsBack) {
   cfile_set_hog_dir(KVX_DATA_DIR);
   ASSERT_EQ(cfile_init_main_hog("karvane2.hog"), 1);
   EXPECT_GE(Main_hog.count, 2);
-  EXPECT_EQ(cfile_exist("\x01" "KVXCHECK.BIN"), 2);
+  EXPECT_EQ(cfile_exist("\x01"
+                        "KVXCHECK.BIN"),
+            2);
   cfile* f = cfile_open("kvxcheck.bin", "rb");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(cfile_read_int(f), -123456789);

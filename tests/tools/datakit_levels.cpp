@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int Side_corners[6][4] = {{7, 6, 2, 3}, {0, 4, 7, 3}, {0, 1, 5, 4}, {2, 6, 5, 1}, {4, 5, 6, 7}, {3, 2, 1, 0}};
+constexpr int Side_corners[6][4] = {{7, 6, 2, 3}, {0, 4, 7, 3}, {0, 1, 5, 4},
+                                    {2, 6, 5, 1}, {4, 5, 6, 7}, {3, 2, 1, 0}};
 constexpr int Opposite[6] = {2, 3, 0, 1, 5, 4};
 
 std::map<std::string, std::vector<uint8_t>> hog_entries(const std::string& path) {
@@ -55,9 +56,18 @@ struct TSegment {
   std::array<TSide, 6> side{};
   int special = 0, maker = -1, station = 0, ambient = 0, light = 0;
 };
-struct TObject { int type, id, control, movement, render, seg; vector pos; int contained_type, model, clip; };
-struct TWall { int seg, side, hit_points, linked, type, flags, state, trigger, anim, keys; };
-struct TTrigger { int type, flags, links; std::array<int, 10> seg, side; };
+struct TObject {
+  int type, id, control, movement, render, seg;
+  vector pos;
+  int contained_type, model, clip;
+};
+struct TWall {
+  int seg, side, hit_points, linked, type, flags, state, trigger, anim, keys;
+};
+struct TTrigger {
+  int type, flags, links;
+  std::array<int, 10> seg, side;
+};
 struct TLevel {
   int version = 0, game_version = 0;
   std::string palette, name;
@@ -68,7 +78,7 @@ struct TLevel {
   std::vector<TTrigger> triggers;
   int reactor_links = 0;
   std::array<int, 10> reactor_seg{}, reactor_side{};
-  std::vector<std::array<int, 3>> makers;  // type mask, segment, station
+  std::vector<std::array<int, 3>> makers;       // type mask, segment, station
   std::vector<std::array<int, 4>> light_index;  // segment, side, count, first
   std::vector<std::array<int, 6>> deltas;       // segment, side, four amounts
   std::vector<std::array<int, 2>> flickers;
@@ -116,7 +126,8 @@ TLevel parse_level(const std::vector<uint8_t>& bytes) {
   for (int s = 0; s < ns && byte_reader_ok(&r); s++) {
     TSegment seg;
     int mask = byte_read_u8(&r);
-    for (int k = 0; k < 6; k++) seg.child[static_cast<size_t>(k)] = (mask & (1 << k)) ? byte_read_s16(&r) : -1;
+    for (int k = 0; k < 6; k++)
+      seg.child[static_cast<size_t>(k)] = (mask & (1 << k)) ? byte_read_s16(&r) : -1;
     for (int& v : seg.vert) v = byte_read_s16(&r);
     int walls = byte_read_u8(&r);
     for (int k = 0; k < 6; k++)
@@ -233,7 +244,8 @@ TLevel parse_level(const std::vector<uint8_t>& bytes) {
     l.makers.push_back({mask, seg, station});
   }
   for (int i = 0; i < nindex && byte_reader_ok(&r); i++) {
-    int seg = byte_read_s16(&r), side = byte_read_u8(&r), count = byte_read_u8(&r), first = byte_read_s16(&r);
+    int seg = byte_read_s16(&r), side = byte_read_u8(&r), count = byte_read_u8(&r),
+        first = byte_read_s16(&r);
     l.light_index.push_back({seg, side, count, first});
   }
   for (int i = 0; i < ndeltas && byte_reader_ok(&r); i++) {
@@ -250,7 +262,8 @@ TLevel parse_level(const std::vector<uint8_t>& bytes) {
 // the diagonals, turned toward the segment's centre), in doubles.
 bool point_inside(const TLevel& l, int s, const vector& p) {
   auto at = [&](int corner) {
-    const vector& v = l.verts[static_cast<size_t>(l.segs[static_cast<size_t>(s)].vert[static_cast<size_t>(corner)])];
+    const vector& v = l.verts[static_cast<size_t>(
+        l.segs[static_cast<size_t>(s)].vert[static_cast<size_t>(corner)])];
     return std::array<double, 3>{v.x / 65536.0, v.y / 65536.0, v.z / 65536.0};
   };
   std::array<double, 3> centre{};
@@ -258,10 +271,14 @@ bool point_inside(const TLevel& l, int s, const vector& p) {
     for (int i = 0; i < 3; i++) centre[static_cast<size_t>(i)] += at(c)[static_cast<size_t>(i)] / 8;
   const std::array<double, 3> q{p.x / 65536.0, p.y / 65536.0, p.z / 65536.0};
   for (int k = 0; k < 6; k++) {
-    auto a = at(Side_corners[k][0]), b = at(Side_corners[k][1]), c = at(Side_corners[k][2]), d = at(Side_corners[k][3]);
-    std::array<double, 3> e{c[0] - a[0], c[1] - a[1], c[2] - a[2]}, f{d[0] - b[0], d[1] - b[1], d[2] - b[2]};
-    std::array<double, 3> n{e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2], e[0] * f[1] - e[1] * f[0]};
-    std::array<double, 3> mid{(a[0] + b[0] + c[0] + d[0]) / 4, (a[1] + b[1] + c[1] + d[1]) / 4, (a[2] + b[2] + c[2] + d[2]) / 4};
+    auto a = at(Side_corners[k][0]), b = at(Side_corners[k][1]), c = at(Side_corners[k][2]),
+         d = at(Side_corners[k][3]);
+    std::array<double, 3> e{c[0] - a[0], c[1] - a[1], c[2] - a[2]},
+        f{d[0] - b[0], d[1] - b[1], d[2] - b[2]};
+    std::array<double, 3> n{e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2],
+                            e[0] * f[1] - e[1] * f[0]};
+    std::array<double, 3> mid{(a[0] + b[0] + c[0] + d[0]) / 4, (a[1] + b[1] + c[1] + d[1]) / 4,
+                              (a[2] + b[2] + c[2] + d[2]) / 4};
     auto side_of = [&](const std::array<double, 3>& x) {
       return (x[0] - mid[0]) * n[0] + (x[1] - mid[1]) * n[1] + (x[2] - mid[2]) * n[2];
     };
@@ -356,7 +373,8 @@ TEST_F(KitLevels, EveryLevelReadsWholeAndNamesOnlyWhatTheGameDataHas) {
         if (s.child[static_cast<size_t>(k)] != -1 && side.wall == -1) continue;
         EXPECT_LT(side.texture, NumTextures);
         EXPECT_LT(side.overlay & 0x3fff, NumTextures);
-        for (int c = 0; c < 4; c++) EXPECT_GT(side.light[static_cast<size_t>(c)], 0) << "every side is lit";
+        for (int c = 0; c < 4; c++)
+          EXPECT_GT(side.light[static_cast<size_t>(c)], 0) << "every side is lit";
       }
     for (const TWall& w : l.walls) EXPECT_LT(w.anim, Num_wall_anims);
     for (const TObject& o : l.objects) {
@@ -394,12 +412,14 @@ TEST_F(KitLevels, NeighboursShareTheirCornersAndObjectsLieInTheirSegments) {
         std::array<int, 4> a, b;
         for (int i = 0; i < 4; i++) {
           a[static_cast<size_t>(i)] = seg.vert[static_cast<size_t>(Side_corners[k][i])];
-          b[static_cast<size_t>(i)] = l.segs[static_cast<size_t>(c)].vert[static_cast<size_t>(Side_corners[back][i])];
+          b[static_cast<size_t>(i)] =
+              l.segs[static_cast<size_t>(c)].vert[static_cast<size_t>(Side_corners[back][i])];
         }
         bool reversed = false;
         for (int r = 0; r < 4; r++) {
           bool ok = true;
-          for (int i = 0; i < 4; i++) ok &= b[static_cast<size_t>(i)] == a[static_cast<size_t>((r - i + 4) % 4)];
+          for (int i = 0; i < 4; i++)
+            ok &= b[static_cast<size_t>(i)] == a[static_cast<size_t>((r - i + 4) % 4)];
           reversed |= ok;
         }
         EXPECT_TRUE(reversed) << "segment " << s << " side " << k << " and segment " << c;
@@ -433,7 +453,9 @@ TEST_F(KitLevels, WallsLinksAndTriggersPointAtWhatExists) {
       EXPECT_LT(wall.trigger, static_cast<int>(l.triggers.size()));
       const int c = l.segs[static_cast<size_t>(wall.seg)].child[static_cast<size_t>(wall.side)];
       if (c >= 0) {
-        const int far = l.segs[static_cast<size_t>(c)].side[static_cast<size_t>(connecting_side(l, wall.seg, c))].wall;
+        const int far = l.segs[static_cast<size_t>(c)]
+                            .side[static_cast<size_t>(connecting_side(l, wall.seg, c))]
+                            .wall;
         ASSERT_GE(far, 0) << "wall " << w << " has a far wall";
         EXPECT_EQ(l.walls[static_cast<size_t>(far)].type, wall.type);
       }
@@ -458,9 +480,17 @@ TEST_F(KitLevels, WallsLinksAndTriggersPointAtWhatExists) {
       }
     }
     for (int i = 0; i < l.reactor_links; i++)
-      EXPECT_GE(l.segs[static_cast<size_t>(l.reactor_seg[static_cast<size_t>(i)])].side[static_cast<size_t>(l.reactor_side[static_cast<size_t>(i)])].wall, 0);
+      EXPECT_GE(l.segs[static_cast<size_t>(l.reactor_seg[static_cast<size_t>(i)])]
+                    .side[static_cast<size_t>(l.reactor_side[static_cast<size_t>(i)])]
+                    .wall,
+                0);
     for (const auto& m : l.makers) EXPECT_EQ(l.segs[static_cast<size_t>(m[1])].special, 4);
-    for (const auto& f : l.flickers) EXPECT_GT(Texture_info[l.segs[static_cast<size_t>(f[0])].side[static_cast<size_t>(f[1])].overlay & 0x3fff].light, 0);
+    for (const auto& f : l.flickers)
+      EXPECT_GT(
+          Texture_info[l.segs[static_cast<size_t>(f[0])].side[static_cast<size_t>(f[1])].overlay &
+                       0x3fff]
+              .light,
+          0);
     for (const auto& i : l.light_index) {
       EXPECT_GE(i[2], 1);
       EXPECT_LE(i[3] + i[2], static_cast<int>(l.deltas.size()));
@@ -473,7 +503,8 @@ TEST_F(KitLevels, TheExitTunnelEndsAtTheOnlyOutsideSide) {
   for (const auto& [file, l] : all_levels()) {
     SCOPED_TRACE(file);
     int outside = 0;
-    for (const TSegment& s : l.segs) outside += static_cast<int>(std::count(s.child.begin(), s.child.end(), -2));
+    for (const TSegment& s : l.segs)
+      outside += static_cast<int>(std::count(s.child.begin(), s.child.end(), -2));
     EXPECT_EQ(outside, 1);
     // From the exit door the tunnel runs straight: in through one side, out
     // through the opposite one, until it leaves the mine.
@@ -514,7 +545,8 @@ TEST_F(KitLevels, EveryLevelHasEveryFeature) {
       if (w.type == 3) have.insert("illusion wall");
       if (w.type == 1 && w.anim >= 0) have.insert("blastable wall");
       if (w.type == 5 && (Texture_info[side.texture].flags & 4)) have.insert("force field");
-      if (w.type == 5 && side.overlay && Texture_info[side.overlay & 0x3fff].destroyed_texture >= 0) have.insert("glass");
+      if (w.type == 5 && side.overlay && Texture_info[side.overlay & 0x3fff].destroyed_texture >= 0)
+        have.insert("glass");
       if (w.trigger >= 0) {
         const TTrigger& t = l.triggers[static_cast<size_t>(w.trigger)];
         if (t.type == 3) have.insert("exit trigger");
@@ -523,7 +555,8 @@ TEST_F(KitLevels, EveryLevelHasEveryFeature) {
         if (t.type == 12 || t.type == 13)
           for (int i = 0; i < t.links; i++)
             for (const auto& x : l.light_index)
-              if (x[0] == t.seg[static_cast<size_t>(i)] && x[1] == t.side[static_cast<size_t>(i)]) have.insert("switched delta lights");
+              if (x[0] == t.seg[static_cast<size_t>(i)] && x[1] == t.side[static_cast<size_t>(i)])
+                have.insert("switched delta lights");
       }
     }
     for (size_t s = 0; s < l.segs.size(); s++) {
@@ -531,7 +564,8 @@ TEST_F(KitLevels, EveryLevelHasEveryFeature) {
       if (seg.special == 1) have.insert("fuel station");
       if (seg.special == 4 && seg.maker >= 0) have.insert("robot maker");
       for (int k = 0; k < 6; k++) {
-        if (seg.child[static_cast<size_t>(k)] != -1 && seg.side[static_cast<size_t>(k)].wall == -1) continue;
+        if (seg.child[static_cast<size_t>(k)] != -1 && seg.side[static_cast<size_t>(k)].wall == -1)
+          continue;
         if (Texture_info[seg.side[static_cast<size_t>(k)].texture].flags & 1) have.insert("lava");
         if (Texture_info[seg.side[static_cast<size_t>(k)].texture].flags & 2) have.insert("water");
       }
@@ -548,10 +582,32 @@ TEST_F(KitLevels, EveryLevelHasEveryFeature) {
       if (o.type == 7 && o.id >= 4 && o.id <= 6) have.insert("key " + std::to_string(o.id));
       if (o.type == 7 && (o.id < 4 || o.id > 6)) have.insert("powerups");
     }
-    for (const char* f : {"plain door", "blue door", "red door", "gold door", "automatic door", "two-leaf door",
-                          "illusion wall", "blastable wall", "force field", "glass", "exit trigger", "robot maker trigger",
-                          "force field switch", "switched delta lights", "fuel station", "robot maker", "lava", "water",
-                          "junction", "flickering lights", "reactor", "robots", "hostages", "key 4", "key 5", "key 6",
+    for (const char* f : {"plain door",
+                          "blue door",
+                          "red door",
+                          "gold door",
+                          "automatic door",
+                          "two-leaf door",
+                          "illusion wall",
+                          "blastable wall",
+                          "force field",
+                          "glass",
+                          "exit trigger",
+                          "robot maker trigger",
+                          "force field switch",
+                          "switched delta lights",
+                          "fuel station",
+                          "robot maker",
+                          "lava",
+                          "water",
+                          "junction",
+                          "flickering lights",
+                          "reactor",
+                          "robots",
+                          "hostages",
+                          "key 4",
+                          "key 5",
+                          "key 6",
                           "powerups"})
       EXPECT_TRUE(have.count(f)) << f;
   }
@@ -561,7 +617,8 @@ TEST_F(KitLevels, TheSecretLevelIsReachedFromItsBaseLevelAndReturnsThere) {
   for (const auto& [name, base] : Secrets) {
     TLevel l = parse_level(Hog.at(Levels[static_cast<size_t>(base - 1)]));
     bool secret_exit = false;
-    for (const TWall& w : l.walls) secret_exit |= w.trigger >= 0 && l.triggers[static_cast<size_t>(w.trigger)].type == 4;
+    for (const TWall& w : l.walls)
+      secret_exit |= w.trigger >= 0 && l.triggers[static_cast<size_t>(w.trigger)].type == 4;
     EXPECT_TRUE(secret_exit) << name;
     EXPECT_GT(l.secret_return, 0);
     EXPECT_LT(l.secret_return, static_cast<int>(l.segs.size()));

@@ -3,7 +3,4 @@
 #include <cstdlib>
 #include <filesystem>
 
-TEST(DataKit, WritesItsOutputFolder) {
-  EXPECT_TRUE(std::filesystem::is_directory(KVX_DATA_DIR));
-
-}
+TEST(DataKit, WritesItsOutputFolder) { EXPECT_TRUE(std::filesystem::is_directory(KVX_DATA_DIR)); }

@@ -125,7 +125,8 @@ TEST_F(Snapshot, DrawsEveryModelAndMergedTextureOfTheKit) {
   EXPECT_LT(merged, counts.textures);
 
   // Every picture is a PPM of its size, as ImageMagick reads it.
-  if (std::system("command -v identify >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  if (std::system("command -v identify >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ImageMagick is not installed";
   int pictures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(picture_dir)) {
     const std::string file = entry.path().filename().string();

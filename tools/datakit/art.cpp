@@ -32,22 +32,26 @@ double smooth_noise(double x, double y, int seed) {
 }
 double fractal(double x, double y, int seed) {
   double s = 0, amp = 0.5, f = 1.0 / 8;
-  for (int o = 0; o < 4; o++, amp *= 0.5, f *= 2) s += amp * smooth_noise(x * f * 8 / 8, y * f, seed + o);
+  for (int o = 0; o < 4; o++, amp *= 0.5, f *= 2)
+    s += amp * smooth_noise(x * f * 8 / 8, y * f, seed + o);
   return s / 0.9375;
 }
 
 Rgb scale(Rgb c, double k) {
-  return {static_cast<int>(c.r * k + 0.5), static_cast<int>(c.g * k + 0.5), static_cast<int>(c.b * k + 0.5)};
+  return {static_cast<int>(c.r * k + 0.5), static_cast<int>(c.g * k + 0.5),
+          static_cast<int>(c.b * k + 0.5)};
 }
 Rgb mix(Rgb a, Rgb b, double t) {
-  return {static_cast<int>(a.r + (b.r - a.r) * t + 0.5), static_cast<int>(a.g + (b.g - a.g) * t + 0.5),
+  return {static_cast<int>(a.r + (b.r - a.r) * t + 0.5),
+          static_cast<int>(a.g + (b.g - a.g) * t + 0.5),
           static_cast<int>(a.b + (b.b - a.b) * t + 0.5)};
 }
 
 struct Canvas {
   int w, h;
   std::vector<uint8_t> px;
-  Canvas(int w_, int h_, uint8_t fill = TRANSPARENT) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, fill) {}
+  Canvas(int w_, int h_, uint8_t fill = TRANSPARENT)
+      : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, fill) {}
   void set(int x, int y, uint8_t c) {
     if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
   }
@@ -63,8 +67,14 @@ struct Canvas {
       for (int x = x0; x <= x1; x++) set(x, y, v);
   }
   void frame(int x0, int y0, int x1, int y1, Rgb light, Rgb dark) {
-    for (int x = x0; x <= x1; x++) { put(x, y0, light); put(x, y1, dark); }
-    for (int y = y0; y <= y1; y++) { put(x0, y, light); put(x1, y, dark); }
+    for (int x = x0; x <= x1; x++) {
+      put(x, y0, light);
+      put(x, y1, dark);
+    }
+    for (int y = y0; y <= y1; y++) {
+      put(x0, y, light);
+      put(x1, y, dark);
+    }
   }
   void disc(double cx, double cy, double r, Rgb c, double shade = 0.0) {
     for (int y = 0; y < h; y++)
@@ -139,7 +149,8 @@ Canvas light_panel(Rgb glow, int style) {
   int x0 = style ? 8 : 20, x1 = style ? 55 : 43, y0 = style ? 24 : 8, y1 = style ? 39 : 55;
   for (int y = y0; y <= y1; y++)
     for (int x = x0; x <= x1; x++) {
-      double dx = (x - (x0 + x1) / 2.0) / ((x1 - x0) / 2.0), dy = (y - (y0 + y1) / 2.0) / ((y1 - y0) / 2.0);
+      double dx = (x - (x0 + x1) / 2.0) / ((x1 - x0) / 2.0),
+             dy = (y - (y0 + y1) / 2.0) / ((y1 - y0) / 2.0);
       double k = 1.0 - 0.35 * (dx * dx + dy * dy) / 2;
       c.put(x, y, scale(glow, k));
     }
@@ -169,14 +180,19 @@ Canvas door(Rgb body, Rgb stripe, int frame, int frames) {
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 64; x++) {
       bool frame_px = x < 3 || x > 60 || y < 3 || y > 60;
-      int half = x < 32 ? x : 63 - x;            // distance from the outer edge
+      int half = x < 32 ? x : 63 - x;  // distance from the outer edge
       bool wing = half < 32 - open;
-      if (frame_px) c.put(x, y, {30, 30, 32});
-      else if (!wing) c.set(x, y, HOLE);
+      if (frame_px)
+        c.put(x, y, {30, 30, 32});
+      else if (!wing)
+        c.set(x, y, HOLE);
       else {
         bool st = ((x + y) / 6) % 2 == 0 && y > 26 && y < 38;
         bool edge = half == 31 - open;
-        c.put(x, y, edge ? scale(body, 0.5) : st ? stripe : scale(body, 0.8 + 0.2 * hash01(x, y, 5)));
+        c.put(x, y,
+              edge ? scale(body, 0.5)
+              : st ? stripe
+                   : scale(body, 0.8 + 0.2 * hash01(x, y, 5)));
       }
     }
   return c;
@@ -190,8 +206,10 @@ Canvas glass(bool broken) {
     for (int x = 0; x < 64; x++) {
       bool frame_px = x < 2 || x > 61 || y < 2 || y > 61;
       int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
-      if (frame_px) c.put(x, y, {26, 28, 32});
-      else if (broken ? edge < 2 + static_cast<int>(10 * hash01(x + y, x - y, 41)) && hash01(x, y, 42) > 0.3
+      if (frame_px)
+        c.put(x, y, {26, 28, 32});
+      else if (broken ? edge < 2 + static_cast<int>(10 * hash01(x + y, x - y, 41)) &&
+                            hash01(x, y, 42) > 0.3
                       : (x + y) % 29 == 0 && (x + y) / 29 % 2 == 1)
         c.put(x, y, broken ? Rgb{40, 48, 56} : Rgb{50, 58, 63});
     }
@@ -205,7 +223,8 @@ Canvas broken_grate(Rgb bar) {
     for (int x = 0; x < 64; x++) {
       int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
       bool on = (x % 16 < 4) || (y % 16 < 4) || edge < 2;
-      if (on && edge < 2 + static_cast<int>(8 * hash01(x / 4, y / 4, 43))) c.put(x, y, scale(bar, 0.5 + 0.3 * hash01(x, y, 44)));
+      if (on && edge < 2 + static_cast<int>(8 * hash01(x / 4, y / 4, 43)))
+        c.put(x, y, scale(bar, 0.5 + 0.3 * hash01(x, y, 44)));
     }
   return c;
 }
@@ -234,7 +253,8 @@ Canvas water(int frame) {
   Canvas c(64, 64);
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 64; x++) {
-      double n = fractal(x + frame * 16.0, y, 55) * 0.6 + 0.4 * std::sin((y + frame * 16) * 0.19635);
+      double n =
+          fractal(x + frame * 16.0, y, 55) * 0.6 + 0.4 * std::sin((y + frame * 16) * 0.19635);
       c.put(x, y, mix({2, 10, 30}, {20, 40, 60}, 0.5 + 0.5 * n));
     }
   return c;
@@ -259,7 +279,8 @@ Canvas monitor_breaking(int frame) {
   Canvas c = monitor(frame, false);
   for (int y = 14; y <= 45; y++)
     for (int x = 12; x <= 51; x++)
-      if (hash01(x, y, 50 + frame) < (frame + 1) / 5.0) c.put(x, y, hash01(x, y, 9) > 0.5 ? Rgb{50, 50, 50} : Rgb{6, 6, 6});
+      if (hash01(x, y, 50 + frame) < (frame + 1) / 5.0)
+        c.put(x, y, hash01(x, y, 9) > 0.5 ? Rgb{50, 50, 50} : Rgb{6, 6, 6});
   return c;
 }
 
@@ -279,7 +300,8 @@ Canvas explosion(int size, int frame, int frames, Rgb hot, Rgb cool, int seed) {
   double t = (frame + 1.0) / frames, r = size / 2.0 * (0.35 + 0.65 * t);
   for (int y = 0; y < size; y++)
     for (int x = 0; x < size; x++) {
-      double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0, d = std::sqrt(dx * dx + dy * dy) / r;
+      double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0,
+             d = std::sqrt(dx * dx + dy * dy) / r;
       double n = hash01(x, y, seed + frame);
       if (d < 1.0 && n > t * 0.6 * d) c.put(x, y, mix(hot, cool, std::min(1.0, d * 0.6 + t * 0.6)));
     }
@@ -295,11 +317,13 @@ Canvas powerup(Rgb colour, int shape, int frame) {
       double dx = x + 0.5 - 12, dy = y + 0.5 - 12;
       bool in = false;
       switch (shape) {
-        case 0: in = dx * dx + dy * dy < 100; break;                           // orb
-        case 1: in = std::fabs(dx) + std::fabs(dy) < 11; break;                  // diamond
-        case 2: in = std::fabs(dx) < 10 && std::fabs(dy) < 6; break;             // bar (weapon)
-        case 3: in = (std::fabs(dx) < 3 && std::fabs(dy) < 10) || (dx * dx + (dy + 6) * (dy + 6) < 30); break;  // key
-        default: in = std::fabs(dx) < 4 && std::fabs(dy) < 10; break;            // missile
+        case 0: in = dx * dx + dy * dy < 100; break;                  // orb
+        case 1: in = std::fabs(dx) + std::fabs(dy) < 11; break;       // diamond
+        case 2: in = std::fabs(dx) < 10 && std::fabs(dy) < 6; break;  // bar (weapon)
+        case 3:
+          in = (std::fabs(dx) < 3 && std::fabs(dy) < 10) || (dx * dx + (dy + 6) * (dy + 6) < 30);
+          break;                                                       // key
+        default: in = std::fabs(dx) < 4 && std::fabs(dy) < 10; break;  // missile
       }
       if (!in) continue;
       double hl = 0.6 + 0.4 * std::cos(std::atan2(dy, dx) - a);
@@ -343,8 +367,10 @@ Canvas weapon_picture(int w, int h, Rgb colour, int kind) {
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       double dx = (x - cx) / w, dy = (y - cy) / h;
-      bool in = kind == 0 ? (std::fabs(dy) < 0.12 && std::fabs(dx) < 0.4) || (std::fabs(dx + 0.25) < 0.1 && std::fabs(dy) < 0.3)
-                          : (std::fabs(dy) < 0.18 && std::fabs(dx) < 0.38) || (dx > 0.3 && std::fabs(dy) < 0.3 * (0.5 - dx) / 0.2);
+      bool in = kind == 0 ? (std::fabs(dy) < 0.12 && std::fabs(dx) < 0.4) ||
+                                (std::fabs(dx + 0.25) < 0.1 && std::fabs(dy) < 0.3)
+                          : (std::fabs(dy) < 0.18 && std::fabs(dx) < 0.38) ||
+                                (dx > 0.3 && std::fabs(dy) < 0.3 * (0.5 - dx) / 0.2);
       if (in) c.put(x, y, scale(colour, 0.7 + 0.3 * (1 - std::fabs(dy) * 3)));
     }
   return c;
@@ -379,7 +405,8 @@ Canvas energy_bar(int number, bool hires, bool right) {
     const int step = y < h / 4 ? 0 : y < 3 * h / 4 ? 1 : 2;
     for (int x = h - 1 - y; x <= w - 1 - step; x++) {
       const double t = static_cast<double>(x) / w;
-      c.put(right ? w - 1 - x : x, y, scale(mix({63, 40, 0}, {63, 60, 16}, t), 0.8 + 0.2 * (y % 2)));
+      c.put(right ? w - 1 - x : x, y,
+            scale(mix({63, 40, 0}, {63, 60, 16}, t), 0.8 + 0.2 * (y % 2)));
     }
   }
   return c;
@@ -393,7 +420,8 @@ Canvas afterburner(int number, bool hires, const Gauge_run (&runs)[N]) {
   int y = 0;
   for (const Gauge_run& r : runs)
     for (int k = 0; k < r.count; k++, y++)
-      for (int x = r.first; x <= r.last; x++) c.put(x, y, mix({63, 10, 0}, {63, 50, 10}, static_cast<double>(y) / c.h));
+      for (int x = r.first; x <= r.last; x++)
+        c.put(x, y, mix({63, 10, 0}, {63, 50, 10}, static_cast<double>(y) / c.h));
   if (y != c.h) {
     std::string message = "afterburner rows do not fill gauge picture ";
     message += std::to_string(number);
@@ -421,8 +449,10 @@ Canvas shield_picture(int size, int level) {  // level 0 strongest .. 9 weakest
       double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0, d = std::sqrt(dx * dx + dy * dy);
       // Opaque over the whole disc: a weaker picture drawn over a stronger
       // one covers all of it.
-      if (d <= r && d >= r * (0.55 + 0.04 * level)) c.put(x, y, scale({20, 40, 63}, 1.0 - level * 0.07));
-      else if (d <= r) c.put(x, y, {4, 4, 6});
+      if (d <= r && d >= r * (0.55 + 0.04 * level))
+        c.put(x, y, scale({20, 40, 63}, 1.0 - level * 0.07));
+      else if (d <= r)
+        c.put(x, y, {4, 4, 6});
     }
   return c;
 }
@@ -442,9 +472,18 @@ Canvas reticle_part(int size, int kind, bool ready) {
   Rgb col = ready ? Rgb{10, 60, 10} : Rgb{30, 30, 30};
   int m = size / 2;
   for (int i = 0; i < size; i++) {
-    if (kind == 0) { if (i < m - 1 || i > m + 1) { c.put(i, m, col); c.put(m, i, col); } }
-    else if (kind == 1) { c.put(i, size - 1 - i / 3, col); c.put(i, i / 3, col); }
-    else { c.put(i, size - 1, col); c.put(i, 0, col); }
+    if (kind == 0) {
+      if (i < m - 1 || i > m + 1) {
+        c.put(i, m, col);
+        c.put(m, i, col);
+      }
+    } else if (kind == 1) {
+      c.put(i, size - 1 - i / 3, col);
+      c.put(i, i / 3, col);
+    } else {
+      c.put(i, size - 1, col);
+      c.put(i, 0, col);
+    }
   }
   return c;
 }
@@ -457,7 +496,8 @@ Canvas cockpit(int kind, bool hires) {
     const int h = set.status_bar_height;
     Canvas c(w, h);
     for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) c.put(x, y, scale({26, 26, 30}, 0.75 + 0.25 * hash01(x / 4, y / 4, 8)));
+      for (int x = 0; x < w; x++)
+        c.put(x, y, scale({26, 26, 30}, 0.75 + 0.25 * hash01(x / 4, y / 4, 8)));
     c.frame(0, 0, w - 1, h - 1, {40, 40, 44}, {10, 10, 12});
     // The weapon boxes are dark panels the gauges draw over.
     for (const Cockpit_window& b : Status_bar_boxes)
@@ -468,7 +508,8 @@ Canvas cockpit(int kind, bool hires) {
   const Cockpit_window& win = kind == 0 ? set.full : set.rear;
   Canvas c(w, set.height);
   for (int y = 0; y < set.height; y++)
-    for (int x = 0; x < w; x++) c.put(x, y, scale({24, 24, 28}, 0.7 + 0.3 * hash01(x / 4, y / 4, 9 + kind)));
+    for (int x = 0; x < w; x++)
+      c.put(x, y, scale({24, 24, 28}, 0.7 + 0.3 * hash01(x / 4, y / 4, 9 + kind)));
   c.frame(win.x0 - 1, win.y0 - 1, win.x1 + 1, win.y1 + 1, {34, 34, 38}, {12, 12, 14});
   c.clear_rect(win.x0, win.y0, win.x1, win.y1, TRANSPARENT);
   // The gauge panels below the window.
@@ -516,8 +557,10 @@ void build() {
   for (int f = 0; f < 4; f++) add("screen", f, monitor(f, false), 0);
   add("screenx", -1, monitor(0, true), 0);
   for (int f = 0; f < 4; f++) add("screenb", f, monitor_breaking(f), 0);
-  for (int f = 0; f < 4; f++) add("alert", f, light_panel({10, 30 + 10 * (f % 2) + 5 * f, 12}, 0), 0);
-  for (int f = 0; f < 4; f++) add("alarm", f, light_panel(f % 2 ? Rgb{63, 8, 4} : Rgb{20, 2, 2}, 0), 0);
+  for (int f = 0; f < 4; f++)
+    add("alert", f, light_panel({10, 30 + 10 * (f % 2) + 5 * f, 12}, 0), 0);
+  for (int f = 0; f < 4; f++)
+    add("alarm", f, light_panel(f % 2 ? Rgb{63, 8, 4} : Rgb{20, 2, 2}, 0), 0);
   for (int f = 0; f < 2; f++) add("switch", f, wall_switch(f), 0);
   add("glass", -1, glass(false), F_RLE);
   add("glassx", -1, glass(true), F_RLE);
@@ -532,14 +575,22 @@ void build() {
   add("glowsk", -1, light_panel({63, 40, 10}, 0), F_NO_LIGHT);
 
   // Animations.
-  for (int f = 0; f < 8; f++) add("exp01", f, explosion(32, f, 8, {63, 63, 40}, {50, 10, 0}, 100), F_RLE);
-  for (int f = 0; f < 8; f++) add("exp02", f, explosion(64, f, 8, {63, 60, 30}, {40, 6, 0}, 200), F_RLE);
-  for (int f = 0; f < 6; f++) add("exp03", f, explosion(48, f, 6, {40, 63, 63}, {0, 16, 50}, 300), F_RLE);
-  for (int f = 0; f < 4; f++) add("flash", f, explosion(16, f, 4, {63, 63, 63}, {63, 40, 0}, 400), F_RLE);
-  for (int f = 0; f < 4; f++) add("spark", f, explosion(12, f, 4, {63, 63, 20}, {50, 30, 0}, 500), F_RLE);
-  for (int f = 0; f < 6; f++) add("warp", f, explosion(48, f, 6, {50, 50, 63}, {20, 0, 40}, 600), F_RLE);
-  for (int f = 0; f < 4; f++) add("plasma", f, explosion(16, 3 - f / 2, 4, {30, 63, 30}, {0, 40, 0}, 700), F_RLE);
-  for (int f = 0; f < 4; f++) add("fusion", f, explosion(20, 3 - f / 2, 4, {50, 40, 63}, {30, 0, 50}, 800), F_RLE);
+  for (int f = 0; f < 8; f++)
+    add("exp01", f, explosion(32, f, 8, {63, 63, 40}, {50, 10, 0}, 100), F_RLE);
+  for (int f = 0; f < 8; f++)
+    add("exp02", f, explosion(64, f, 8, {63, 60, 30}, {40, 6, 0}, 200), F_RLE);
+  for (int f = 0; f < 6; f++)
+    add("exp03", f, explosion(48, f, 6, {40, 63, 63}, {0, 16, 50}, 300), F_RLE);
+  for (int f = 0; f < 4; f++)
+    add("flash", f, explosion(16, f, 4, {63, 63, 63}, {63, 40, 0}, 400), F_RLE);
+  for (int f = 0; f < 4; f++)
+    add("spark", f, explosion(12, f, 4, {63, 63, 20}, {50, 30, 0}, 500), F_RLE);
+  for (int f = 0; f < 6; f++)
+    add("warp", f, explosion(48, f, 6, {50, 50, 63}, {20, 0, 40}, 600), F_RLE);
+  for (int f = 0; f < 4; f++)
+    add("plasma", f, explosion(16, 3 - f / 2, 4, {30, 63, 30}, {0, 40, 0}, 700), F_RLE);
+  for (int f = 0; f < 4; f++)
+    add("fusion", f, explosion(20, 3 - f / 2, 4, {50, 40, 63}, {30, 0, 50}, 800), F_RLE);
   for (int f = 0; f < 4; f++) add("hostage", f, hostage(f), F_RLE);
   for (int f = 0; f < 4; f++) add("static", f, monitor_static(f), 0);
   add("laser1", -1, blob(12, {63, 10, 10}), F_RLE);
@@ -552,20 +603,24 @@ void build() {
   add("robshot", -1, blob(12, {63, 20, 63}), F_RLE);
 
   // Powerups: name, colour, shape.
-  struct P { const char* name; Rgb c; int shape; };
+  struct P {
+    const char* name;
+    Rgb c;
+    int shape;
+  };
   static const P pw[] = {
-      {"pwlife", {63, 63, 63}, 1}, {"pwnrg", {63, 56, 10}, 0},  {"pwshld", {16, 30, 63}, 0},
+      {"pwlife", {63, 63, 63}, 1}, {"pwnrg", {63, 56, 10}, 0},   {"pwshld", {16, 30, 63}, 0},
       {"pwlasr", {63, 16, 16}, 2}, {"keyblue", {16, 24, 63}, 3}, {"keyred", {63, 12, 12}, 3},
-      {"keygold", {63, 52, 8}, 3}, {"pwmsl1", {50, 50, 50}, 4}, {"pwmsl4", {40, 40, 50}, 4},
-      {"pwquad", {63, 30, 30}, 2}, {"pwvulc", {60, 50, 30}, 2}, {"pwsctr", {63, 30, 63}, 2},
-      {"pwplas", {20, 63, 20}, 2}, {"pwchrg", {40, 30, 63}, 2}, {"pwprox", {63, 20, 10}, 1},
-      {"pwhmng", {40, 50, 63}, 4}, {"pwsmrt", {50, 63, 30}, 4}, {"pwmega", {63, 40, 20}, 4},
+      {"keygold", {63, 52, 8}, 3}, {"pwmsl1", {50, 50, 50}, 4},  {"pwmsl4", {40, 40, 50}, 4},
+      {"pwquad", {63, 30, 30}, 2}, {"pwvulc", {60, 50, 30}, 2},  {"pwsctr", {63, 30, 63}, 2},
+      {"pwplas", {20, 63, 20}, 2}, {"pwchrg", {40, 30, 63}, 2},  {"pwprox", {63, 20, 10}, 1},
+      {"pwhmng", {40, 50, 63}, 4}, {"pwsmrt", {50, 63, 30}, 4},  {"pwmega", {63, 40, 20}, 4},
       {"pwammo", {50, 40, 20}, 1}, {"pwcloak", {20, 20, 30}, 0}, {"pwinvul", {63, 63, 20}, 0},
-      {"pwall", {63, 63, 63}, 0}, {"pwrail", {40, 63, 63}, 2}, {"pwhelx", {63, 40, 63}, 2},
-      {"pwembr", {63, 30, 0}, 2}, {"pwomga", {20, 50, 63}, 2}, {"pwslas", {63, 63, 40}, 2},
-      {"pwmap", {30, 63, 30}, 1}, {"pwconv", {63, 50, 30}, 1}, {"pwrack", {50, 30, 20}, 1},
-      {"pwburn", {63, 20, 0}, 1}, {"pwhead", {63, 63, 50}, 1}, {"pwflsh", {63, 63, 63}, 4},
-      {"pwguid", {30, 63, 40}, 4}, {"pwsmin", {63, 40, 40}, 1}, {"pwmerc", {40, 40, 63}, 4},
+      {"pwall", {63, 63, 63}, 0},  {"pwrail", {40, 63, 63}, 2},  {"pwhelx", {63, 40, 63}, 2},
+      {"pwembr", {63, 30, 0}, 2},  {"pwomga", {20, 50, 63}, 2},  {"pwslas", {63, 63, 40}, 2},
+      {"pwmap", {30, 63, 30}, 1},  {"pwconv", {63, 50, 30}, 1},  {"pwrack", {50, 30, 20}, 1},
+      {"pwburn", {63, 20, 0}, 1},  {"pwhead", {63, 63, 50}, 1},  {"pwflsh", {63, 63, 63}, 4},
+      {"pwguid", {30, 63, 40}, 4}, {"pwsmin", {63, 40, 40}, 1},  {"pwmerc", {40, 40, 63}, 4},
       {"pwshkr", {63, 30, 20}, 4}};
   for (const P& p : pw)
     for (int f = 0; f < 4; f++) add(p.name, f, powerup(p.c, p.shape, f), F_RLE);
@@ -577,8 +632,10 @@ void build() {
                              {63, 63, 63}, {30, 63, 40}, {63, 40, 40}, {40, 40, 63}, {63, 30, 20}};
   for (int s = 0; s < 20; s++) {
     std::string n = (s < 10 ? "wpri" : "wsec") + std::to_string(s % 10);
-    add(n, -1, weapon_picture(Weapon_picture_w[0], Weapon_picture_h[0], wc[s], s < 10 ? 0 : 1), F_RLE);
-    add(n + "h", -1, weapon_picture(Weapon_picture_w[1], Weapon_picture_h[1], wc[s], s < 10 ? 0 : 1), F_RLE);
+    add(n, -1, weapon_picture(Weapon_picture_w[0], Weapon_picture_h[0], wc[s], s < 10 ? 0 : 1),
+        F_RLE);
+    add(n + "h", -1,
+        weapon_picture(Weapon_picture_w[1], Weapon_picture_h[1], wc[s], s < 10 ? 0 : 1), F_RLE);
   }
 
   // Gauges 0..71, each in a low and a high-resolution picture.
@@ -691,8 +748,12 @@ bool rle_encode(const KitBitmap& bm, std::vector<uint8_t>& out, bool& big) {
     while (x < bm.w) {
       int n = 1;
       while (x + n < bm.w && p[x + n] == p[x] && n < 31) n++;
-      if (n == 1 && p[x] < 0xE0) l.push_back(p[x]);
-      else { l.push_back(static_cast<uint8_t>(0xE0 | n)); l.push_back(p[x]); }
+      if (n == 1 && p[x] < 0xE0)
+        l.push_back(p[x]);
+      else {
+        l.push_back(static_cast<uint8_t>(0xE0 | n));
+        l.push_back(p[x]);
+      }
       x += n;
     }
     l.push_back(0xE0);

@@ -11,8 +11,8 @@ struct bdf_glyph {
 };
 
 struct bdf_font {
-  int width = 0;    // cell width
-  int height = 0;   // ascent + descent
+  int width = 0;   // cell width
+  int height = 0;  // ascent + descent
   int ascent = 0;
   std::array<bdf_glyph, 256> glyphs;  // codes 0..255 (Latin-1)
   bdf_glyph default_glyph;            // the font's DEFAULT_CHAR

@@ -28,10 +28,10 @@ struct font_description {
   const char* file;
   const char* source;  // misc-fixed font name
   bool color;
-  bool embolden;       // widen every stroke by one column
-  bool shadow;         // colour fonts: a dark shadow below and right of the ink
-  bool menu_glyphs;    // radio buttons, check boxes, slider and arrows at 0x7F..0x88
-  Rgb top, bottom;     // colour ramp from the first glyph row to the last
+  bool embolden;     // widen every stroke by one column
+  bool shadow;       // colour fonts: a dark shadow below and right of the ink
+  bool menu_glyphs;  // radio buttons, check boxes, slider and arrows at 0x7F..0x88
+  Rgb top, bottom;   // colour ramp from the first glyph row to the last
 };
 
 // A glyph in the making: w x h cells, 0 = clear, 1 = ink, 2 = shadow.
@@ -85,7 +85,8 @@ glyph centre_in(const glyph& g, int h, int width) {
   int ink = g.w - 1;  // without the spacing column
   int off = std::max(0, (width - 1 - ink) / 2);
   for (int y = 0; y < h; y++)
-    for (int x = 0; x < ink && x + off < width; x++) out.cells[y * width + x + off] = g.cells[y * g.w + x];
+    for (int x = 0; x < ink && x + off < width; x++)
+      out.cells[y * width + x + off] = g.cells[y * g.w + x];
   return out;
 }
 
@@ -130,8 +131,7 @@ glyph menu_glyph(int code, int h, int ascent) {
       for (int y = 0; y < s; y++)
         for (int x = 0; x < g.w - 1; x++) set(x, top + y);
       return g;
-    default:
-      break;
+    default: break;
   }
   g.cells.assign(static_cast<size_t>(g.w) * h, 0);
   for (int y = 0; y < s; y++)
@@ -143,12 +143,16 @@ glyph menu_glyph(int code, int h, int ascent) {
       switch (code) {
         case 0x7F: on = d2 <= r2 + m && d2 > (m - 1) * (m - 1); break;  // radio off: a ring
         case 0x80: on = d2 <= r2 + m && (d2 > (m - 1) * (m - 1) || d2 <= (m - 2) * (m - 2)); break;
-        case 0x81: on = edge; break;                                                  // check box off
+        case 0x81: on = edge; break;  // check box off
         case 0x82: on = edge || (x >= 2 && y >= 2 && x <= s - 3 && y <= s - 3); break;
-        case 0x83: on = x == s - 1 || ((y == 0 || y == s - 1) && x >= s / 2) || y == m; break;  // slider left end
-        case 0x84: on = x == 0 || ((y == 0 || y == s - 1) && x <= s / 2) || y == m; break;      // slider right end
-        case 0x87: on = y >= m / 2 && std::abs(dx) <= (y - m / 2); break;             // scroll up
-        case 0x88: on = y < s - m / 2 && std::abs(dx) <= (s - m / 2 - 1 - y); break;   // scroll down
+        case 0x83:
+          on = x == s - 1 || ((y == 0 || y == s - 1) && x >= s / 2) || y == m;
+          break;  // slider left end
+        case 0x84:
+          on = x == 0 || ((y == 0 || y == s - 1) && x <= s / 2) || y == m;
+          break;                                                           // slider right end
+        case 0x87: on = y >= m / 2 && std::abs(dx) <= (y - m / 2); break;  // scroll up
+        case 0x88: on = y < s - m / 2 && std::abs(dx) <= (s - m / 2 - 1 - y); break;  // scroll down
         default: break;
       }
       if (on) set(x, top + y);
@@ -211,7 +215,8 @@ bool write_font(const std::string& outdir, const font_description& desc) {
   if (!desc.menu_glyphs) glyphs[132 - FIRST_CHAR] = glyphs['1' - FIRST_CHAR];
   int digit_w = 0;
   for (int c = '0'; c <= '9'; c++) digit_w = std::max(digit_w, glyphs[c - FIRST_CHAR].w);
-  for (int c = '0'; c <= '9'; c++) glyphs[c - FIRST_CHAR] = centre_in(glyphs[c - FIRST_CHAR], h, digit_w);
+  for (int c = '0'; c <= '9'; c++)
+    glyphs[c - FIRST_CHAR] = centre_in(glyphs[c - FIRST_CHAR], h, digit_w);
   if (desc.color && desc.shadow)
     for (glyph& g : glyphs) add_shadow(g, h);
 

@@ -7,27 +7,49 @@
 namespace kit {
 
 struct TextureDef {
-  const char* bitmap; int flags; double light, damage; int effect, destroyed, slide_u, slide_v;
+  const char* bitmap;
+  int flags;
+  double light, damage;
+  int effect, destroyed, slide_u, slide_v;
 };
 struct ClipDef {
-  const char* frames; int count; double play_time; int flags, sound; double light;  // frames "name" -> name#0..count-1
+  const char* frames;
+  int count;
+  double play_time;
+  int flags, sound;
+  double light;  // frames "name" -> name#0..count-1
 };
 struct EffectDef {
-  const char* frames; int count; double play_time; int texture, object_bitmap, flags, critical;
-  const char* destroyed_bitmap; int destroyed_clip, destroyed_effect; double destroyed_size; int sound;
+  const char* frames;
+  int count;
+  double play_time;
+  int texture, object_bitmap, flags, critical;
+  const char* destroyed_bitmap;
+  int destroyed_clip, destroyed_effect;
+  double destroyed_size;
+  int sound;
 };
-struct DoorDef { const char* frames; double play_time; int open_sound, close_sound, flags; const char* file; };
+struct DoorDef {
+  const char* frames;
+  double play_time;
+  int open_sound, close_sound, flags;
+  const char* file;
+};
 struct WeaponDef {
-  int id; const char* what;
-  int render; const char* look;           // blob bitmap, clip number (as text) or model name
+  int id;
+  const char* what;
+  int render;
+  const char* look;  // blob bitmap, clip number (as text) or model name
   int flash_clip, hit_object_clip, hit_wall_clip, fire_sound, hit_object_sound, hit_wall_sound;
   int shots, ammo, matter, bounce, homing, destructible, persistent, child, flags;
   double energy, reload, strength, speed, mass, drag, thrust, light, lifetime, blast_radius, size;
-  int picture_slot;                       // weapon-box picture: 0..9 primary, 10..19 secondary, -1 none
+  int picture_slot;  // weapon-box picture: 0..9 primary, 10..19 secondary, -1 none
 };
 struct RobotDef {
-  const char* name; const char* model;
-  int weapon, weapon2, contains_id, contains_count, contains_prob, contains_type, kamikaze, score, badass, drain;
+  const char* name;
+  const char* model;
+  int weapon, weapon2, contains_id, contains_count, contains_prob, contains_type, kamikaze, score,
+      badass, drain;
   double strength, mass, drag, fov, fire_wait, turn_time, max_speed, circle;
   int rapidfire, evade, cloak, attack, see_sound, attack_sound, claw_sound;
   int boss, companion, thief, pursuit, lightcast, death_roll, behaviour, aim;
@@ -35,8 +57,16 @@ struct RobotDef {
 };
 // What a model turns into: while it breaks up (its submodels fly off as
 // debris) and once destroyed (the wreck that stays); null for none.
-struct ModelFateDef { const char* model; const char* dying; const char* dead; };
-struct PowerupDef { int clip; int sound; double size, light; };
+struct ModelFateDef {
+  const char* model;
+  const char* dying;
+  const char* dead;
+};
+struct PowerupDef {
+  int clip;
+  int sound;
+  double size, light;
+};
 
 extern const std::vector<TextureDef> Textures;
 extern const std::vector<ClipDef> Clips;

@@ -11,16 +11,16 @@
 namespace kit {
 
 struct Gauge_size {
-  int picture;  // gauge picture number
+  int picture;     // gauge picture number
   int w[2], h[2];  // low, high resolution
 };
 inline constexpr Gauge_size Gauge_canvas_pictures[6] = {
-    {21, {64, 133}, {8, 21}},   // left energy bar
-    {22, {64, 133}, {8, 21}},   // right energy bar
-    {23, {19, 38}, {22, 55}},   // number panel
-    {20, {12, 21}, {32, 65}},   // afterburner
-    {36, {16, 32}, {29, 60}},   // status-bar energy
-    {71, {16, 33}, {13, 29}},   // status-bar afterburner
+    {21, {64, 133}, {8, 21}},  // left energy bar
+    {22, {64, 133}, {8, 21}},  // right energy bar
+    {23, {19, 38}, {22, 55}},  // number panel
+    {20, {12, 21}, {32, 65}},  // afterburner
+    {36, {16, 32}, {29, 60}},  // status-bar energy
+    {71, {16, 33}, {13, 29}},  // status-bar afterburner
 };
 
 struct Gauge_run {
@@ -32,8 +32,9 @@ inline constexpr Gauge_run Afterburner_runs_low[] = {
     {3, 11, 6}, {2, 11, 1}, {2, 10, 6}, {1, 10, 3}, {1, 9, 4}, {0, 9, 2}, {0, 8, 4},
     {1, 8, 1},  {2, 8, 1},  {3, 8, 1},  {4, 8, 1},  {5, 8, 1}, {6, 7, 1}};
 inline constexpr Gauge_run Afterburner_runs_high[] = {
-    {5, 20, 2}, {5, 19, 10}, {4, 19, 2}, {4, 18, 12}, {3, 18, 6}, {3, 17, 8},  {1, 17, 4}, {1, 16, 8},
-    {3, 16, 2}, {5, 16, 2},  {7, 16, 2}, {9, 15, 2},  {10, 14, 3}, {11, 13, 1}, {12, 13, 1}};
+    {5, 20, 2}, {5, 19, 10}, {4, 19, 2},  {4, 18, 12}, {3, 18, 6},
+    {3, 17, 8}, {1, 17, 4},  {1, 16, 8},  {3, 16, 2},  {5, 16, 2},
+    {7, 16, 2}, {9, 15, 2},  {10, 14, 3}, {11, 13, 1}, {12, 13, 1}};
 
 // The full cockpit's weapon windows (page coordinates, inclusive): rounded
 // corners whose rows from the top are given (each repeated `repeat` times,

@@ -17,14 +17,16 @@ namespace {
 constexpr int MAX_BITMAP_FILES = 2620;
 constexpr int GAUGE_COUNT = 72;
 
-void vclip(Bytes& o, const char* frames, int count, double play_time, int flags, int sound, double light) {
+void vclip(Bytes& o, const char* frames, int count, double play_time, int flags, int sound,
+           double light) {
   if (count > 30) die("clip with more than 30 frames");
   o.fix(play_time);
   o.i32(count);
   o.fix(play_time / count);
   o.i32(flags);
   o.i16(sound);
-  for (int i = 0; i < 30; i++) o.u16(i < count ? bitmap_ref(std::string(frames) + "#" + std::to_string(i)) : 0);
+  for (int i = 0; i < 30; i++)
+    o.u16(i < count ? bitmap_ref(std::string(frames) + "#" + std::to_string(i)) : 0);
   o.fix(light);
 }
 
@@ -63,14 +65,15 @@ bool write_game_data(const std::string& dir) {
 
   // 3. Video clips.
   o.i32(static_cast<int32_t>(Clips.size()));
-  for (const ClipDef& c : Clips) vclip(o, c.frames, c.count, c.play_time, c.flags, c.sound, c.light);
+  for (const ClipDef& c : Clips)
+    vclip(o, c.frames, c.count, c.play_time, c.flags, c.sound, c.light);
 
   // 4. Effect clips.
   o.i32(static_cast<int32_t>(Effects.size()));
   for (const EffectDef& e : Effects) {
     vclip(o, e.frames, e.count, e.play_time, 0, -1, 0);
-    o.fix(0);         // time left
-    o.i32(0);         // current frame
+    o.fix(0);  // time left
+    o.i32(0);  // current frame
     o.i16(e.texture);
     o.i16(e.object_bitmap);
     o.i32(e.flags);
@@ -80,8 +83,8 @@ bool write_game_data(const std::string& dir) {
     o.i32(e.destroyed_effect);
     o.fix(e.destroyed_size);
     o.i32(e.sound);
-    o.i32(-1);        // segment
-    o.i32(-1);        // side
+    o.i32(-1);  // segment
+    o.i32(-1);  // side
   }
 
   // 5. Wall animations.
@@ -90,7 +93,8 @@ bool write_game_data(const std::string& dir) {
     std::vector<int> frames = wall_anim_frames(d);
     o.fix(d.play_time);
     o.i16(static_cast<int>(frames.size()));
-    for (int i = 0; i < 50; i++) o.i16(i < static_cast<int>(frames.size()) ? frames[static_cast<size_t>(i)] : 0);
+    for (int i = 0; i < 50; i++)
+      o.i16(i < static_cast<int>(frames.size()) ? frames[static_cast<size_t>(i)] : 0);
     o.i16(d.open_sound);
     o.i16(d.close_sound);
     o.i16(d.flags);
@@ -99,7 +103,9 @@ bool write_game_data(const std::string& dir) {
   }
 
   // 6. Robots, with their joint poses (7) collected on the way.
-  struct Joint { int sub, p, b, h; };
+  struct Joint {
+    int sub, p, b, h;
+  };
   std::vector<Joint> joints;
   o.i32(static_cast<int32_t>(Robots.size()));
   for (const RobotDef& r : Robots) {
@@ -128,7 +134,7 @@ bool write_game_data(const std::string& dir) {
     o.i16(r.score);
     o.i8(r.badass);
     o.i8(r.drain);
-    o.fix(0);   // reserved for the AI
+    o.fix(0);  // reserved for the AI
     o.fix(r.strength);
     o.fix(r.mass);
     o.fix(r.drag);
@@ -148,16 +154,16 @@ bool write_game_data(const std::string& dir) {
     o.u8(255);  // taunt sound: none
     o.i8(r.boss);
     o.i8(r.companion);
-    o.i8(0);    // smart blobs on death
-    o.i8(0);    // energy blobs when hit
+    o.i8(0);  // smart blobs on death
+    o.i8(0);  // energy blobs when hit
     o.i8(r.thief);
     o.i8(r.pursuit);
     o.i8(r.lightcast);
     o.i8(r.death_roll);
-    o.u8(0);    // flags
+    o.u8(0);  // flags
     o.zeros(3);
     o.u8(r.death_roll ? 31 : 0);
-    o.u8(0);    // glow
+    o.u8(0);  // glow
     o.u8(r.behaviour);
     o.u8(r.aim);
     // Animation states: each gun group turns the submodels from its gun's up
@@ -167,7 +173,8 @@ bool write_game_data(const std::string& dir) {
     for (int g = 0; g < 9; g++) {
       std::vector<int> owned;
       if (g < guns)
-        for (int sub = m.gun_submodels[static_cast<size_t>(g)]; sub > 0; sub = m.subs[static_cast<size_t>(sub)].parent)
+        for (int sub = m.gun_submodels[static_cast<size_t>(g)]; sub > 0;
+             sub = m.subs[static_cast<size_t>(sub)].parent)
           owned.insert(owned.begin(), sub);
       for (int s = 0; s < 5; s++) {
         o.i16(static_cast<int>(owned.size()));
@@ -220,7 +227,7 @@ bool write_game_data(const std::string& dir) {
     o.u8(w.homing);
     o.u8(w.shots > 1 ? 112 : 128);  // speed variance
     o.u8(w.flags);
-    o.u8(w.blast_radius > 0 ? 4 : 0);  // flash strength
+    o.u8(w.blast_radius > 0 ? 4 : 0);         // flash strength
     o.u8(w.render == 2 && w.homing ? 8 : 0);  // trail size
     o.i8(w.child);
     o.fix(w.energy);
@@ -228,7 +235,7 @@ bool write_game_data(const std::string& dir) {
     o.fix(1.0);  // multiplayer damage scale
     o.u16(blob);
     o.fix(w.size);
-    o.fix(w.flash_clip >= 0 ? 1.5 : 0);  // muzzle flash size
+    o.fix(w.flash_clip >= 0 ? 1.5 : 0);     // muzzle flash size
     o.fix(w.blast_radius > 0 ? 4.0 : 1.0);  // hit explosion size
     five(o, w.strength, 0.15);
     five(o, w.speed, 0.05);
@@ -298,26 +305,30 @@ bool write_game_data(const std::string& dir) {
 
   // 12. Object bitmaps.
   o.i32(static_cast<int32_t>(object_ptrs.size()));
-  for (size_t i = 0; i < object_ptrs.size(); i++) o.u16(i < object_bitmaps.size() ? bitmap_ref(object_bitmaps[i]) : 0);
+  for (size_t i = 0; i < object_ptrs.size(); i++)
+    o.u16(i < object_bitmaps.size() ? bitmap_ref(object_bitmaps[i]) : 0);
   for (int p : object_ptrs) o.i16(p);
 
   // 13. The player's ship.
   {
     const BuiltModel& m = mods[static_cast<size_t>(model_number("ship"))];
     o.i32(model_number("ship"));
-    o.i32(4);       // explosion clip
-    o.fix(4.0);     // mass
-    o.fix(0.033);   // drag
-    o.fix(7.8);     // maximum thrust
-    o.fix(7.8 / 2); // reverse thrust
-    o.fix(0.2);     // brakes
-    o.fix(0.5);     // wiggle
-    o.fix(0.14);    // maximum rotational thrust
-    for (int g = 0; g < 8; g++) o.vec(m.gun_points[static_cast<size_t>(g)].x, m.gun_points[static_cast<size_t>(g)].y, m.gun_points[static_cast<size_t>(g)].z);
+    o.i32(4);        // explosion clip
+    o.fix(4.0);      // mass
+    o.fix(0.033);    // drag
+    o.fix(7.8);      // maximum thrust
+    o.fix(7.8 / 2);  // reverse thrust
+    o.fix(0.2);      // brakes
+    o.fix(0.5);      // wiggle
+    o.fix(0.14);     // maximum rotational thrust
+    for (int g = 0; g < 8; g++)
+      o.vec(m.gun_points[static_cast<size_t>(g)].x, m.gun_points[static_cast<size_t>(g)].y,
+            m.gun_points[static_cast<size_t>(g)].z);
   }
 
   // 14. Cockpits: low resolution, then high.
-  static const char* cockpits[] = {"cockpit", "rearview", "status", "cockpith", "rearvieh", "statush"};
+  static const char* cockpits[] = {"cockpit",  "rearview", "status",
+                                   "cockpith", "rearvieh", "statush"};
   o.i32(6);
   for (const char* c : cockpits) o.u16(bitmap_ref(c));
 

@@ -39,7 +39,8 @@ std::vector<uint8_t> hog_bytes(const std::vector<HogFile>& files) {
   Bytes b;
   b.bytes("KHF", 3);
   for (const HogFile& f : files) {
-    if (f.name.empty() || f.name.size() > 12) die("hog entry name must have 1 to 12 characters: " + f.name);
+    if (f.name.empty() || f.name.size() > 12)
+      die("hog entry name must have 1 to 12 characters: " + f.name);
     b.name(f.name, 13);
     b.i32(static_cast<int32_t>(f.data.size()));
     b.bytes(f.data.data(), f.data.size());
@@ -53,7 +54,8 @@ void hog_add(const std::string& name, std::vector<uint8_t> data) {
 
 bool write_main_hog(const std::string& dir) {
   std::vector<HogFile> files;
-  files.push_back({"kvxdemo.txt", std::vector<uint8_t>(Demo_readme, Demo_readme + std::strlen(Demo_readme))});
+  files.push_back(
+      {"kvxdemo.txt", std::vector<uint8_t>(Demo_readme, Demo_readme + std::strlen(Demo_readme))});
   files.push_back({"kvxcheck.bin", check_values()});
   for (HogFile& f : queued()) files.push_back(std::move(f));
   queued().clear();

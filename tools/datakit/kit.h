@@ -17,7 +17,10 @@ struct Bytes {
   std::vector<uint8_t> b;
   void u8(int v) { b.push_back(static_cast<uint8_t>(v & 0xff)); }
   void i8(int v) { u8(v); }
-  void u16(int v) { u8(v); u8(v >> 8); }
+  void u16(int v) {
+    u8(v);
+    u8(v >> 8);
+  }
   void i16(int v) { u16(v); }
   void i32(int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
@@ -25,7 +28,11 @@ struct Bytes {
   }
   void fix(double v) { i32(static_cast<int32_t>(v * 65536.0 + (v < 0 ? -0.5 : 0.5))); }
   void fixraw(int32_t v) { i32(v); }
-  void vec(double x, double y, double z) { fix(x); fix(y); fix(z); }
+  void vec(double x, double y, double z) {
+    fix(x);
+    fix(y);
+    fix(z);
+  }
   // Grows the buffer, then copies: GCC 12 at -O3 reports a range insert of
   // a short constant string into an empty vector as an overflow (falsely:
   // the move of the old elements it warns about is empty).
@@ -65,7 +72,9 @@ uint8_t text_scramble_byte(uint8_t c);
 // level palette ("durozi.256" in the output directory when another writer has
 // put it there, else the kit's own ramp palette). Index 255 is transparent,
 // 254 the hole colour; neither is ever the answer of the quantiser.
-struct Rgb { int r, g, b; };
+struct Rgb {
+  int r, g, b;
+};
 void palette_use(const std::string& dir, const std::string& name = "durozi.256");
 uint8_t quantise(Rgb c);
 // The colour of a palette index, as quantise() sees it.
@@ -79,10 +88,10 @@ const std::vector<std::string>& game_texts();
 
 // Bitmap catalogue of the archive (index in the archive + 1 = bitmap_ref).
 struct KitBitmap {
-  std::string name;   // at most 8 characters
-  int frame;          // -1, or the frame number of an animation
+  std::string name;  // at most 8 characters
+  int frame;         // -1, or the frame number of an animation
   int w, h;
-  int flags;          // 1 transparent, 2 super transparent, 4 no lighting, 8 RLE
+  int flags;                    // 1 transparent, 2 super transparent, 4 no lighting, 8 RLE
   std::vector<uint8_t> pixels;  // w * h palette indices
 };
 const std::vector<KitBitmap>& bitmaps();
@@ -151,7 +160,8 @@ std::vector<uint8_t> pcx_picture_bytes(int w, int h, const std::vector<uint8_t>&
 bool write_briefings(const std::string& dir);
 // An IFF picture ("PBM " or, planar, "ILBM"; ByteRun1 or none) of w x h
 // palette indices, with the level palette as its CMAP.
-std::vector<uint8_t> iff_bytes(int w, int h, const std::vector<uint8_t>& px, bool planar, bool compress);
+std::vector<uint8_t> iff_bytes(int w, int h, const std::vector<uint8_t>& px, bool planar,
+                               bool compress);
 // The world outside each level's exit: per normal level an exit-data file
 // (level 2's only scrambled, "k2kit-2.txb"; the secret level has none and
 // uses level 1's) into the main hog, its terrain, height and satellite IFF

@@ -42,10 +42,10 @@ std::array<int, 1 << 18> Quantise_cache;
 // The kit's own palette when no palette file is there: index 0 black, then
 // sixteen ramps of sixteen shades from dark to light.
 void build_ramp_palette() {
-  static const Rgb hues[16] = {
-      {63, 63, 63}, {63, 10, 8},  {63, 36, 8},  {63, 60, 12}, {20, 60, 16}, {12, 56, 56},
-      {14, 24, 63}, {44, 18, 60}, {44, 30, 16}, {40, 44, 48}, {36, 40, 30}, {63, 30, 40},
-      {48, 52, 63}, {60, 48, 36}, {24, 40, 24}, {30, 22, 14}};
+  static const Rgb hues[16] = {{63, 63, 63}, {63, 10, 8},  {63, 36, 8},  {63, 60, 12},
+                               {20, 60, 16}, {12, 56, 56}, {14, 24, 63}, {44, 18, 60},
+                               {44, 30, 16}, {40, 44, 48}, {36, 40, 30}, {63, 30, 40},
+                               {48, 52, 63}, {60, 48, 36}, {24, 40, 24}, {30, 22, 14}};
   Palette[0] = {0, 0, 0};
   for (int i = 1; i < 256; i++) {
     int ramp = (i - 1) / 16, shade = (i - 1) % 16 + 1;
@@ -60,7 +60,8 @@ void palette_use(const std::string& dir, const std::string& name) {
   std::ifstream in(dir + "/" + name, std::ios::binary);
   uint8_t raw[768];
   if (in && in.read(reinterpret_cast<char*>(raw), 768)) {
-    for (int i = 0; i < 256; i++) Palette[i] = {raw[3 * i] & 63, raw[3 * i + 1] & 63, raw[3 * i + 2] & 63};
+    for (int i = 0; i < 256; i++)
+      Palette[i] = {raw[3 * i] & 63, raw[3 * i + 1] & 63, raw[3 * i + 2] & 63};
   }
   Quantise_cache.fill(-1);
   Palette_ready = true;
@@ -81,7 +82,10 @@ uint8_t quantise(Rgb c) {
   for (int i = 0; i < 254; i++) {
     int dr = Palette[i].r - c.r, dg = Palette[i].g - c.g, db = Palette[i].b - c.b;
     int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-    if (d < best_d) { best_d = d; best = i; }
+    if (d < best_d) {
+      best_d = d;
+      best = i;
+    }
   }
   Quantise_cache[key] = best;
   return static_cast<uint8_t>(best);

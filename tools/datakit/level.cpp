@@ -63,7 +63,8 @@ void mine_section(Bytes& b, const Level& l) {
     for (int v : s.vert) b.i16(v);
     b.u8(walls);
     for (int k = 0; k < 6; k++)
-      if (walls & (1 << k)) b.u8(checked(s.side[static_cast<size_t>(k)].wall, 0, 254, "wall number"));
+      if (walls & (1 << k))
+        b.u8(checked(s.side[static_cast<size_t>(k)].wall, 0, 254, "wall number"));
     for (int k = 0; k < 6; k++) {
       const KSide& side = s.side[static_cast<size_t>(k)];
       if (s.child[static_cast<size_t>(k)] != -1 && side.wall == -1) continue;
@@ -138,14 +139,9 @@ void object_record(Bytes& b, const KObject& o) {
       b.i16(o.parent_object);
       b.i32(o.parent_signature);
       break;
-    case CT_POWERUP:
-      b.i32(o.powerup_count);
-      break;
-    case CT_LIGHT:
-      b.fix(o.light_intensity);
-      break;
-    default:
-      break;
+    case CT_POWERUP: b.i32(o.powerup_count); break;
+    case CT_LIGHT: b.fix(o.light_intensity); break;
+    default: break;
   }
   switch (o.render) {
     case RT_MODEL:
@@ -164,8 +160,7 @@ void object_record(Bytes& b, const KObject& o) {
       b.fix(o.frame_time);
       b.u8(o.frame);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -3,13 +3,14 @@
 // units (one segment of a corridor); light falls off with distance from the
 // light panels and spreads three segments through open sides, and each
 // panel's share is kept as its delta lights so that it can be switched.
+#include "mine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "gamedata_tables.h"
 #include "kit.h"
-#include "mine.h"
 
 namespace kit {
 namespace {
@@ -25,14 +26,21 @@ V3 add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V3 mul(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double len(V3 a) { return std::sqrt(dot(a, a)); }
-V3 unit(V3 a) { double l = len(a); return l > 0 ? mul(a, 1.0 / l) : a; }
+V3 unit(V3 a) {
+  double l = len(a);
+  return l > 0 ? mul(a, 1.0 / l) : a;
+}
 double& comp(V3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 int corner_with(const int sign[3]) {
   for (int c = 0; c < 8; c++)
-    if (Corner_sign[c][0] == sign[0] && Corner_sign[c][1] == sign[1] && Corner_sign[c][2] == sign[2]) return c;
+    if (Corner_sign[c][0] == sign[0] && Corner_sign[c][1] == sign[1] &&
+        Corner_sign[c][2] == sign[2])
+      return c;
   die("no such corner");
 }
 // The corner across the given axis (the same corner of the next box).
@@ -42,8 +50,14 @@ int corner_across(int c, int axis) {
   return corner_with(s);
 }
 
-double texture_light(int t) { return t > 0 && t < static_cast<int>(Textures.size()) ? Textures[static_cast<size_t>(t)].light : 0; }
-int texture_flags(int t) { return t >= 0 && t < static_cast<int>(Textures.size()) ? Textures[static_cast<size_t>(t)].flags : 0; }
+double texture_light(int t) {
+  return t > 0 && t < static_cast<int>(Textures.size()) ? Textures[static_cast<size_t>(t)].light
+                                                        : 0;
+}
+int texture_flags(int t) {
+  return t >= 0 && t < static_cast<int>(Textures.size()) ? Textures[static_cast<size_t>(t)].flags
+                                                         : 0;
+}
 
 bool has_surface(const KSegment& s, int side) {
   return s.child[static_cast<size_t>(side)] == -1 || s.side[static_cast<size_t>(side)].wall != -1;
@@ -61,7 +75,8 @@ bool inside(const Level& l, int seg, V3 p, double tol) {
 V3 side_center(const Level& l, int seg, int side) {
   V3 c{0, 0, 0};
   const KSegment& s = l.segs[static_cast<size_t>(seg)];
-  for (int k = 0; k < 4; k++) c = add(c, l.verts[static_cast<size_t>(s.vert[static_cast<size_t>(Side_corners[side][k])])]);
+  for (int k = 0; k < 4; k++)
+    c = add(c, l.verts[static_cast<size_t>(s.vert[static_cast<size_t>(Side_corners[side][k])])]);
   return mul(c, 0.25);
 }
 
@@ -73,7 +88,9 @@ V3 segment_center(const Level& l, int seg) {
 
 V3 side_normal(const Level& l, int seg, int side) {
   const KSegment& s = l.segs[static_cast<size_t>(seg)];
-  auto at = [&](int k) { return l.verts[static_cast<size_t>(s.vert[static_cast<size_t>(Side_corners[side][k])])]; };
+  auto at = [&](int k) {
+    return l.verts[static_cast<size_t>(s.vert[static_cast<size_t>(Side_corners[side][k])])];
+  };
   V3 n = unit(cross(sub(at(2), at(0)), sub(at(3), at(1))));
   if (dot(n, sub(segment_center(l, seg), side_center(l, seg, side))) < 0) n = mul(n, -1);
   return n;
@@ -87,8 +104,9 @@ int MineBuilder::new_vertex(V3 p) {
 int MineBuilder::box(V3 lo, V3 hi) {
   KSegment s;
   for (int c = 0; c < 8; c++)
-    s.vert[static_cast<size_t>(c)] = new_vertex({Corner_sign[c][0] > 0 ? hi.x : lo.x, Corner_sign[c][1] > 0 ? hi.y : lo.y,
-                                                 Corner_sign[c][2] > 0 ? hi.z : lo.z});
+    s.vert[static_cast<size_t>(c)] =
+        new_vertex({Corner_sign[c][0] > 0 ? hi.x : lo.x, Corner_sign[c][1] > 0 ? hi.y : lo.y,
+                    Corner_sign[c][2] > 0 ? hi.z : lo.z});
   l_.segs.push_back(s);
   return static_cast<int>(l_.segs.size()) - 1;
 }
@@ -100,7 +118,8 @@ int MineBuilder::grow(int from, int side, double depth, Far far) {
   KSegment s;
   for (int c = 0; c < 8; c++) {
     if (Corner_sign[c][axis] == sign) continue;
-    s.vert[static_cast<size_t>(c)] = l_.segs[static_cast<size_t>(from)].vert[static_cast<size_t>(corner_across(c, axis))];
+    s.vert[static_cast<size_t>(c)] =
+        l_.segs[static_cast<size_t>(from)].vert[static_cast<size_t>(corner_across(c, axis))];
   }
   for (int c = 0; c < 8; c++) {
     if (Corner_sign[c][axis] != sign) continue;
@@ -121,13 +140,15 @@ void MineBuilder::join(int a, int side_a, int b, int side_b) {
   KSegment& sa = l_.segs[static_cast<size_t>(a)];
   KSegment& sb = l_.segs[static_cast<size_t>(b)];
   if (side_b != Opposite_side[side_a]) die("join of sides that do not face each other");
-  if (sa.child[static_cast<size_t>(side_a)] != -1 || sb.child[static_cast<size_t>(side_b)] != -1) die("join of a side that is taken");
+  if (sa.child[static_cast<size_t>(side_a)] != -1 || sb.child[static_cast<size_t>(side_b)] != -1)
+    die("join of a side that is taken");
   const int axis = Side_axis[side_a];
   for (int k = 0; k < 4; k++) {
     int ca = Side_corners[side_a][k], cb = corner_across(ca, axis);
     int va = sa.vert[static_cast<size_t>(ca)], vb = sb.vert[static_cast<size_t>(cb)];
     if (len(sub(l_.verts[static_cast<size_t>(va)], l_.verts[static_cast<size_t>(vb)])) > 1e-6)
-      die("join of segments " + std::to_string(a) + " and " + std::to_string(b) + " whose sides do not meet");
+      die("join of segments " + std::to_string(a) + " and " + std::to_string(b) +
+          " whose sides do not meet");
     for (KSegment& s : l_.segs)
       for (int& v : s.vert)
         if (v == vb) v = va;
@@ -137,7 +158,8 @@ void MineBuilder::join(int a, int side_a, int b, int side_b) {
 }
 
 void MineBuilder::outside(int seg, int side) {
-  if (l_.segs[static_cast<size_t>(seg)].child[static_cast<size_t>(side)] != -1) die("outside side is taken");
+  if (l_.segs[static_cast<size_t>(seg)].child[static_cast<size_t>(side)] != -1)
+    die("outside side is taken");
   l_.segs[static_cast<size_t>(seg)].child[static_cast<size_t>(side)] = -2;
 }
 
@@ -166,7 +188,9 @@ int MineBuilder::wall(int seg, int side, int type) {
 
 int MineBuilder::wall_pair(int seg, int side, int type) {
   int c = l_.segs[static_cast<size_t>(seg)].child[static_cast<size_t>(side)];
-  if (c < 0) die("wall pair on segment " + std::to_string(seg) + " side " + std::to_string(side) + ", which has no neighbour");
+  if (c < 0)
+    die("wall pair on segment " + std::to_string(seg) + " side " + std::to_string(side) +
+        ", which has no neighbour");
   int w = wall(seg, side, type);
   wall(c, Opposite_side[side], type);
   return w;
@@ -193,7 +217,8 @@ void MineBuilder::trigger_on(int w, int t) {
   l_.walls[static_cast<size_t>(w)].trigger = t;
   int c = l_.segs[static_cast<size_t>(near.seg)].child[static_cast<size_t>(near.side)];
   if (c >= 0) {
-    int far = l_.segs[static_cast<size_t>(c)].side[static_cast<size_t>(Opposite_side[near.side])].wall;
+    int far =
+        l_.segs[static_cast<size_t>(c)].side[static_cast<size_t>(Opposite_side[near.side])].wall;
     if (far >= 0) l_.walls[static_cast<size_t>(far)].trigger = t;
   }
 }
@@ -247,7 +272,8 @@ void MineBuilder::robot(int seg, int type, V3 offset, int contained_powerup) {
     robot_carrying(seg, type, offset, -1, 0, 0);
 }
 
-void MineBuilder::robot_carrying(int seg, int type, V3 offset, int contained_type, int contained_id, int count) {
+void MineBuilder::robot_carrying(int seg, int type, V3 offset, int contained_type, int contained_id,
+                                 int count) {
   const RobotDef& r = Robots[static_cast<size_t>(type)];
   KObject o;
   o.type = OBJ_ROBOT;
@@ -331,7 +357,9 @@ void MineBuilder::light_object(int seg, double intensity, V3 offset) {
 }
 
 void MineBuilder::fuel_station(int seg) { l_.segs[static_cast<size_t>(seg)].special = SEG_FUEL; }
-void MineBuilder::repair_station(int seg) { l_.segs[static_cast<size_t>(seg)].special = SEG_REPAIR; }
+void MineBuilder::repair_station(int seg) {
+  l_.segs[static_cast<size_t>(seg)].special = SEG_REPAIR;
+}
 
 void MineBuilder::robot_maker(int seg, std::vector<int> robot_types) {
   KMaker m;
@@ -361,7 +389,8 @@ void MineBuilder::compute_uv(int seg, int side) {
   V3 right = cross(up, mul(n, -1));
   double umin = 1e9, umax = -1e9, vmin = 1e9, vmax = -1e9;
   for (int k = 0; k < 4; k++) {
-    V3 p = l_.verts[static_cast<size_t>(l_.segs[static_cast<size_t>(seg)].vert[static_cast<size_t>(Side_corners[side][k])])];
+    V3 p = l_.verts[static_cast<size_t>(
+        l_.segs[static_cast<size_t>(seg)].vert[static_cast<size_t>(Side_corners[side][k])])];
     s.u[static_cast<size_t>(k)] = dot(p, right) / TEXTURE_SPAN;
     s.v[static_cast<size_t>(k)] = -dot(p, up) / TEXTURE_SPAN;
     umin = std::min(umin, s.u[static_cast<size_t>(k)]);
@@ -387,7 +416,8 @@ void MineBuilder::compute_light(double ambient) {
     const KSegment& s = l_.segs[static_cast<size_t>(seg)];
     if (s.child[static_cast<size_t>(side)] < 0) return false;
     int w = s.side[static_cast<size_t>(side)].wall;
-    return w < 0 || l_.walls[static_cast<size_t>(w)].type == WALL_OPEN || l_.walls[static_cast<size_t>(w)].type == WALL_ILLUSION;
+    return w < 0 || l_.walls[static_cast<size_t>(w)].type == WALL_OPEN ||
+           l_.walls[static_cast<size_t>(w)].type == WALL_ILLUSION;
   };
   for (int seg = 0; seg < n; seg++)
     for (int side = 0; side < 6; side++) {
@@ -424,11 +454,14 @@ void MineBuilder::compute_light(double ambient) {
             double face = 0.3 + 0.7 * std::max(0.0, dot(tn, d) / dist);
             double x = dist / 20.0;
             double light = strength / (1 + x * x) * face;
-            amount[static_cast<size_t>(c)] = std::min(255, static_cast<int>(std::lround(light * 32)));
-            sum[static_cast<size_t>(t)][static_cast<size_t>(k)][static_cast<size_t>(c)] += amount[static_cast<size_t>(c)] / 32.0;
+            amount[static_cast<size_t>(c)] =
+                std::min(255, static_cast<int>(std::lround(light * 32)));
+            sum[static_cast<size_t>(t)][static_cast<size_t>(k)][static_cast<size_t>(c)] +=
+                amount[static_cast<size_t>(c)] / 32.0;
           }
           // Panels can be switched and shot out: their share is kept apart.
-          if (panel > 0 && (amount[0] | amount[1] | amount[2] | amount[3]) != 0) l_.deltas.push_back({t, k, amount});
+          if (panel > 0 && (amount[0] | amount[1] | amount[2] | amount[3]) != 0)
+            l_.deltas.push_back({t, k, amount});
         }
       for (size_t at_rec = first; at_rec < l_.deltas.size(); at_rec += 255) {
         int count = static_cast<int>(std::min<size_t>(255, l_.deltas.size() - at_rec));
@@ -442,7 +475,9 @@ void MineBuilder::compute_light(double ambient) {
     for (int k = 0; k < 6; k++) {
       if (!has_surface(s, k)) continue;
       for (int c = 0; c < 4; c++) {
-        double v = std::min(1.0, ambient + sum[static_cast<size_t>(seg)][static_cast<size_t>(k)][static_cast<size_t>(c)]);
+        double v = std::min(
+            1.0, ambient +
+                     sum[static_cast<size_t>(seg)][static_cast<size_t>(k)][static_cast<size_t>(c)]);
         s.side[static_cast<size_t>(k)].light[static_cast<size_t>(c)] = v;
         total += v;
         corners++;
@@ -460,7 +495,8 @@ void MineBuilder::finish(double ambient) {
         side = KSide{0, 0, side.wall, false, {}, {}, {}};
         continue;
       }
-      if (side.texture < 0) side.texture = k == BOTTOM ? theme_[1] : k == TOP ? theme_[2] : theme_[0];
+      if (side.texture < 0)
+        side.texture = k == BOTTOM ? theme_[1] : k == TOP ? theme_[2] : theme_[0];
       int flags = texture_flags(side.texture) | texture_flags(side.overlay & 0x3fff);
       if (flags & 1) s.ambient |= AMBIENT_LAVA;
       if (flags & 2) s.ambient |= AMBIENT_WATER;
@@ -503,8 +539,9 @@ std::string level_problem(const Level& l) {
   const int nseg = static_cast<int>(l.segs.size()), nverts = static_cast<int>(l.verts.size());
   const int nwalls = static_cast<int>(l.walls.size()), ntrig = static_cast<int>(l.triggers.size());
   if (nseg < 1 || nseg > 900 || nverts > 3600) return "too many segments or vertices";
-  if (l.objects.size() > 350 || nwalls > 254 || ntrig > 100 || l.makers.size() > 20 || l.light_index.size() > 500 ||
-      l.flickers.size() > 100 || l.model_names.size() > 200 || l.reactor_links.size() > 10)
+  if (l.objects.size() > 350 || nwalls > 254 || ntrig > 100 || l.makers.size() > 20 ||
+      l.light_index.size() > 500 || l.flickers.size() > 100 || l.model_names.size() > 200 ||
+      l.reactor_links.size() > 10)
     return "a table holds more than the game's";
   if (l.name.size() > 35 || l.palette.size() > 12) return "name too long";
   int outside = 0;
@@ -535,20 +572,25 @@ std::string level_problem(const Level& l) {
         }
         if (!match) return str("segment %d side %d: corners not shared with segment %d", s, k, c);
       }
-      if (side.wall < -1 || side.wall >= nwalls) return str("segment %d side %d: wall %d", s, k, side.wall);
-      if (side.wall >= 0 && (l.walls[static_cast<size_t>(side.wall)].seg != s || l.walls[static_cast<size_t>(side.wall)].side != k))
+      if (side.wall < -1 || side.wall >= nwalls)
+        return str("segment %d side %d: wall %d", s, k, side.wall);
+      if (side.wall >= 0 && (l.walls[static_cast<size_t>(side.wall)].seg != s ||
+                             l.walls[static_cast<size_t>(side.wall)].side != k))
         return str("segment %d side %d: wall %d is elsewhere", s, k, side.wall);
       if (!has_surface(seg, k)) continue;
       if (side.texture < 0 || side.texture >= static_cast<int>(Textures.size()) ||
           (side.overlay & 0x3fff) >= static_cast<int>(Textures.size()))
         return str("segment %d side %d: texture %d", s, k, side.texture);
       for (int i = 0; i < 4; i++)
-        if (!(side.light[static_cast<size_t>(i)] > 0) || std::fabs(side.u[static_cast<size_t>(i)]) >= 15.0 ||
+        if (!(side.light[static_cast<size_t>(i)] > 0) ||
+            std::fabs(side.u[static_cast<size_t>(i)]) >= 15.0 ||
             std::fabs(side.v[static_cast<size_t>(i)]) >= 15.0)
-          return str("segment %d side %d: corner %d unlit or its texture coordinates too far", s, k, i);
+          return str("segment %d side %d: corner %d unlit or its texture coordinates too far", s, k,
+                     i);
     }
     if (seg.special == SEG_ROBOT_MAKER &&
-        (seg.maker < 0 || seg.maker >= static_cast<int>(l.makers.size()) || l.makers[static_cast<size_t>(seg.maker)].seg != s))
+        (seg.maker < 0 || seg.maker >= static_cast<int>(l.makers.size()) ||
+         l.makers[static_cast<size_t>(seg.maker)].seg != s))
       return str("segment %d: robot maker %d", s, seg.maker);
   }
   if (outside != 1) return str("%d sides lead outside", outside);
@@ -557,48 +599,62 @@ std::string level_problem(const Level& l) {
     if (wall.seg < 0 || wall.seg >= nseg || wall.side < 0 || wall.side > 5 ||
         l.segs[static_cast<size_t>(wall.seg)].side[static_cast<size_t>(wall.side)].wall != w)
       return str("wall %d is not on its side", w);
-    if (wall.linked != -1 && (wall.linked < 0 || wall.linked >= nwalls || l.walls[static_cast<size_t>(wall.linked)].linked != w))
+    if (wall.linked != -1 && (wall.linked < 0 || wall.linked >= nwalls ||
+                              l.walls[static_cast<size_t>(wall.linked)].linked != w))
       return str("wall %d: linked wall %d does not link back", w, wall.linked);
-    if (wall.trigger < -1 || wall.trigger >= ntrig) return str("wall %d: trigger %d", w, wall.trigger);
-    if (wall.anim < -1 || wall.anim >= static_cast<int>(Doors.size())) return str("wall %d: animation %d", w, wall.anim);
-    if ((wall.type == WALL_DOOR || wall.type == WALL_BLASTABLE) && wall.anim < 0) return str("wall %d: door without animation", w);
+    if (wall.trigger < -1 || wall.trigger >= ntrig)
+      return str("wall %d: trigger %d", w, wall.trigger);
+    if (wall.anim < -1 || wall.anim >= static_cast<int>(Doors.size()))
+      return str("wall %d: animation %d", w, wall.anim);
+    if ((wall.type == WALL_DOOR || wall.type == WALL_BLASTABLE) && wall.anim < 0)
+      return str("wall %d: door without animation", w);
     const int c = l.segs[static_cast<size_t>(wall.seg)].child[static_cast<size_t>(wall.side)];
-    if (wall.type != WALL_NORMAL && c < 0) return str("wall %d of type %d on a side without neighbour", w, wall.type);
+    if (wall.type != WALL_NORMAL && c < 0)
+      return str("wall %d of type %d on a side without neighbour", w, wall.type);
     if (c >= 0) {
       int back = -1;
       for (int j = 0; j < 6; j++)
         if (l.segs[static_cast<size_t>(c)].child[static_cast<size_t>(j)] == wall.seg) back = j;
       int far = l.segs[static_cast<size_t>(c)].side[static_cast<size_t>(back)].wall;
-      if (far < 0 || l.walls[static_cast<size_t>(far)].type != wall.type) return str("wall %d has no matching far wall", w);
+      if (far < 0 || l.walls[static_cast<size_t>(far)].type != wall.type)
+        return str("wall %d has no matching far wall", w);
     }
   }
   for (int t = 0; t < ntrig; t++) {
     const KTrigger& trig = l.triggers[static_cast<size_t>(t)];
-    if (trig.links.size() > 10) return str("trigger %d: %d links", t, static_cast<int>(trig.links.size()));
+    if (trig.links.size() > 10)
+      return str("trigger %d: %d links", t, static_cast<int>(trig.links.size()));
     for (auto [s, k] : trig.links) {
-      if (s < 0 || s >= nseg || k < 0 || k > 5) return str("trigger %d: link to segment %d side %d", t, s, k);
+      if (s < 0 || s >= nseg || k < 0 || k > 5)
+        return str("trigger %d: link to segment %d side %d", t, s, k);
       const KSide& side = l.segs[static_cast<size_t>(s)].side[static_cast<size_t>(k)];
       if (trig.type == TRIG_ROBOT_MAKER) {
-        if (l.segs[static_cast<size_t>(s)].special != SEG_ROBOT_MAKER) return str("trigger %d: segment %d makes no robots", t, s);
+        if (l.segs[static_cast<size_t>(s)].special != SEG_ROBOT_MAKER)
+          return str("trigger %d: segment %d makes no robots", t, s);
       } else if (trig.type == TRIG_LIGHTS_OFF || trig.type == TRIG_LIGHTS_ON) {
-        if (texture_light(side.overlay & 0x3fff) <= 0) return str("trigger %d: segment %d side %d has no light", t, s, k);
+        if (texture_light(side.overlay & 0x3fff) <= 0)
+          return str("trigger %d: segment %d side %d has no light", t, s, k);
       } else if (side.wall < 0) {
         return str("trigger %d: segment %d side %d has no wall", t, s, k);
       }
     }
   }
   for (auto [s, k] : l.reactor_links)
-    if (s < 0 || s >= nseg || k < 0 || k > 5 || l.segs[static_cast<size_t>(s)].side[static_cast<size_t>(k)].wall < 0)
+    if (s < 0 || s >= nseg || k < 0 || k > 5 ||
+        l.segs[static_cast<size_t>(s)].side[static_cast<size_t>(k)].wall < 0)
       return str("reactor link to segment %d side %d", s, k);
   for (const KFlicker& f : l.flickers)
     if (f.seg < 0 || f.seg >= nseg || f.side < 0 || f.side > 5 ||
-        texture_light(l.segs[static_cast<size_t>(f.seg)].side[static_cast<size_t>(f.side)].overlay & 0x3fff) <= 0)
+        texture_light(l.segs[static_cast<size_t>(f.seg)].side[static_cast<size_t>(f.side)].overlay &
+                      0x3fff) <= 0)
       return str("flickering light on segment %d side %d gives no light", f.seg, f.side);
   for (const KLightIndex& i : l.light_index)
-    if (i.count < 1 || i.count > 255 || i.first < 0 || i.first + i.count > static_cast<int>(l.deltas.size()))
+    if (i.count < 1 || i.count > 255 || i.first < 0 ||
+        i.first + i.count > static_cast<int>(l.deltas.size()))
       return str("light index of segment %d side %d", i.seg, i.side);
   for (const KDeltaLight& d : l.deltas)
-    if (d.seg < 0 || d.seg >= nseg || d.side < 0 || d.side > 5) return str("delta light on segment %d side %d", d.seg, d.side);
+    if (d.seg < 0 || d.seg >= nseg || d.side < 0 || d.side > 5)
+      return str("delta light on segment %d side %d", d.seg, d.side);
   if (l.objects.empty() || l.objects[0].type != OBJ_PLAYER) return "object 0 is not the player";
   for (size_t o = 0; o < l.objects.size(); o++) {
     const KObject& obj = l.objects[o];
@@ -610,9 +666,11 @@ std::string level_problem(const Level& l) {
   for (int a = 0; a < nseg; a++)
     for (int b = 0; b < nseg; b++) {
       if (a == b) continue;
-      if (inside(l, b, segment_center(l, a), 0.01)) return str("segment %d lies in segment %d", a, b);
+      if (inside(l, b, segment_center(l, a), 0.01))
+        return str("segment %d lies in segment %d", a, b);
       for (int v : l.segs[static_cast<size_t>(a)].vert)
-        if (inside(l, b, l.verts[static_cast<size_t>(v)], 0.01)) return str("segment %d reaches into segment %d", a, b);
+        if (inside(l, b, l.verts[static_cast<size_t>(v)], 0.01))
+          return str("segment %d reaches into segment %d", a, b);
     }
   return "";
 }

@@ -27,30 +27,75 @@ namespace kit {
 
 enum SideName { LEFT = 0, TOP = 1, RIGHT = 2, BOTTOM = 3, BACK = 4, FRONT = 5 };
 constexpr int Opposite_side[6] = {RIGHT, BOTTOM, LEFT, TOP, FRONT, BACK};
-constexpr int Side_corners[6][4] = {{7, 6, 2, 3}, {0, 4, 7, 3}, {0, 1, 5, 4}, {2, 6, 5, 1}, {4, 5, 6, 7}, {3, 2, 1, 0}};
+constexpr int Side_corners[6][4] = {{7, 6, 2, 3}, {0, 4, 7, 3}, {0, 1, 5, 4},
+                                    {2, 6, 5, 1}, {4, 5, 6, 7}, {3, 2, 1, 0}};
 
 // Record values as the level stores them.
-enum : int { OBJ_ROBOT = 2, OBJ_HOSTAGE = 3, OBJ_PLAYER = 4, OBJ_WEAPON = 5, OBJ_POWERUP = 7, OBJ_REACTOR = 9, OBJ_LIGHT = 13 };
-enum : int { CT_NONE = 0, CT_AI = 1, CT_EXPLOSION = 2, CT_FLYING = 4, CT_WEAPON = 9, CT_POWERUP = 13, CT_LIGHT = 14, CT_REACTOR = 16 };
+enum : int {
+  OBJ_ROBOT = 2,
+  OBJ_HOSTAGE = 3,
+  OBJ_PLAYER = 4,
+  OBJ_WEAPON = 5,
+  OBJ_POWERUP = 7,
+  OBJ_REACTOR = 9,
+  OBJ_LIGHT = 13
+};
+enum : int {
+  CT_NONE = 0,
+  CT_AI = 1,
+  CT_EXPLOSION = 2,
+  CT_FLYING = 4,
+  CT_WEAPON = 9,
+  CT_POWERUP = 13,
+  CT_LIGHT = 14,
+  CT_REACTOR = 16
+};
 enum : int { MT_NONE = 0, MT_PHYSICS = 1, MT_SPIN = 3 };
-enum : int { RT_NONE = 0, RT_MODEL = 1, RT_FIREBALL = 2, RT_HOSTAGE = 4, RT_POWERUP = 5, RT_MORPH = 6, RT_WEAPON_CLIP = 7 };
-enum : int { WALL_NORMAL = 0, WALL_BLASTABLE = 1, WALL_DOOR = 2, WALL_ILLUSION = 3, WALL_OPEN = 4, WALL_CLOSED = 5, WALL_CLOAKED = 7 };
+enum : int {
+  RT_NONE = 0,
+  RT_MODEL = 1,
+  RT_FIREBALL = 2,
+  RT_HOSTAGE = 4,
+  RT_POWERUP = 5,
+  RT_MORPH = 6,
+  RT_WEAPON_CLIP = 7
+};
+enum : int {
+  WALL_NORMAL = 0,
+  WALL_BLASTABLE = 1,
+  WALL_DOOR = 2,
+  WALL_ILLUSION = 3,
+  WALL_OPEN = 4,
+  WALL_CLOSED = 5,
+  WALL_CLOAKED = 7
+};
 enum : int { WALL_DOOR_LOCKED = 0x08, WALL_DOOR_AUTO = 0x10 };
 enum : int { KEY_NONE = 1, KEY_BLUE = 2, KEY_RED = 4, KEY_GOLD = 8 };
 enum : int {
-  TRIG_OPEN_DOOR = 0, TRIG_CLOSE_DOOR = 1, TRIG_ROBOT_MAKER = 2, TRIG_EXIT = 3, TRIG_SECRET_EXIT = 4,
-  TRIG_ILLUSION_OFF = 5, TRIG_ILLUSION_ON = 6, TRIG_UNLOCK_DOOR = 7, TRIG_LOCK_DOOR = 8, TRIG_OPEN_WALL = 9,
-  TRIG_CLOSE_WALL = 10, TRIG_ILLUSORY_WALL = 11, TRIG_LIGHTS_OFF = 12, TRIG_LIGHTS_ON = 13
+  TRIG_OPEN_DOOR = 0,
+  TRIG_CLOSE_DOOR = 1,
+  TRIG_ROBOT_MAKER = 2,
+  TRIG_EXIT = 3,
+  TRIG_SECRET_EXIT = 4,
+  TRIG_ILLUSION_OFF = 5,
+  TRIG_ILLUSION_ON = 6,
+  TRIG_UNLOCK_DOOR = 7,
+  TRIG_LOCK_DOOR = 8,
+  TRIG_OPEN_WALL = 9,
+  TRIG_CLOSE_WALL = 10,
+  TRIG_ILLUSORY_WALL = 11,
+  TRIG_LIGHTS_OFF = 12,
+  TRIG_LIGHTS_ON = 13
 };
 enum : int { TRIG_NO_MESSAGE = 0x01, TRIG_ONE_SHOT = 0x02 };
 enum : int { SEG_FUEL = 1, SEG_REPAIR = 2, SEG_REACTOR = 3, SEG_ROBOT_MAKER = 4 };
 enum : int { AMBIENT_WATER = 0x01, AMBIENT_LAVA = 0x02 };
 
 struct KSide {
-  int texture = -1;          // base texture; -1 until painted
-  int overlay = 0;           // overlay word: texture in the low 14 bits, quarter turns above
+  int texture = -1;  // base texture; -1 until painted
+  int overlay = 0;   // overlay word: texture in the low 14 bits, quarter turns above
   int wall = -1;
-  bool fit = false;          // the texture spans the side once (doors, switches) instead of tiling
+  bool fit = false;  // the texture spans the side once (doors, switches) instead of tiling
   std::array<double, 4> u{}, v{}, light{};
 };
 
@@ -59,19 +104,20 @@ struct KSegment {
   std::array<int, 6> child{-1, -1, -1, -1, -1, -1};  // -1 a surface, -2 the outside
   std::array<KSide, 6> side{};
   int special = 0, maker = -1, station = 0, ambient = 0;
-  double light = 0;          // the segment's static light
+  double light = 0;  // the segment's static light
 };
 
 struct KWall {
   int seg = 0, side = 0;
   double hit_points = 100.0;
-  int linked = -1, type = WALL_NORMAL, flags = 0, state = 0, trigger = -1, anim = -1, keys = KEY_NONE;
+  int linked = -1, type = WALL_NORMAL, flags = 0, state = 0, trigger = -1, anim = -1,
+      keys = KEY_NONE;
   int controlling = -1, cloak = 0;
 };
 
 struct KTrigger {
   int type = TRIG_OPEN_DOOR, flags = 0;
-  double value = 0, time = -1.0 / 65536;  // a negative time never counts down
+  double value = 0, time = -1.0 / 65536;   // a negative time never counts down
   std::vector<std::pair<int, int>> links;  // segment, side
 };
 
@@ -108,18 +154,31 @@ struct KObject {
   int frame = 0;
 };
 
-struct KMaker { uint32_t types[2] = {0, 0}; double hit_points = 500.0, interval = 5.0; int seg = 0, station = 0; };
-struct KFlicker { int seg, side; uint32_t mask; double timer, delay; };
-struct KLightIndex { int seg, side, count, first; };
-struct KDeltaLight { int seg, side; std::array<int, 4> amount; };  // 1/32 light units per corner
+struct KMaker {
+  uint32_t types[2] = {0, 0};
+  double hit_points = 500.0, interval = 5.0;
+  int seg = 0, station = 0;
+};
+struct KFlicker {
+  int seg, side;
+  uint32_t mask;
+  double timer, delay;
+};
+struct KLightIndex {
+  int seg, side, count, first;
+};
+struct KDeltaLight {
+  int seg, side;
+  std::array<int, 4> amount;
+};  // 1/32 light units per corner
 
 struct Level {
-  std::string name;                    // at most 35 characters
+  std::string name;  // at most 35 characters
   std::string palette = "durozi.256";
   int reactor_time = 30, reactor_strength = -1;
   std::vector<V3> verts;
   std::vector<KSegment> segs;
-  std::vector<KObject> objects;        // object 0 is the player
+  std::vector<KObject> objects;  // object 0 is the player
   std::vector<KWall> walls;
   std::vector<KTrigger> triggers;
   std::vector<std::pair<int, int>> reactor_links;  // at most 10
@@ -129,7 +188,8 @@ struct Level {
   std::vector<KFlicker> flickers;
   std::vector<std::string> model_names;  // 12 characters at most each
   int secret_return_seg = 0;
-  std::array<V3, 3> secret_return_orient{V3{1, 0, 0}, V3{0, 1, 0}, V3{0, 0, 1}};  // right, up, forward
+  std::array<V3, 3> secret_return_orient{V3{1, 0, 0}, V3{0, 1, 0},
+                                         V3{0, 0, 1}};  // right, up, forward
 };
 
 // The level file: header, mine section, game-data section. Ends the kit on a
@@ -149,7 +209,10 @@ V3 side_normal(const Level& l, int seg, int side);
 // The far face of a grown box: its size change along the side's two in-plane
 // axes (LEFT/RIGHT: z and y; TOP/BOTTOM: x and z; BACK/FRONT: x and y),
 // spread evenly to both edges, and a shift of the whole face.
-struct Far { double dw = 0, dh = 0; V3 shift{0, 0, 0}; };
+struct Far {
+  double dw = 0, dh = 0;
+  V3 shift{0, 0, 0};
+};
 
 class MineBuilder {
  public:
@@ -168,7 +231,9 @@ class MineBuilder {
   void paint_segment(int seg, int texture);  // every side not yet painted
   // Default textures for sides left unpainted at finish: walls, floor, ceiling.
   void theme(int wall, int floor, int ceiling) { theme_ = {wall, floor, ceiling}; }
-  void fit(int seg, int side) { l_.segs[static_cast<size_t>(seg)].side[static_cast<size_t>(side)].fit = true; }
+  void fit(int seg, int side) {
+    l_.segs[static_cast<size_t>(seg)].side[static_cast<size_t>(side)].fit = true;
+  }
 
   // A wall on one side; wall_pair puts one on both sides of an opening and
   // returns the near one (the far one follows it).
@@ -185,7 +250,8 @@ class MineBuilder {
   void player_start(int seg, V3 forward);
   void robot(int seg, int type, V3 offset = {0, 0, 0}, int contained_powerup = -1);
   // A robot that leaves count objects of (OBJ_POWERUP or OBJ_ROBOT, id).
-  void robot_carrying(int seg, int type, V3 offset, int contained_type, int contained_id, int count);
+  void robot_carrying(int seg, int type, V3 offset, int contained_type, int contained_id,
+                      int count);
   void powerup(int seg, int id, V3 offset = {0, 0, 0}, int count = 1);
   void hostage(int seg, V3 offset = {0, 0, 0});
   void reactor(int seg);

@@ -29,30 +29,60 @@ namespace kit {
 namespace {
 
 // Powerup ids, robot types and wall animations used here.
-enum { P_ENERGY = 1, P_SHIELD = 2, P_LASER = 3, P_KEY_BLUE = 4, P_KEY_RED = 5, P_KEY_GOLD = 6, P_MISSILE_1 = 10,
-       P_MISSILE_4 = 11, P_QUAD = 12, P_VULCAN = 13, P_HOMING_1 = 18, P_VULCAN_AMMO = 22 };
+enum {
+  P_ENERGY = 1,
+  P_SHIELD = 2,
+  P_LASER = 3,
+  P_KEY_BLUE = 4,
+  P_KEY_RED = 5,
+  P_KEY_GOLD = 6,
+  P_MISSILE_1 = 10,
+  P_MISSILE_4 = 11,
+  P_QUAD = 12,
+  P_VULCAN = 13,
+  P_HOMING_1 = 18,
+  P_VULCAN_AMMO = 22
+};
 // Type 7 is the game's door opener.
-enum { R_DRONE = 0, R_HULK = 1, R_CLAW = 2, R_SNIPER = 3, R_GUIDE = 4, R_THIEF = 5, R_BOSS = 6, R_GUNNER = 7,
-       R_BOMBER = 8, R_GRABBER = 9 };
+enum {
+  R_DRONE = 0,
+  R_HULK = 1,
+  R_CLAW = 2,
+  R_SNIPER = 3,
+  R_GUIDE = 4,
+  R_THIEF = 5,
+  R_BOSS = 6,
+  R_GUNNER = 7,
+  R_BOMBER = 8,
+  R_GRABBER = 9
+};
 // Behaviours of placed robots.
-enum { B_STILL = 128, B_NORMAL = 129, B_HIDE = 130, B_RUN_FROM = 131, B_SNIPE = 132, B_STATION = 133, B_PATROL = 134 };
+enum {
+  B_STILL = 128,
+  B_NORMAL = 129,
+  B_HIDE = 130,
+  B_RUN_FROM = 131,
+  B_SNIPE = 132,
+  B_STATION = 133,
+  B_PATROL = 134
+};
 enum { A_PLAIN = 0, A_WIDE = 1, A_BLUE = 2, A_RED = 3, A_GOLD = 4, A_GRATE = 5 };
 
 struct Plan {
   std::string file, name;
-  int wall, floor, ceiling, accent;      // textures
+  int wall, floor, ceiling, accent;  // textures
   double ambient;
-  double start_w, start_h, start_d;      // the start room
-  int lateral;                           // LEFT or RIGHT: where the route bends
+  double start_w, start_h, start_d;  // the start room
+  int lateral;                       // LEFT or RIGHT: where the route bends
   bool lava_first;
-  double big_w, big_h, big_d;            // the lava and water rooms
-  double ramp;                           // rise of the ramp after the bend
+  double big_w, big_h, big_d;  // the lava and water rooms
+  double ramp;                 // rise of the ramp after the bend
   double reactor_size;
-  int bend_run;                          // corridor segments between the two bends
+  int bend_run;  // corridor segments between the two bends
   bool secret_exit;
   int reactor_time;
-  int guard;                             // robot type guarding the rooms
-  bool guide_cage, thief, boss_hall;     // the special robots' places
+  int guard;                          // robot type guarding the rooms
+  bool guide_cage, thief, boss_hall;  // the special robots' places
 };
 
 // Grows segments from a cursor: the last segment and the side to grow from.
@@ -105,7 +135,8 @@ Level build(const Plan& p) {
   };
   const int side_a = p.lateral, side_b = Opposite_side[p.lateral];
   const int glass = texture_number("glass"), ffield = texture_number("ffield#0");
-  const int lava = texture_number("lava#0"), water = texture_number("water#0"), screen = texture_number("screen#0");
+  const int lava = texture_number("lava#0"), water = texture_number("water#0"),
+            screen = texture_number("screen#0");
   const int lever = texture_number("switch#0"), alert = texture_number("alert#0");
   // A switch plate on a solid side, its wall carrying a trigger.
   auto wall_switch = [&](int seg, int side, int trig) {
@@ -115,7 +146,9 @@ Level build(const Plan& p) {
     b.trigger_on(w, trig);
   };
   // A fly-through trigger on the opening of seg's side.
-  auto crossing = [&](int seg, int side, int trig) { b.trigger_on(b.wall_pair(seg, side, WALL_OPEN), trig); };
+  auto crossing = [&](int seg, int side, int trig) {
+    b.trigger_on(b.wall_pair(seg, side, WALL_OPEN), trig);
+  };
 
   // The start room of four segments in a square; the ship starts in a near
   // one and faces the way out, which leaves from the far one beside it.
@@ -163,7 +196,8 @@ Level build(const Plan& p) {
   int alcove = b.grow(junction, side_b, 10, Far{10, 4, {0, 2, 0}});
   int fuel = b.grow(alcove, side_b, 30);
   b.door(alcove, side_b, A_PLAIN, KEY_NONE, WALL_DOOR_LOCKED);
-  wall_switch(junction, side_a, b.trigger(TRIG_UNLOCK_DOOR, {{alcove, side_b}, {fuel, Opposite_side[side_b]}}));
+  wall_switch(junction, side_a,
+              b.trigger(TRIG_UNLOCK_DOOR, {{alcove, side_b}, {fuel, Opposite_side[side_b]}}));
   b.fuel_station(fuel);
   b.paint_segment(fuel, p.accent);
   b.light(fuel, TOP, 10);
@@ -173,7 +207,8 @@ Level build(const Plan& p) {
   b.light(repair, TOP, 11);
   b.light(repair, side_b, 11);
   // Leaving for the repair station locks the start room for good.
-  crossing(fuel, side_b, b.trigger(TRIG_LOCK_DOOR, {first_door_side}, TRIG_ONE_SHOT | TRIG_NO_MESSAGE));
+  crossing(fuel, side_b,
+           b.trigger(TRIG_LOCK_DOOR, {first_door_side}, TRIG_ONE_SHOT | TRIG_NO_MESSAGE));
 
   // The chamber beside the route: glass on the first side, a grate on the
   // second; the blue key lies in it, a hostage in its far half.
@@ -216,7 +251,8 @@ Level build(const Plan& p) {
   crossing(h0, BACK, b.trigger(TRIG_ILLUSION_OFF, illusion, TRIG_ONE_SHOT));
   wall_switch(h1, side_b, b.trigger(TRIG_ILLUSION_ON, illusion));
   b.grow(h1, side_a, 8);
-  for (int w = b.wall_pair(h1, side_a, WALL_CLOAKED), k = 0; k < 2; k++) l.walls[static_cast<size_t>(w + k)].cloak = 20;
+  for (int w = b.wall_pair(h1, side_a, WALL_CLOAKED), k = 0; k < 2; k++)
+    l.walls[static_cast<size_t>(w + k)].cloak = 20;
   b.powerup(h1, P_MISSILE_4, {-4, 0, 0});
   b.powerup(h1, P_VULCAN, {4, 0, 0});
   b.powerup(h1, P_VULCAN_AMMO, {0, 0, 6});
@@ -272,15 +308,18 @@ Level build(const Plan& p) {
       b.powerup(gold_room, P_HOMING_1, {-p.big_w / 4, -p.big_h / 4, -p.big_d / 4});
       // Lights off when one comes in, on again when one leaves.
       std::vector<std::pair<int, int>> lamps{{gold_room, TOP}, {gold_room, side_b}};
-      b.trigger_on(b.wall_pair(before, r.dir, WALL_OPEN), b.trigger(TRIG_LIGHTS_OFF, lamps, TRIG_ONE_SHOT));
-      b.trigger_on(b.wall_pair(gold_room, r.dir, WALL_OPEN), b.trigger(TRIG_LIGHTS_ON, lamps, TRIG_ONE_SHOT));
+      b.trigger_on(b.wall_pair(before, r.dir, WALL_OPEN),
+                   b.trigger(TRIG_LIGHTS_OFF, lamps, TRIG_ONE_SHOT));
+      b.trigger_on(b.wall_pair(gold_room, r.dir, WALL_OPEN),
+                   b.trigger(TRIG_LIGHTS_ON, lamps, TRIG_ONE_SHOT));
       // The robot maker in a bay off the room's side.
       int bay = b.grow(gold_room, side_a, 10, Far{30 - p.big_d, 24 - p.big_h, {0, 0, 0}});
       int maker = b.grow(bay, side_a, 24);
       b.paint_segment(maker, p.accent);
       b.light(maker, TOP, 11);
       b.robot_maker(maker, {R_DRONE, R_CLAW, R_BOMBER});
-      b.trigger_on(b.wall_pair(flare_in, r.dir, WALL_OPEN), b.trigger(TRIG_ROBOT_MAKER, {{maker, 0}}));
+      b.trigger_on(b.wall_pair(flare_in, r.dir, WALL_OPEN),
+                   b.trigger(TRIG_ROBOT_MAKER, {{maker, 0}}));
     }
     r.corridor(1);
     if (lava_room) r.door(A_RED, KEY_RED);
@@ -347,7 +386,8 @@ Level build(const Plan& p) {
   b.light(reactor_room, TOP, 10);
   b.light(reactor_room, BOTTOM, 11);
   b.light(reactor_room, side_a, alert);
-  b.robot(reactor_room, R_GUNNER, {p.reactor_size / 3, p.reactor_size / 4, -p.reactor_size / 3}, P_VULCAN);
+  b.robot(reactor_room, R_GUNNER, {p.reactor_size / 3, p.reactor_size / 4, -p.reactor_size / 3},
+          P_VULCAN);
   b.robot(reactor_room, p.guard, {-p.reactor_size / 3, -p.reactor_size / 4, -p.reactor_size / 3});
   int before_field = r.seg;
   r.step();
@@ -358,8 +398,9 @@ Level build(const Plan& p) {
   b.wall(reactor_room, switch_side, WALL_NORMAL);
   b.paint(reactor_room, switch_side, p.accent, screen);
   b.fit(reactor_room, switch_side);
-  b.trigger_on(l.segs[static_cast<size_t>(reactor_room)].side[static_cast<size_t>(switch_side)].wall,
-               b.trigger(TRIG_OPEN_WALL, {{before_field, r.dir}}, TRIG_ONE_SHOT));
+  b.trigger_on(
+      l.segs[static_cast<size_t>(reactor_room)].side[static_cast<size_t>(switch_side)].wall,
+      b.trigger(TRIG_OPEN_WALL, {{before_field, r.dir}}, TRIG_ONE_SHOT));
   (void)field;
   b.light(r.seg, TOP, 11);
   // Past the field it comes back as an image one can fly through.
@@ -368,7 +409,8 @@ Level build(const Plan& p) {
   // Round a last bend to the exit door, which the reactor's end opens, and
   // the tunnel to the outside.
   r.corridor(1);
-  crossing(field_after, field_dir, b.trigger(TRIG_ILLUSORY_WALL, {{before_field, field_dir}}, TRIG_ONE_SHOT));
+  crossing(field_after, field_dir,
+           b.trigger(TRIG_ILLUSORY_WALL, {{before_field, field_dir}}, TRIG_ONE_SHOT));
   r.turn(side_b);
   b.light(r.seg, TOP, 10);
   // The last guard breaks open into two drones.
@@ -389,15 +431,109 @@ Level build(const Plan& p) {
 }
 
 // Mission file lines end in a bare line feed.
-std::vector<uint8_t> text_bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> text_bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 const Plan* kit_plans() {
   //            file           name                           wall floor ceil accent ambient
   static const Plan plans[] = {
-      {"k2kit-1.rl2", "Kit Mine 1: Ore Works", 0, 7, 8, 3, 0.2, 40, 24, 40, RIGHT, true, 60, 30, 60, 8, 40, 3, true, 45, R_HULK, false, true, false},
-      {"k2kit-2.rl2", "Kit Mine 2: Cold Wells", 4, 5, 8, 1, 0.16, 30, 30, 50, LEFT, false, 50, 40, 70, 12, 36, 4, false, 40, R_CLAW, true, false, false},
-      {"k2kit-3.rl2", "Kit Mine 3: The Deep Core", 2, 7, 5, 3, 0.14, 50, 20, 30, RIGHT, false, 70, 30, 50, 16, 44, 5, false, 35, R_GUNNER, false, false, true},
-      {"k2kit-s.rl2", "Kit Secret: Hidden Vault", 1, 6, 8, 0, 0.22, 30, 20, 30, LEFT, true, 40, 26, 40, 6, 36, 2, false, 30, R_SNIPER, false, true, false},
+      {"k2kit-1.rl2",
+       "Kit Mine 1: Ore Works",
+       0,
+       7,
+       8,
+       3,
+       0.2,
+       40,
+       24,
+       40,
+       RIGHT,
+       true,
+       60,
+       30,
+       60,
+       8,
+       40,
+       3,
+       true,
+       45,
+       R_HULK,
+       false,
+       true,
+       false},
+      {"k2kit-2.rl2",
+       "Kit Mine 2: Cold Wells",
+       4,
+       5,
+       8,
+       1,
+       0.16,
+       30,
+       30,
+       50,
+       LEFT,
+       false,
+       50,
+       40,
+       70,
+       12,
+       36,
+       4,
+       false,
+       40,
+       R_CLAW,
+       true,
+       false,
+       false},
+      {"k2kit-3.rl2",
+       "Kit Mine 3: The Deep Core",
+       2,
+       7,
+       5,
+       3,
+       0.14,
+       50,
+       20,
+       30,
+       RIGHT,
+       false,
+       70,
+       30,
+       50,
+       16,
+       44,
+       5,
+       false,
+       35,
+       R_GUNNER,
+       false,
+       false,
+       true},
+      {"k2kit-s.rl2",
+       "Kit Secret: Hidden Vault",
+       1,
+       6,
+       8,
+       0,
+       0.22,
+       30,
+       20,
+       30,
+       LEFT,
+       true,
+       40,
+       26,
+       40,
+       6,
+       36,
+       2,
+       false,
+       30,
+       R_SNIPER,
+       false,
+       true,
+       false},
   };
   return plans;
 }

@@ -16,16 +16,21 @@ V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V3 operator*(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double len(V3 a) { return std::sqrt(dot(a, a)); }
-V3 unit(V3 a) { double l = len(a); return l > 0 ? a * (1 / l) : V3{0, 0, 1}; }
+V3 unit(V3 a) {
+  double l = len(a);
+  return l > 0 ? a * (1 / l) : V3{0, 0, 1};
+}
 
 int rgb15(int r, int g, int b) { return (r & 31) << 10 | (g & 31) << 5 | (b & 31); }
 
 struct Poly {
-  std::vector<int> pts;   // indices into the submodel's own points
-  int tex = -1;           // texture index, or -1 for a flat colour
-  int colour = 0;         // 15-bit colour of a flat polygon
+  std::vector<int> pts;  // indices into the submodel's own points
+  int tex = -1;          // texture index, or -1 for a flat colour
+  int colour = 0;        // 15-bit colour of a flat polygon
 };
 
 struct Sub {
@@ -33,7 +38,7 @@ struct Sub {
   V3 offset{0, 0, 0};
   std::vector<V3> pts;
   std::vector<Poly> polys;
-  bool split = false;     // draw the polygons in two halves ordered by a plane
+  bool split = false;  // draw the polygons in two halves ordered by a plane
   V3 split_normal{1, 0, 0};
   V3 split_point{0, 0, 0};
   V3 plane_normal{0, 0, 1};
@@ -54,10 +59,14 @@ void add_box(Sub& s, V3 lo, V3 hi, double taper, int tex, int colour) {
   V3 c = (lo + hi) * 0.5;
   for (int i = 0; i < 8; i++) {
     double x = (i & 1) ? hi.x : lo.x, y = (i & 2) ? hi.y : lo.y, z = (i & 4) ? hi.z : lo.z;
-    if (i & 4) { x = c.x + (x - c.x) * taper; y = c.y + (y - c.y) * taper; }
+    if (i & 4) {
+      x = c.x + (x - c.x) * taper;
+      y = c.y + (y - c.y) * taper;
+    }
     s.pts.push_back({x, y, z});
   }
-  static const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  static const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   for (const auto& f : faces) {
     Poly p;
     for (int k : f) p.pts.push_back(base + k);
@@ -72,7 +81,8 @@ void add_diamond(Sub& s, V3 c, double r, double rz, int tex, int colour) {
   int base = static_cast<int>(s.pts.size());
   V3 p[6] = {{r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}, {0, 0, rz}, {0, 0, -rz}};
   for (V3 v : p) s.pts.push_back(c + v);
-  static const int faces[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+  static const int faces[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
+                                  {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
   for (const auto& f : faces) {
     Poly q;
     for (int k : f) q.pts.push_back(base + k);
@@ -147,7 +157,10 @@ struct Compiler {
   Blob stream(const Bytes& prefix, const std::vector<Node>& nodes, const Sub& s, int base) {
     Blob out;
     out.b = prefix;
-    struct Patch { size_t record, field; Blob blob; };
+    struct Patch {
+      size_t record, field;
+      Blob blob;
+    };
     std::vector<Patch> later;
     for (const Node& n : nodes) {
       size_t at = out.b.size();
@@ -206,7 +219,8 @@ struct Compiler {
       for (const Poly& p : s.polys) {
         Node pn(Node::POLY);
         pn.poly = &p;
-        (dot(centre_of(s, p) - s.split_point, s.split_normal) > 0 ? sort.front : sort.back).push_back(pn);
+        (dot(centre_of(s, p) - s.split_point, s.split_normal) > 0 ? sort.front : sort.back)
+            .push_back(pn);
       }
       body.push_back(sort);
     } else {
@@ -266,7 +280,9 @@ BuiltModel compile(Shape& sh) {
   // Bounds, radii and the world offset of each submodel.
   std::vector<V3> world(sh.subs.size());
   for (size_t i = 0; i < sh.subs.size(); i++)
-    world[i] = sh.subs[i].parent < 0 ? V3{0, 0, 0} : world[static_cast<size_t>(sh.subs[i].parent)] + sh.subs[i].offset;
+    world[i] = sh.subs[i].parent < 0
+                   ? V3{0, 0, 0}
+                   : world[static_cast<size_t>(sh.subs[i].parent)] + sh.subs[i].offset;
   Bytes& h = m.header;
   h.i32(m.submodels);
   h.i32(static_cast<int32_t>(m.code.size()));
@@ -306,9 +322,17 @@ BuiltModel compile(Shape& sh) {
     }
     h.fix(r);
   }
-  for (int i = 0; i < 10; i++) h.u8(i < m.submodels ? (sh.subs[static_cast<size_t>(i)].parent < 0 ? 0xff : sh.subs[static_cast<size_t>(i)].parent) : 0);
-  for (int i = 0; i < 10; i++) h.vec(smin[static_cast<size_t>(i)].x, smin[static_cast<size_t>(i)].y, smin[static_cast<size_t>(i)].z);
-  for (int i = 0; i < 10; i++) h.vec(smax[static_cast<size_t>(i)].x, smax[static_cast<size_t>(i)].y, smax[static_cast<size_t>(i)].z);
+  for (int i = 0; i < 10; i++)
+    h.u8(i < m.submodels
+             ? (sh.subs[static_cast<size_t>(i)].parent < 0 ? 0xff
+                                                           : sh.subs[static_cast<size_t>(i)].parent)
+             : 0);
+  for (int i = 0; i < 10; i++)
+    h.vec(smin[static_cast<size_t>(i)].x, smin[static_cast<size_t>(i)].y,
+          smin[static_cast<size_t>(i)].z);
+  for (int i = 0; i < 10; i++)
+    h.vec(smax[static_cast<size_t>(i)].x, smax[static_cast<size_t>(i)].y,
+          smax[static_cast<size_t>(i)].z);
   h.vec(mn.x, mn.y, mn.z);
   h.vec(mx.x, mx.y, mx.z);
   h.fix(model_r);
@@ -340,9 +364,9 @@ BuiltModel compile(Shape& sh) {
 Shape ship() {
   Shape s{"ship", {}, {"shipskin", "glowsk"}, {}, {}};
   Sub body;
-  add_box(body, {-3.5, -1.0, -4.0}, {-0.2, 1.0, 3.0}, 0.5, 0, 0);   // left half
-  add_box(body, {0.2, -1.0, -4.0}, {3.5, 1.0, 3.0}, 0.5, 0, 0);     // right half
-  body.polys[0].tex = 1;  // the engine ends glow
+  add_box(body, {-3.5, -1.0, -4.0}, {-0.2, 1.0, 3.0}, 0.5, 0, 0);  // left half
+  add_box(body, {0.2, -1.0, -4.0}, {3.5, 1.0, 3.0}, 0.5, 0, 0);    // right half
+  body.polys[0].tex = 1;                                           // the engine ends glow
   body.polys[6].tex = 1;
   body.split = true;
   body.split_normal = {1, 0, 0};
@@ -350,7 +374,7 @@ Shape ship() {
   // Lasers 0-3, missiles 4 and 5, the centre gun 6 at the nose, 7 under the
   // middle (bombs, big missiles).
   s.guns = {{3.0, -0.5, 2.5}, {-3.0, -0.5, 2.5}, {1.0, -0.8, 3.0}, {-1.0, -0.8, 3.0},
-            {0.5, -1.0, 2.0}, {-0.5, -1.0, 2.0}, {0, -0.6, 3.0}, {0, -1.0, 0}};
+            {0.5, -1.0, 2.0}, {-0.5, -1.0, 2.0}, {0, -0.6, 3.0},   {0, -1.0, 0}};
   s.gun_subs.assign(8, 0);
   return s;
 }
@@ -373,7 +397,8 @@ Shape robot(const std::string& name, const std::string& skin, double size, int a
     arm.offset = {side * size * 1.3, -size * 0.2, 0};
     arm.plane_point = {side * size * 1.02, 0, 0};
     arm.plane_normal = {side, 0, 0};
-    add_box(arm, {-size * 0.25, -size * 0.25, -size * 0.6}, {size * 0.25, size * 0.25, size * 0.9}, 0.6, 0, 0);
+    add_box(arm, {-size * 0.25, -size * 0.25, -size * 0.6}, {size * 0.25, size * 0.25, size * 0.9},
+            0.6, 0, 0);
     s.subs.push_back(arm);
     const int arm_sub = static_cast<int>(s.subs.size()) - 1;
     if (!barrels) {
@@ -386,7 +411,8 @@ Shape robot(const std::string& name, const std::string& skin, double size, int a
     barrel.offset = {0, 0, size * 0.9};
     barrel.plane_point = {0, 0, size * 0.92};
     barrel.plane_normal = {0, 0, 1};
-    add_box(barrel, {-size * 0.1, -size * 0.1, 0.05 * size}, {size * 0.1, size * 0.1, size * 0.7}, 0.5, 0, 0);
+    add_box(barrel, {-size * 0.1, -size * 0.1, 0.05 * size}, {size * 0.1, size * 0.1, size * 0.7},
+            0.5, 0, 0);
     s.subs.push_back(barrel);
     s.guns.push_back({0, 0, size * 0.7});
     s.gun_subs.push_back(arm_sub + 1);
@@ -415,8 +441,10 @@ Shape reactor(bool destroyed) {
   Sub core;
   double h = destroyed ? 1.5 : 5.0;
   add_box(core, {-5, -5, -5}, {5, -5 + 2 * h, 5}, destroyed ? 0.8 : 0.6, 0, 0);
-  if (!destroyed) add_diamond(core, {0, 7.5, 0}, 2.0, 1.4, 1, 0);
-  else core.polys[3].tex = -1, core.polys[3].colour = rgb15(6, 4, 4);
+  if (!destroyed)
+    add_diamond(core, {0, 7.5, 0}, 2.0, 1.4, 1, 0);
+  else
+    core.polys[3].tex = -1, core.polys[3].colour = rgb15(6, 4, 4);
   if (!destroyed) {
     core.split = true;
     core.split_normal = {0, 1, 0};

@@ -8,26 +8,28 @@
 
 namespace kit {
 
-struct V3 { double x, y, z; };
+struct V3 {
+  double x, y, z;
+};
 
 // One submodel as the model header and the model files describe it.
 struct BuiltSub {
-  int parent = -1;           // -1 for the root
-  V3 offset{0, 0, 0};        // position in the parent
-  V3 normal{0, 0, 1};        // the plane between it and its parent
+  int parent = -1;     // -1 for the root
+  V3 offset{0, 0, 0};  // position in the parent
+  V3 normal{0, 0, 1};  // the plane between it and its parent
   V3 point{0, 0, 0};
   double radius = 0;
-  int code_offset = 0;       // start of its stream in the byte code
+  int code_offset = 0;  // start of its stream in the byte code
   V3 min{0, 0, 0}, max{0, 0, 0};
 };
 
 struct BuiltModel {
   std::string name;
-  Bytes header;                        // 734 bytes
-  Bytes code;                          // the byte code
-  std::vector<std::string> textures;   // bitmap names, texture index order
+  Bytes header;                       // 734 bytes
+  Bytes code;                         // the byte code
+  std::vector<std::string> textures;  // bitmap names, texture index order
   int submodels = 0;
-  std::vector<V3> gun_points;          // for robots and the ship: in submodel space
+  std::vector<V3> gun_points;  // for robots and the ship: in submodel space
   std::vector<int> gun_submodels;
   double radius = 0;
   std::vector<BuiltSub> subs;

@@ -21,7 +21,8 @@ constexpr double PI = 3.14159265358979323846;
 struct Canvas {
   int w, h;
   std::vector<uint16_t> px;
-  Canvas(int width, int height, uint16_t colour = 0) : w(width), h(height), px(size_t(width * height), colour) {}
+  Canvas(int width, int height, uint16_t colour = 0)
+      : w(width), h(height), px(size_t(width * height), colour) {}
   void set(int x, int y, uint16_t c) {
     if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y * w + x)] = c;
   }
@@ -45,7 +46,8 @@ struct Canvas {
   }
   void line(int x0, int y0, int x1, int y1, uint16_t c) {
     int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int i = 0; i <= n; i++) set(x0 + (x1 - x0) * i / std::max(n, 1), y0 + (y1 - y0) * i / std::max(n, 1), c);
+    for (int i = 0; i <= n; i++)
+      set(x0 + (x1 - x0) * i / std::max(n, 1), y0 + (y1 - y0) * i / std::max(n, 1), c);
   }
 };
 
@@ -109,7 +111,8 @@ bool encode_frames(mvenc_movie& m, int frames, const std::vector<int16_t>& sound
     Canvas c(m.width, m.height);
     draw(f, c, pal, change);
     int due = sound.empty() ? 0 : sound_due(f, lead, total);
-    if (!mvenc_frame(m, c.px, change.count ? &change : nullptr, sound.data() + 2 * sent, due - sent)) {
+    if (!mvenc_frame(m, c.px, change.count ? &change : nullptr, sound.data() + 2 * sent,
+                     due - sent)) {
       std::fprintf(stderr, "kvx-datakit: movie frame %d: %s\n", f, m.error.c_str());
       return false;
     }
@@ -170,21 +173,24 @@ std::vector<uint8_t> datakit_intro_movie() {
   int total = sound_due(FRAMES - 1, 0, 1 << 30);
   std::vector<int16_t> sound = tone(440.0, 2.0, total, 0.5);
   std::vector<uint8_t> pal = base_palette();
-  bool ok = encode_frames(m, FRAMES, sound, 12, [&](int f, Canvas& c, std::vector<uint8_t>&, mvenc_palette& change) {
-    cycle_colours(pal, f);
-    if (f == 0) change = {0, 256, pal.data()};
-    else change = {240, 16, pal.data() + 3 * 240};
-    c.rect(0, 0, 320, 200, 2);
-    stars(c, 7);
-    c.rect(0, 150, 320, 50, 20);  // the ground
-    for (int x = 0; x < 320; x += 16) c.rect(x, 150, 8, 8, 24);
-    int band = std::max(56, 320 - 24 * f);
-    title(c, band, 40, 100);
-    int bx = 40 + (f * 7) % 200, by = 140 - std::abs(((f * 9) % 80) - 40);
-    c.disc(bx, by, 9, 60);
-    c.ring(260, 110, 14, 30, 16, 240);
-    c.line(0, 199, 319, 150 + f % 50, 120);
-  });
+  bool ok = encode_frames(m, FRAMES, sound, 12,
+                          [&](int f, Canvas& c, std::vector<uint8_t>&, mvenc_palette& change) {
+                            cycle_colours(pal, f);
+                            if (f == 0)
+                              change = {0, 256, pal.data()};
+                            else
+                              change = {240, 16, pal.data() + 3 * 240};
+                            c.rect(0, 0, 320, 200, 2);
+                            stars(c, 7);
+                            c.rect(0, 150, 320, 50, 20);  // the ground
+                            for (int x = 0; x < 320; x += 16) c.rect(x, 150, 8, 8, 24);
+                            int band = std::max(56, 320 - 24 * f);
+                            title(c, band, 40, 100);
+                            int bx = 40 + (f * 7) % 200, by = 140 - std::abs(((f * 9) % 80) - 40);
+                            c.disc(bx, by, 9, 60);
+                            c.ring(260, 110, 14, 30, 16, 240);
+                            c.line(0, 199, 319, 150 + f % 50, 120);
+                          });
   return ok ? m.bytes : std::vector<uint8_t>{};
 }
 
@@ -195,16 +201,17 @@ std::vector<uint8_t> datakit_level_movie(int seed) {
   int total = sound_due(FRAMES - 1, 0, 1 << 30);
   std::vector<int16_t> sound = tone(330.0 + 110 * seed, 0.5, total, 0.3);
   std::vector<uint8_t> pal = base_palette();
-  bool ok = encode_frames(m, FRAMES, sound, 4, [&](int f, Canvas& c, std::vector<uint8_t>&, mvenc_palette& change) {
-    if (f == 0) change = {0, 256, pal.data()};
-    // A tunnel of nested frames rushing outwards.
-    for (int k = 0; k < 12; k++) {
-      int inset = ((k * 8 - f * 4 + 96) % 96);
-      c.rect(inset, inset * 200 / 320, 320 - 2 * inset, 200 - 2 * (inset * 200 / 320),
-             uint16_t(64 + (k * 5 + seed * 9) % 60));
-    }
-    stars(c, unsigned(seed + f));
-  });
+  bool ok = encode_frames(
+      m, FRAMES, sound, 4, [&](int f, Canvas& c, std::vector<uint8_t>&, mvenc_palette& change) {
+        if (f == 0) change = {0, 256, pal.data()};
+        // A tunnel of nested frames rushing outwards.
+        for (int k = 0; k < 12; k++) {
+          int inset = ((k * 8 - f * 4 + 96) % 96);
+          c.rect(inset, inset * 200 / 320, 320 - 2 * inset, 200 - 2 * (inset * 200 / 320),
+                 uint16_t(64 + (k * 5 + seed * 9) % 60));
+        }
+        stars(c, unsigned(seed + f));
+      });
   return ok ? m.bytes : std::vector<uint8_t>{};
 }
 
@@ -213,16 +220,18 @@ std::vector<uint8_t> datakit_robot_movie() {
   constexpr int FRAMES = 12;
   if (!mvenc_begin(m, 160, 120, false, TIMER_RATE, TIMER_SUBDIVISION, false, 320, 200)) return {};
   std::vector<uint8_t> pal = base_palette();
-  bool ok = encode_frames(m, FRAMES, {}, 0, [&](int f, Canvas& c, std::vector<uint8_t>&, mvenc_palette& change) {
-    if (f == 0) change = {0, 256, pal.data()};
-    c.rect(0, 0, 160, 120, 1);
-    c.rect(56, 40, 48, 48, 160);  // the body
-    c.rect(68, 52, 24, 8, 200);   // its eye
-    double a = 2 * PI * f / FRAMES;
-    int ex = 80 + int(std::lround(44 * std::cos(a))), ey = 64 + int(std::lround(44 * std::sin(a)));
-    c.line(80, 64, ex, ey, 110);
-    c.disc(ex, ey, 5, 124);
-  });
+  bool ok = encode_frames(m, FRAMES, {}, 0,
+                          [&](int f, Canvas& c, std::vector<uint8_t>&, mvenc_palette& change) {
+                            if (f == 0) change = {0, 256, pal.data()};
+                            c.rect(0, 0, 160, 120, 1);
+                            c.rect(56, 40, 48, 48, 160);  // the body
+                            c.rect(68, 52, 24, 8, 200);   // its eye
+                            double a = 2 * PI * f / FRAMES;
+                            int ex = 80 + int(std::lround(44 * std::cos(a))),
+                                ey = 64 + int(std::lround(44 * std::sin(a)));
+                            c.line(80, 64, ex, ey, 110);
+                            c.disc(ex, ey, 5, 124);
+                          });
   return ok ? m.bytes : std::vector<uint8_t>{};
 }
 

@@ -108,7 +108,8 @@ Bytes audio_segment(mvenc_movie& m, const int16_t* s, int n) {
 std::vector<Bytes> audio_segments(mvenc_movie& m, const int16_t* s, int n) {
   std::vector<Bytes> out;
   constexpr int MOST = 16000;
-  for (int done = 0; done < n; done += MOST) out.push_back(audio_segment(m, s + 2 * done, std::min(MOST, n - done)));
+  for (int done = 0; done < n; done += MOST)
+    out.push_back(audio_segment(m, s + 2 * done, std::min(MOST, n - done)));
   if (!out.empty() && !m.audio_started) {
     out.push_back(segment(OP_AUDIO_START, 0, {}));
     m.audio_started = true;
@@ -137,7 +138,11 @@ enum Order { FREE, LE, GT };
 class FrameCoder {
  public:
   FrameCoder(mvenc_movie& m, const std::vector<uint16_t>& target)
-      : m_(m), t_(target), w_(m.width), h_(m.height), wide_(m.true_colour),
+      : m_(m),
+        t_(target),
+        w_(m.width),
+        h_(m.height),
+        wide_(m.true_colour),
         mask_(m.true_colour ? 0x7fff : 0xff) {}
 
   bool run(const std::vector<int8_t>* forms, Bytes& map, Bytes& main, Bytes& motion) {
@@ -152,7 +157,8 @@ class FrameCoder {
         uint8_t pair = 0;
         for (int half = 0; half < 2; half++) {
           int bx = int(pos % w_) / 8, by = int(pos / w_) / 8;
-          int want = forms && !forms->empty() ? int((*forms)[size_t(by * xb + bx)]) : int(MVENC_AUTO);
+          int want =
+              forms && !forms->empty() ? int((*forms)[size_t(by * xb + bx)]) : int(MVENC_AUTO);
           // Code 6: four unchanged blocks, in the last block row only, where
           // the one block it leaves uncovered at the row's end is unchanged.
           bool skip_ok = half == 0 && r == yb - 1 && !skipped && p <= xb / 2 - 3 &&
@@ -195,16 +201,16 @@ class FrameCoder {
   uint16_t* prev_ = nullptr;
 
   static int code_of(int form) {
-    static constexpr int codes[MVENC_FORMS] = {0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 8, 8,
+    static constexpr int codes[MVENC_FORMS] = {0, 1, 2, 3, 4,  5,  6,  7,  7,  8,  8,  8,
                                                9, 9, 9, 9, 10, 10, 10, 11, 12, 13, 14, 15};
     return codes[form];
   }
 
   int cost(int form) const {
-    static constexpr int bytes8[MVENC_FORMS] = {0, 0, 1, 1, 1, 2, 0, 10, 4, 16, 12, 12,
-                                                20, 8, 12, 12, 32, 24, 24, 64, 16, 4, 1, 2};
-    static constexpr int bytes16[MVENC_FORMS] = {0, 0, 1, 1, 1, 2, 0, 12, 6, 24, 16, 16,
-                                                 24, 12, 16, 16, 48, 32, 32, 128, 32, 8, 2, 4};
+    static constexpr int bytes8[MVENC_FORMS] = {0,  0, 1,  1,  1,  2,  0,  10, 4,  16, 12, 12,
+                                                20, 8, 12, 12, 32, 24, 24, 64, 16, 4,  1,  2};
+    static constexpr int bytes16[MVENC_FORMS] = {0,  0,  1,  1,  1,  2,  0,  12,  6,  24, 16, 16,
+                                                 24, 12, 16, 16, 48, 32, 32, 128, 32, 8,  2,  4};
     return wide_ ? bytes16[form] : bytes8[form];
   }
 
@@ -316,8 +322,10 @@ class FrameCoder {
     if (a > z) std::swap(a, z);
     if (order == GT) {
       if (a == z) {
-        if (a == 0) z = 1;  // an unused colour above it
-        else a = 0;         // an unused colour below it
+        if (a == 0)
+          z = 1;  // an unused colour above it
+        else
+          a = 0;  // an unused colour below it
       }
       c[0] = z;  // the larger first
       c[1] = a;
@@ -336,8 +344,10 @@ class FrameCoder {
     pair(have.data(), k, first, c);
     if (n == 4) {
       size_t rest = have.size() - k;
-      if (rest == 0) pair(have.data(), k, second, c + 2);
-      else pair(have.data() + 2, rest, second, c + 2);
+      if (rest == 0)
+        pair(have.data(), k, second, c + 2);
+      else
+        pair(have.data() + 2, rest, second, c + 2);
     }
     return true;
   }
@@ -379,7 +389,8 @@ class FrameCoder {
   uint32_t quad_bits4(const Block& b, const uint16_t* c, int qx, int qy, Coded& o) const {
     uint32_t v = 0;
     for (int j = 0; j < 4; j++)
-      for (int i = 0; i < 4; i++) v |= uint32_t(idx(b, c, 4, qx + i, qy + j, o)) << (2 * (4 * j + i));
+      for (int i = 0; i < 4; i++)
+        v |= uint32_t(idx(b, c, 4, qx + i, qy + j, o)) << (2 * (4 * j + i));
     return v;
   }
   static void put32(Bytes& out, uint32_t v) {
@@ -503,11 +514,14 @@ class FrameCoder {
           unsigned bits = 0;
           for (int i = 0, f = 0; i < 8; i += sx[v], f++) {
             int x = idx(b, k, 4, i, j, c);
-            for (int e = 0; e < sx[v] * sy[v]; e++) c.out[8 * (j + e / sx[v]) + i + e % sx[v]] = k[x];
+            for (int e = 0; e < sx[v] * sy[v]; e++)
+              c.out[8 * (j + e / sx[v]) + i + e % sx[v]] = k[x];
             bits |= unsigned(x) << (2 * f);
           }
-          if (sx[v] == 1) put16(c.main, bits);
-          else c.main.push_back(uint8_t(bits));
+          if (sx[v] == 1)
+            put16(c.main, bits);
+          else
+            c.main.push_back(uint8_t(bits));
         }
         return true;
       }
@@ -574,8 +588,7 @@ class FrameCoder {
         put_colour(c.main, b.at(1, 0));
         std::copy(b.px, b.px + 64, c.out);
         return true;
-      default:
-        return false;
+      default: return false;
     }
   }
 };

@@ -47,13 +47,13 @@ struct mvenc_palette {
 struct mvenc_movie {
   int width = 0, height = 0;  // pixels, multiples of 16 and 8
   bool true_colour = false;
-  bool use_skip = true;       // code 6 in the last block row
+  bool use_skip = true;  // code 6 in the last block row
   bool audio = false;
-  std::vector<uint8_t> bytes;                // the movie file
-  std::vector<uint16_t> frame[2];           // the player's two buffers
+  std::vector<uint8_t> bytes;      // the movie file
+  std::vector<uint16_t> frame[2];  // the player's two buffers
   int current = 0;
   bool audio_started = false;
-  std::vector<int16_t> reconstruction;       // the decoded sound, interleaved
+  std::vector<int16_t> reconstruction;  // the decoded sound, interleaved
   long form_use[MVENC_FORMS] = {};
   int frames = 0;
   std::string error;
@@ -70,8 +70,8 @@ bool mvenc_begin(mvenc_movie& m, int width, int height, bool true_colour, uint32
 // cannot reproduce its block is replaced by the encoder's choice) and whether
 // to exchange the two buffers first.
 bool mvenc_frame(mvenc_movie& m, const std::vector<uint16_t>& pixels, const mvenc_palette* palette,
-                 const int16_t* samples, int sample_pairs, const std::vector<int8_t>* forms = nullptr,
-                 bool swap = true);
+                 const int16_t* samples, int sample_pairs,
+                 const std::vector<int8_t>* forms = nullptr, bool swap = true);
 // Sound without a frame (queued in chunks of its own).
 bool mvenc_sound(mvenc_movie& m, const int16_t* samples, int sample_pairs);
 void mvenc_end(mvenc_movie& m);

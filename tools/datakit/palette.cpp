@@ -50,7 +50,8 @@ palette make_palette(const std::array<hue, 8>& hues) {
       set(p, GREYS + h * HUE_STEPS + s, (c.r * k) * (1 - w) + 63 * w, (c.g * k) * (1 - w) + 63 * w,
           (c.b * k) * (1 - w) + 63 * w);
     }
-  const int pure[6][3] = {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 0}, {0, 63, 63}, {63, 0, 63}};
+  const int pure[6][3] = {{63, 0, 0},  {0, 63, 0},  {0, 0, 63},
+                          {63, 63, 0}, {0, 63, 63}, {63, 0, 63}};
   for (int i = 0; i < 6; i++) set(p, 248 + i, pure[i][0], pure[i][1], pure[i][2]);
   set(p, 254, 63, 0, 40);
   set(p, 255, 63, 0, 63);
@@ -79,9 +80,11 @@ bool write_palette(const std::string& dir, const std::string& name, const palett
         fade[n * 256 + c] = 255;
         continue;
       }
-      auto scaled = [&](int v) { return std::min(63, static_cast<int>(std::floor(v * n / 32.0 + 0.5))); };
-      fade[n * 256 + c] =
-          static_cast<uint8_t>(closest(p, scaled(p[c * 3]), scaled(p[c * 3 + 1]), scaled(p[c * 3 + 2])));
+      auto scaled = [&](int v) {
+        return std::min(63, static_cast<int>(std::floor(v * n / 32.0 + 0.5)));
+      };
+      fade[n * 256 + c] = static_cast<uint8_t>(
+          closest(p, scaled(p[c * 3]), scaled(p[c * 3 + 1]), scaled(p[c * 3 + 2])));
     }
   std::vector<uint8_t> data(p.begin(), p.end());
   data.insert(data.end(), fade.begin(), fade.end());
@@ -92,11 +95,23 @@ bool write_palette(const std::string& dir, const std::string& name, const palett
 
 bool write_palettes(const std::string& dir) {
   // The default palette: metals, rust, lava, moss, water, sky, violet, gold.
-  const std::array<hue, 8> mine = {{{48, 52, 63}, {60, 30, 14}, {63, 20, 4}, {30, 60, 18},
-                                    {10, 48, 56}, {22, 36, 63}, {46, 24, 63}, {63, 54, 16}}};
+  const std::array<hue, 8> mine = {{{48, 52, 63},
+                                    {60, 30, 14},
+                                    {63, 20, 4},
+                                    {30, 60, 18},
+                                    {10, 48, 56},
+                                    {22, 36, 63},
+                                    {46, 24, 63},
+                                    {63, 54, 16}}};
   // The second palette: colder rock, ice and acid, for other levels.
-  const std::array<hue, 8> cold = {{{40, 48, 63}, {52, 36, 28}, {63, 12, 24}, {18, 63, 40},
-                                    {4, 56, 63}, {12, 24, 63}, {38, 30, 63}, {56, 63, 30}}};
+  const std::array<hue, 8> cold = {{{40, 48, 63},
+                                    {52, 36, 28},
+                                    {63, 12, 24},
+                                    {18, 63, 40},
+                                    {4, 56, 63},
+                                    {12, 24, 63},
+                                    {38, 30, 63},
+                                    {56, 63, 30}}};
   return write_palette(dir, "default.256", make_palette(mine)) &&
          write_palette(dir, "durozi.256", make_palette(mine)) &&
          write_palette(dir, "frostbit.256", make_palette(cold));
@@ -105,8 +120,14 @@ bool write_palettes(const std::string& dir) {
 // The credits palette: the default palette's ramps tinted towards the night
 // sky, so that the star picture and the fonts are remapped to it.
 bool write_credits_palette(const std::string& dir) {
-  const std::array<hue, 8> night = {{{40, 44, 63}, {56, 30, 30}, {63, 24, 12}, {24, 52, 30},
-                                     {10, 40, 63}, {24, 30, 63}, {44, 24, 63}, {63, 52, 24}}};
+  const std::array<hue, 8> night = {{{40, 44, 63},
+                                     {56, 30, 30},
+                                     {63, 24, 12},
+                                     {24, 52, 30},
+                                     {10, 40, 63},
+                                     {24, 30, 63},
+                                     {44, 24, 63},
+                                     {63, 52, 24}}};
   return write_palette(dir, "credits.256", make_palette(night));
 }
 

@@ -49,7 +49,8 @@ double value_noise(int x, int y, int cell, uint32_t seed, int period = 0) {
       i %= period / cell;
       j %= period / cell;
     }
-    uint32_t v = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^ seed * 83492791u;
+    uint32_t v = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^
+                 seed * 83492791u;
     v ^= v >> 13;
     v *= 0x5bd1e995u;
     v ^= v >> 15;
@@ -76,7 +77,7 @@ double fractal(int x, int y, int cell, uint32_t seed, int period = 0) {
 int shade(double r, double g, double b, double t) {
   t = std::clamp(t, 0.0, 1.0);
   return near(static_cast<int>(r * t + 0.5), static_cast<int>(g * t + 0.5),
-                     static_cast<int>(b * t + 0.5));
+              static_cast<int>(b * t + 0.5));
 }
 
 void stars(image& im, uint32_t seed, int count) {
@@ -97,8 +98,7 @@ void stars(image& im, uint32_t seed, int count) {
 }
 
 // Big letters from a bitmap font, scaled by s, in a vertical colour ramp.
-void draw_title(image& im, const bdf_font& f, const std::string& text, int s,
-                int top) {
+void draw_title(image& im, const bdf_font& f, const std::string& text, int s, int top) {
   int w = static_cast<int>(text.size()) * f.width * s;
   int left = (im.w - w) / 2;
   for (size_t i = 0; i < text.size(); i++) {
@@ -123,12 +123,14 @@ image title_picture(const bdf_font& big, int w, int h) {
     for (int x = 0; x < w; x++) {
       double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
       if (d > r) {
-        if (d < r * 1.025) im.at(x, y) = static_cast<uint8_t>(shade(20, 30, 63, 1 - (d - r) / (r * 0.025)));
+        if (d < r * 1.025)
+          im.at(x, y) = static_cast<uint8_t>(shade(20, 30, 63, 1 - (d - r) / (r * 0.025)));
         continue;
       }
       double light = std::clamp(-(dx * 0.5 + dy * 0.85) / r, 0.0, 1.0);
       double n = fractal(x, y, std::max(4, w / 20), 5);
-      im.at(x, y) = static_cast<uint8_t>(shade(50 + 13 * n, 30 + 20 * n, 18, 0.15 + 0.85 * light * (0.6 + 0.4 * n)));
+      im.at(x, y) = static_cast<uint8_t>(
+          shade(50 + 13 * n, 30 + 20 * n, 18, 0.15 + 0.85 * light * (0.6 + 0.4 * n)));
     }
   int s = std::max(1, w / 96);
   draw_title(im, big, "KARVANE", s, h / 6);
@@ -146,8 +148,10 @@ image plate_picture(int w, int h, double r, double g, double b, uint32_t seed) {
       double grain = value_noise(x, y / 8 + 1, 2, seed + 9);
       double t = 0.22 + 0.3 * n + 0.06 * grain;
       int px = x % plate, py = y % (plate * 3 / 4);
-      if (px == 0 || py == 0) t *= 0.35;
-      else if (px == 1 || py == 1) t *= 1.5;
+      if (px == 0 || py == 0)
+        t *= 0.35;
+      else if (px == 1 || py == 1)
+        t *= 1.5;
       if ((px == 4 || px == plate - 4) && (py == 4 || py == plate * 3 / 4 - 4)) t = 0.9;  // rivets
       // Darker in the middle, so that text over it reads well.
       if (y >= h / 6 && y < h * 5 / 6 && x >= w / 8 && x < w * 7 / 8) t *= 0.6;
@@ -173,7 +177,8 @@ image map_picture(int w, int h) {
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       if (x % step == 0 || y % step == 0) im.at(x, y) = static_cast<uint8_t>(near(0, 6, 14));
-      if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) im.at(x, y) = static_cast<uint8_t>(near(10, 20, 40));
+      if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)
+        im.at(x, y) = static_cast<uint8_t>(near(10, 20, 40));
     }
   return im;
 }
@@ -186,8 +191,10 @@ image texture_picture(int kind) {
       double n = fractal(x, y, 16, 40 + kind);
       double t = 0.45 + 0.35 * n;
       int px = x % 32, py = y % 32;
-      if (px == 0 || py == 0) t = 0.2;
-      else if (px == 1 || py == 1) t = 0.85;
+      if (px == 0 || py == 0)
+        t = 0.2;
+      else if (px == 1 || py == 1)
+        t = 0.85;
       if ((px == 4 || px == 28) && (py == 4 || py == 28)) t = 1.0;
       int c;
       switch (kind) {
@@ -210,8 +217,10 @@ image tile_picture() {
     for (int x = 0; x < 64; x++) {
       double t = 0.25 + 0.3 * fractal(x, y, 16, 61, 64);
       int px = x % 32, py = y % 32;
-      if (px == 31 || py == 31) t *= 0.4;
-      else if (px == 0 || py == 0) t *= 1.6;
+      if (px == 31 || py == 31)
+        t *= 0.4;
+      else if (px == 0 || py == 0)
+        t *= 1.6;
       if ((px == 3 || px == 28) && (py == 3 || py == 28)) t = 0.8;
       im.at(x, y) = static_cast<uint8_t>(shade(40, 42, 46, t));
     }
@@ -234,8 +243,8 @@ std::vector<uint8_t> pcx_file(const image& im) {
   out.u16(0);
   out.zeros(48);
   out.u8(0);
-  out.u8(1);       // one plane
-  out.u16(im.w);   // bytes per line
+  out.u8(1);      // one plane
+  out.u16(im.w);  // bytes per line
   out.u16(0);
   out.zeros(58);
   for (int y = 0; y < im.h; y++) {
@@ -315,8 +324,8 @@ std::vector<uint8_t> iff_file(const image& im, bool planar, bool compress) {
   bmhd.u8(0);                 // no masking
   bmhd.u8(compress ? 1 : 0);  // ByteRun1 or none
   bmhd.u8(0);
-  bmhd.u16(0);                // transparent colour
-  bmhd.u8(5);                 // aspect 5:6, the 320 x 200 screen's pixels
+  bmhd.u16(0);  // transparent colour
+  bmhd.u8(5);   // aspect 5:6, the 320 x 200 screen's pixels
   bmhd.u8(6);
   bmhd.u16(320);
   bmhd.u16(200);
@@ -361,7 +370,8 @@ std::vector<uint8_t> iff_file(const image& im, bool planar, bool compress) {
 
 }  // namespace
 
-std::vector<uint8_t> iff_bytes(int w, int h, const std::vector<uint8_t>& px, bool planar, bool compress) {
+std::vector<uint8_t> iff_bytes(int w, int h, const std::vector<uint8_t>& px, bool planar,
+                               bool compress) {
   image im(w, h);
   im.px = px;
   return iff_file(im, planar, compress);
@@ -409,7 +419,8 @@ bool write_pictures(const std::string& outdir) {
       {"rbot063.bbm", 3, true, false},
   };
   for (const iff_item& t : iff)
-    if (!write_file(outdir, t.name, iff_file(texture_picture(t.kind), t.planar, t.compress))) return false;
+    if (!write_file(outdir, t.name, iff_file(texture_picture(t.kind), t.planar, t.compress)))
+      return false;
   return true;
 }
 

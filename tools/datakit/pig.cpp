@@ -22,7 +22,8 @@ bool write_archive(const std::string& dir, const std::string& name) {
     bool big = false;
     if ((flags & 8) && !rle_encode(bm, rle, big)) flags &= ~8;  // stays raw
     if (big) flags |= 0x20;
-    if (bm.w > 4095 || bm.h > 4095 || bm.frame > 63) die("bitmap does not fit its header: " + bm.name);
+    if (bm.w > 4095 || bm.h > 4095 || bm.frame > 63)
+      die("bitmap does not fit its header: " + bm.name);
     std::array<int, 256> count{};
     for (uint8_t p : bm.pixels) count[p]++;
     int avg = 0;
@@ -36,8 +37,10 @@ bool write_archive(const std::string& dir, const std::string& name) {
     head.u8(flags);
     head.u8(avg);
     head.i32(static_cast<int32_t>(data.size()));
-    if (flags & 8) data.bytes(rle.data(), rle.size());
-    else data.bytes(bm.pixels.data(), bm.pixels.size());
+    if (flags & 8)
+      data.bytes(rle.data(), rle.size());
+    else
+      data.bytes(bm.pixels.data(), bm.pixels.size());
   }
   head.append(data);
   return write_file(dir, name, head.b);
@@ -53,7 +56,8 @@ bool write_bitmap_archive(const std::string& dir) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
     std::string f = e.path().filename().string();
-    if (f.size() < 5 || f.substr(f.size() - 4) != ".256" || f == "default.256" || f == "durozi.256") continue;
+    if (f.size() < 5 || f.substr(f.size() - 4) != ".256" || f == "default.256" || f == "durozi.256")
+      continue;
     if (f.size() > 12) continue;  // an archive name must fit the game's 8.3 name fields
     palette_use(dir, f);
     bitmaps_redraw();

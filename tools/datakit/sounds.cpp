@@ -3,6 +3,8 @@
 // "KSND", version 1, the sound count, a 20-byte header per sound (name,
 // length, data length, offset into the data area), then the data area of
 // unsigned 8-bit samples. Also the game's sound numbering (Sound_map).
+#include "sounds.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include <iterator>
 
 #include "kit.h"
-#include "sounds.h"
 
 namespace kit {
 namespace {
@@ -19,12 +20,12 @@ namespace {
 // decay, tremolo.
 struct Recipe {
   const char* name;
-  double f0, f1;     // Hz, swept from f0 to f1
+  double f0, f1;  // Hz, swept from f0 to f1
   double seconds;
-  double noise;      // 0 tone .. 1 noise
-  double decay;      // exponential decay rate per second
-  double tremolo;    // Hz of amplitude modulation, 0 none
-  int wave;          // 0 sine, 1 square, 2 saw
+  double noise;    // 0 tone .. 1 noise
+  double decay;    // exponential decay rate per second
+  double tremolo;  // Hz of amplitude modulation, 0 none
+  int wave;        // 0 sine, 1 square, 2 saw
 };
 
 const Recipe Sounds[] = {
@@ -93,30 +94,41 @@ const Recipe Sounds[] = {
 // The game's sound numbers and the sound each plays; numbers not listed have
 // no sound (255). The last column tells whether the sound stays in the
 // low-memory set.
-struct Mapping { int number; const char* sound; bool low_memory; };
+struct Mapping {
+  int number;
+  const char* sound;
+  bool low_memory;
+};
 const Mapping Sound_numbers[] = {
-    {0, "hitplyr", true},    {2, "hitrobot", true},  {3, "explode1", true},  {11, "explode1", true},
-    {17, "bump", true},      {20, "hitrobot", true}, {21, "lava", true},     {26, "pickup", true},
-    {27, "hitwall", true},   {30, "hitwall", true},  {31, "explode2", true}, {32, "siren", true},
-    {33, "explode2", true},  {34, "noselect", true}, {35, "hitrobot", true}, {39, "select", true},
-    {40, "bump", true},      {41, "hitwall", true},  {42, "hum", false},     {43, "ffoff", true},
-    {47, "doorop", true},    {48, "doorcls", true},  {50, "beep", true},     {51, "beep", false},
-    {52, "pwrup", true},     {53, "pwrup", true},    {54, "key", true},      {55, "weapon", true},
-    {56, "pickup", true},    {57, "pickup", true},   {58, "gate", true},     {59, "materl", true},
-    {60, "laser", true},     {61, "vulcan", true},   {62, "transfer", true}, {63, "plasma", true},
-    {64, "fusion", true},    {65, "missile", true},  {66, "robshot", true},  {67, "flare", true},
-    {68, "missile", true},   {70, "bump", true},     {71, "hitplyr", true},  {91, "hostage", true},
-    {94, "ambient", false},  {95, "type", false},    {100, "count0", true},  {101, "count1", false},
-    {102, "count2", false},  {103, "count3", false}, {104, "count4", false}, {105, "count5", false},
-    {106, "count6", false},  {107, "count7", false}, {108, "count8", false}, {109, "count9", false},
-    {113, "alarm", true},    {114, "announce", true},   {122, "beep", true},    {150, "lava", true},
-    {151, "lava", true},     {152, "water", true},   {153, "water", false},  {154, "select", true},
-    {155, "select", true},   {156, "noselect", true},{157, "glass", true},   {158, "water", true},
-    {160, "cloak", true},    {161, "decloak", true}, {163, "decloak", true}, {180, "robsee", true},
-    {181, "robatk", true},   {182, "claw", true},    {183, "robsee", false}, {200, "cheat", true},
-    {222, "lava", true},     {223, "water", true},
-    {232, "water", true},    {233, "water", true},   {241, "transfer", true},{244, "steal", true},
-    {246, "ffoff", true},    {247, "engine", true},  {248, "burnend", true}, {249, "secret", true},
+    {0, "hitplyr", true},    {2, "hitrobot", true},  {3, "explode1", true},
+    {11, "explode1", true},  {17, "bump", true},     {20, "hitrobot", true},
+    {21, "lava", true},      {26, "pickup", true},   {27, "hitwall", true},
+    {30, "hitwall", true},   {31, "explode2", true}, {32, "siren", true},
+    {33, "explode2", true},  {34, "noselect", true}, {35, "hitrobot", true},
+    {39, "select", true},    {40, "bump", true},     {41, "hitwall", true},
+    {42, "hum", false},      {43, "ffoff", true},    {47, "doorop", true},
+    {48, "doorcls", true},   {50, "beep", true},     {51, "beep", false},
+    {52, "pwrup", true},     {53, "pwrup", true},    {54, "key", true},
+    {55, "weapon", true},    {56, "pickup", true},   {57, "pickup", true},
+    {58, "gate", true},      {59, "materl", true},   {60, "laser", true},
+    {61, "vulcan", true},    {62, "transfer", true}, {63, "plasma", true},
+    {64, "fusion", true},    {65, "missile", true},  {66, "robshot", true},
+    {67, "flare", true},     {68, "missile", true},  {70, "bump", true},
+    {71, "hitplyr", true},   {91, "hostage", true},  {94, "ambient", false},
+    {95, "type", false},     {100, "count0", true},  {101, "count1", false},
+    {102, "count2", false},  {103, "count3", false}, {104, "count4", false},
+    {105, "count5", false},  {106, "count6", false}, {107, "count7", false},
+    {108, "count8", false},  {109, "count9", false}, {113, "alarm", true},
+    {114, "announce", true}, {122, "beep", true},    {150, "lava", true},
+    {151, "lava", true},     {152, "water", true},   {153, "water", false},
+    {154, "select", true},   {155, "select", true},  {156, "noselect", true},
+    {157, "glass", true},    {158, "water", true},   {160, "cloak", true},
+    {161, "decloak", true},  {163, "decloak", true}, {180, "robsee", true},
+    {181, "robatk", true},   {182, "claw", true},    {183, "robsee", false},
+    {200, "cheat", true},    {222, "lava", true},    {223, "water", true},
+    {232, "water", true},    {233, "water", true},   {241, "transfer", true},
+    {244, "steal", true},    {246, "ffoff", true},   {247, "engine", true},
+    {248, "burnend", true},  {249, "secret", true},
 };
 
 std::vector<uint8_t> synthesise(const Recipe& r, int rate) {
@@ -130,7 +142,9 @@ std::vector<uint8_t> synthesise(const Recipe& r, int rate) {
     double f = r.f0 + (r.f1 - r.f0) * u;
     phase += f / rate;
     phase -= std::floor(phase);
-    double tone = r.wave == 0 ? std::sin(phase * 6.283185307179586) : r.wave == 1 ? (phase < 0.5 ? 0.8 : -0.8) : 2 * phase - 1;
+    double tone = r.wave == 0   ? std::sin(phase * 6.283185307179586)
+                  : r.wave == 1 ? (phase < 0.5 ? 0.8 : -0.8)
+                                : 2 * phase - 1;
     // Noise held for a fixed time so that both rates sound alike.
     if (i % (rate / 11025 > 0 ? rate / 11025 : 1) == 0) {
       seed = seed * 1103515245u + 12345u;
@@ -178,7 +192,9 @@ void sound_maps(uint8_t map[254], uint8_t alt[254]) {
   for (const Mapping& m : Sound_numbers) {
     if (m.number < 0 || m.number >= 254) die("sound number out of range");
     map[m.number] = static_cast<uint8_t>(sound_index(m.sound));
-    alt[m.number] = static_cast<uint8_t>(m.low_memory ? m.number : 100 <= m.number && m.number <= 109 ? 100 : 255);
+    alt[m.number] = static_cast<uint8_t>(m.low_memory                         ? m.number
+                                         : 100 <= m.number && m.number <= 109 ? 100
+                                                                              : 255);
   }
 }
 
@@ -210,7 +226,8 @@ int pack_sounds(int argc, char** argv) {
       std::fprintf(stderr, "kvx-datakit: cannot read %s\n", arg.substr(eq + 1).c_str());
       return 1;
     }
-    all.emplace_back(arg.substr(0, eq), std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    all.emplace_back(arg.substr(0, eq),
+                     std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
   }
   std::string out = argv[2];
   size_t slash = out.find_last_of('/');

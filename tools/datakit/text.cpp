@@ -76,10 +76,14 @@ bool write_game_text(const std::string& dir) {
   for (const std::string& t : game_texts()) {
     std::string line;
     for (char c : t) {
-      if (c == '\n') line += "\\n";
-      else if (c == '\t') line += "\\t";
-      else if (c == '\\') line += "\\\\";
-      else line += c;
+      if (c == '\n')
+        line += "\\n";
+      else if (c == '\t')
+        line += "\\t";
+      else if (c == '\\')
+        line += "\\\\";
+      else
+        line += c;
     }
     texts.line(line);
   }

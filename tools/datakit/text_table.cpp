@@ -7,7 +7,10 @@
 
 namespace kit {
 namespace {
-struct Entry { int n; const char* text; };
+struct Entry {
+  int n;
+  const char* text;
+};
 const Entry Texts[] = {
     {0, "New Game"},
     {1, "High Scores"},

@@ -32,12 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
   fuzz::run([&] {
     args_init(static_cast<int>(words.size()), argv.data());
-    fuzz::require(Num_args >= 0 && Num_args <= MAX_ARGS && Args[Num_args] == nullptr, "arguments out of bounds");
+    fuzz::require(Num_args >= 0 && Num_args <= MAX_ARGS && Args[Num_args] == nullptr,
+                  "arguments out of bounds");
     for (int i = 0; i < Num_args; i++) {
       fuzz::require(Args[i] != nullptr, "a missing argument");
       const int found = args_find(Args[i]);
       // The first entry equal to it, or 0 for the program name itself.
-      fuzz::require(found <= i && (found > 0 || str_icmp(Args[0], Args[i]) == 0), "an argument found elsewhere");
+      fuzz::require(found <= i && (found > 0 || str_icmp(Args[0], Args[i]) == 0),
+                    "an argument found elsewhere");
       (void)args_value(Args[i]);
     }
     int w = 0, h = 0;

@@ -26,9 +26,9 @@ const angles Views[] = {
 };
 
 // Joint angles for every submodel and the two glow values.
-const angles Joints[MAX_SUBMODELS] = {{0x100, 0, 0},    {0, 0x800, 0},  {0, 0, 0x1000}, {0x2000, 0, 0},
-                                      {0, 0x3000, 0},   {0, 0, 0x4000}, {0x5000, 0, 0}, {0, 0x6000, 0},
-                                      {0, 0, 0x7000},   {0x1111, 0x2222, 0x3333}};
+const angles Joints[MAX_SUBMODELS] = {
+    {0x100, 0, 0},  {0, 0x800, 0},  {0, 0, 0x1000}, {0x2000, 0, 0}, {0, 0x3000, 0},
+    {0, 0, 0x4000}, {0x5000, 0, 0}, {0, 0x6000, 0}, {0, 0, 0x7000}, {0x1111, 0x2222, 0x3333}};
 const fix Glow[2] = {F1_0 / 2, F1_0};
 }  // namespace
 
@@ -45,7 +45,8 @@ void draw_models(int first) {
   for (int n = first; n < Num_polygon_models; n++) {
     const polygon_model& pm = Polygon_model_table[n];
     const fix distance = std::max(fix_mul(pm.rad, fl2f(1.7)), F1_0);
-    const uint32_t all = pm.n_models >= 1 && pm.n_models <= MAX_SUBMODELS ? (1u << pm.n_models) - 1 : 1;
+    const uint32_t all =
+        pm.n_models >= 1 && pm.n_models <= MAX_SUBMODELS ? (1u << pm.n_models) - 1 : 1;
     for (int round = 0; round < 2; round++)
       for (int v = 0; v < 4; v++) {
         // Whole from every side; all parts alone, and one part alone, from
@@ -60,7 +61,8 @@ void draw_models(int first) {
           matrix orient;
           angles_to_matrix(&orient, &Views[v]);
           const bool lit = (v + round) % 2 == 0;
-          polymodel_draw(&pos, &orient, lit ? Joints : nullptr, n, masks[k], F1_0, lit ? Glow : nullptr, nullptr, 0);
+          polymodel_draw(&pos, &orient, lit ? Joints : nullptr, n, masks[k], F1_0,
+                         lit ? Glow : nullptr, nullptr, 0);
           render3d_frame_end();
           require(Instance_depth == 0, "a model left an instance open");
           require(cv.intact(), "a model drew outside its canvas");

@@ -30,8 +30,8 @@ void check_exit_data() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     fuzz::gamedata_base();
-    for (const char* p : {"karvane2.hog", "ground1.bbm", "ground2.bbm", "height1.bbm", "height2.bbm",
-                          "height3.bbm", "planet1.bbm", "planet2.bbm"})
+    for (const char* p : {"karvane2.hog", "ground1.bbm", "ground2.bbm", "height1.bbm",
+                          "height2.bbm", "height3.bbm", "planet1.bbm", "planet2.bbm"})
       fuzz::copy_kit_file(p);
     fuzz::require(cfile_init_main_hog("karvane2.hog") == 1, "the kit's hog does not open");
     fuzz::require(read_level_file("k2kit-1.rl2") == LEVEL_READ_OK, "the kit's level does not load");

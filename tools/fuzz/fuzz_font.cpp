@@ -10,8 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   canvas_select(cv);
   font* f = font_load_memory("fuzz.fnt", data, size);
   if (!f) return 0;
-  static const char* const texts[] = {"Ab\x01\x05" "c\n\x02" "9d", "\x03\x01\x07x\x04y\x03", "\xE9\xFF\x80 \x01",
-                                      "one\ntwo\n\nthree"};
+  static const char* const texts[] = {
+      "Ab\x01\x05"
+      "c\n\x02"
+      "9d",
+      "\x03\x01\x07x\x04y\x03", "\xE9\xFF\x80 \x01", "one\ntwo\n\nthree"};
   for (const char* s : texts) {
     for (int bg : {-1, 3}) {
       canvas_set_font_colors(1, bg);

@@ -1,11 +1,12 @@
 // libFuzzer target: the input as a hog archive, used as the mission's hog;
 // every entry is opened by name and read whole, by lines, by bytes and
 // through seeks from each end.
+#include <strings.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -35,7 +36,8 @@ void read_entry(const char* name, int expected_length) {
       const int offset = t - base;
       if (cfile_seek(f, offset, whence) == 0) {
         fuzz::require(t >= 0 && t <= length && cfile_tell(f) == t, "a seek landed elsewhere");
-        if (t < length) fuzz::require(cfile_getc(f) == whole[static_cast<size_t>(t)], "a seek read other bytes");
+        if (t < length)
+          fuzz::require(cfile_getc(f) == whole[static_cast<size_t>(t)], "a seek read other bytes");
       } else {
         fuzz::require(cfile_tell(f) == before, "a failed seek moved");
       }
@@ -61,13 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hog_entry table[HOG_MAX_FILES];
     int count = 0;
     const int valid = cfile_read_hog_directory("fuzz.hog", table, &count);
-    fuzz::require(count >= 0 && count <= HOG_MAX_FILES && (valid || count == 0), "a directory count out of range");
+    fuzz::require(count >= 0 && count <= HOG_MAX_FILES && (valid || count == 0),
+                  "a directory count out of range");
     cfile_use_mission_hog("fuzz.hog");
     for (int i = 0; i < Mission_hog.count; i++) {
       const hog_entry& e = Mission_hog.entries[i];
       fuzz::require(e.name[HOG_NAME_SIZE - 1] == 0, "an entry name without its end");
       bool first = true;
-      for (int j = 0; j < i && first; j++) first = strcasecmp(Mission_hog.entries[j].name, e.name) != 0;
+      for (int j = 0; j < i && first; j++)
+        first = strcasecmp(Mission_hog.entries[j].name, e.name) != 0;
       read_entry(e.name, first ? e.length : -1);
     }
   });

@@ -14,18 +14,23 @@
 namespace {
 
 void check_tables() {
-  fuzz::require(Mission_last_level >= 0 && Mission_last_level <= MAX_LEVELS_PER_MISSION, "a level count out of range");
+  fuzz::require(Mission_last_level >= 0 && Mission_last_level <= MAX_LEVELS_PER_MISSION,
+                "a level count out of range");
   for (int i = 0; i < Mission_last_level; i++)
-    fuzz::require(strnlen(Mission_level_files[i], MISSION_LEVEL_NAME_SIZE) < MISSION_LEVEL_NAME_SIZE,
-                  "a level name without its end");
+    fuzz::require(
+        strnlen(Mission_level_files[i], MISSION_LEVEL_NAME_SIZE) < MISSION_LEVEL_NAME_SIZE,
+        "a level name without its end");
   const int secrets = -Mission_lowest_secret_level;
-  fuzz::require(secrets >= 0 && secrets <= MAX_SECRET_LEVELS_PER_MISSION, "a secret level count out of range");
+  fuzz::require(secrets >= 0 && secrets <= MAX_SECRET_LEVELS_PER_MISSION,
+                "a secret level count out of range");
   for (int i = 0; i < secrets; i++) {
-    fuzz::require(strnlen(Mission_secret_level_files[i], MISSION_LEVEL_NAME_SIZE) < MISSION_LEVEL_NAME_SIZE,
-                  "a secret level name without its end");
+    fuzz::require(
+        strnlen(Mission_secret_level_files[i], MISSION_LEVEL_NAME_SIZE) < MISSION_LEVEL_NAME_SIZE,
+        "a secret level name without its end");
     if (i < MAX_SECRET_BASE_LEVELS)
-      fuzz::require(Secret_level_base_levels[i] >= 1 && Secret_level_base_levels[i] <= Mission_last_level,
-                    "a secret level's base level out of range");
+      fuzz::require(
+          Secret_level_base_levels[i] >= 1 && Secret_level_base_levels[i] <= Mission_last_level,
+          "a secret level's base level out of range");
   }
   fuzz::require(strnlen(Briefing_file_name, MISSION_FILE_NAME_SIZE) < MISSION_FILE_NAME_SIZE &&
                     strnlen(Ending_file_name, MISSION_FILE_NAME_SIZE) < MISSION_FILE_NAME_SIZE,

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::init();
     for (const auto& f : std::filesystem::directory_iterator(fuzz::kit_dir())) {
       const std::string name = f.path().filename().string();
-      if (name.ends_with(".fnt") || name == "default.256" || name == "karvane.tex") fuzz::copy_kit_file(name);
+      if (name.ends_with(".fnt") || name == "default.256" || name == "karvane.tex")
+        fuzz::copy_kit_file(name);
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static char* argv[] = {program, nullptr};
     args_init(1, argv);
     game_text_load();
-    fuzz::require(video_init() == 0 && video_set_mode(SCREEN_MODE_320x200) == 0, "no headless display");
+    fuzz::require(video_init() == 0 && video_set_mode(SCREEN_MODE_320x200) == 0,
+                  "no headless display");
     palette_load_file("default.256");
     canvas_select(nullptr);
     game_fonts_load();
@@ -52,10 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file("fuzz.plr", data, size);
   fuzz::require(key_script_set("<ENTER>") == 1, "no key for the message box");
   if (fuzz::run(player_file_read)) {
-    fuzz::require(Highest_level_count >= 0 && Highest_level_count <= MAX_HIGHEST_LEVELS, "a level count out of range");
+    fuzz::require(Highest_level_count >= 0 && Highest_level_count <= MAX_HIGHEST_LEVELS,
+                  "a level count out of range");
     for (int i = 0; i < Highest_level_count; i++)
-      fuzz::require(strnlen(Highest_levels[i].mission, HIGHEST_LEVEL_NAME_SIZE) < HIGHEST_LEVEL_NAME_SIZE,
-                    "a mission name without its end");
+      fuzz::require(
+          strnlen(Highest_levels[i].mission, HIGHEST_LEVEL_NAME_SIZE) < HIGHEST_LEVEL_NAME_SIZE,
+          "a mission name without its end");
     fuzz::require(strnlen(Guidebot_name, GUIDEBOT_NAME_SIZE) < GUIDEBOT_NAME_SIZE &&
                       strnlen(Guidebot_name_saved, GUIDEBOT_NAME_SIZE) < GUIDEBOT_NAME_SIZE,
                   "a guide-bot name without its end");

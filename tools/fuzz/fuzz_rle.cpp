@@ -4,9 +4,9 @@
 // leading total size is made the data's own length as the archive's reader
 // makes sure it is. Each decoder writes into buffers of exactly the size it
 // is given.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -48,7 +48,8 @@ void decode_everywhere(const bitmap& bm) {
   }
   if (bm.w > 0 && bm.h > 0) {
     for (int y = 0; y < bm.h && y < 30; y += 5)
-      rle_decode_segment_generic(&cv.get()->bm, 0, y, rle_find_line(&bm, y), 0, std::min<int>(bm.w, 40) - 1);
+      rle_decode_segment_generic(&cv.get()->bm, 0, y, rle_find_line(&bm, y), 0,
+                                 std::min<int>(bm.w, 40) - 1);
     bitmap* expanded = rle_cache_get_expanded(&bm);
     const fix corners[6] = {-F1_0 * 3, F1_0 * 2, 0, 0, F1_0 * 50, F1_0 * 33};
     bitmap_draw_scaled(expanded, corners);
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::init();
   if (size < PREFIX + 4) return 0;
   const int w = (data[0] | data[1] << 8) % 700, h = data[2];
-  const uint8_t flags = BITMAP_RLE | (data[3] & (BITMAP_RLE_BIG | BITMAP_TRANSPARENT | BITMAP_SUPER_TRANSPARENT));
+  const uint8_t flags =
+      BITMAP_RLE | (data[3] & (BITMAP_RLE_BIG | BITMAP_TRANSPARENT | BITMAP_SUPER_TRANSPARENT));
   const size_t total = size - PREFIX;
   const size_t table = static_cast<size_t>(h) * (flags & BITMAP_RLE_BIG ? 2 : 1);
   if (total < 4 + table) return 0;  // the archive refuses these
@@ -74,15 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // gives it).
     std::vector<uint8_t> bytes(total + 2 * total + table + 8);
     std::memcpy(bytes.data(), data + PREFIX, total);
-    for (int k = 0; k < 4; k++) bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(total >> (8 * k));
+    for (int k = 0; k < 4; k++)
+      bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(total >> (8 * k));
     bitmap bm{};
     bitmap_init(&bm, BITMAP_LINEAR, 0, 0, w, h, w, bytes.data());
     bm.flags = flags;
     fuzz::require(rle_data_size(&bm) == total, "the run-length size is not the data's");
     rle_cache_clear();
-    const int rewritten = pass == 0 ? 1 : pass == 1 ? rle_exchange_colors_0_255(&bm) : rle_recolor(&bm, recolour);
+    const int rewritten = pass == 0   ? 1
+                          : pass == 1 ? rle_exchange_colors_0_255(&bm)
+                                      : rle_recolor(&bm, recolour);
     if (!rewritten) continue;
-    fuzz::require(rle_data_size(&bm) != 0 && rle_data_size(&bm) <= bytes.size(), "a rewrite outgrew its room");
+    fuzz::require(rle_data_size(&bm) != 0 && rle_data_size(&bm) <= bytes.size(),
+                  "a rewrite outgrew its room");
     decode_everywhere(bm);
   }
   rle_cache_clear();

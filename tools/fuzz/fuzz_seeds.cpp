@@ -51,10 +51,12 @@ std::vector<entry> hog_entries(const bytes& hog) {
   if (hog.size() < 3 || std::memcmp(hog.data(), "KHF", 3) != 0) return out;
   for (size_t p = 3; p + 17 <= hog.size();) {
     const char* name = reinterpret_cast<const char*>(hog.data() + p);
-    const uint32_t len = hog[p + 13] | hog[p + 14] << 8 | hog[p + 15] << 16 | static_cast<uint32_t>(hog[p + 16]) << 24;
+    const uint32_t len = hog[p + 13] | hog[p + 14] << 8 | hog[p + 15] << 16 |
+                         static_cast<uint32_t>(hog[p + 16]) << 24;
     if (len > hog.size() - p - 17) break;
-    out.push_back({std::string(name, strnlen(name, 13)), bytes(hog.begin() + static_cast<std::ptrdiff_t>(p + 17),
-                                                              hog.begin() + static_cast<std::ptrdiff_t>(p + 17 + len))});
+    out.push_back({std::string(name, strnlen(name, 13)),
+                   bytes(hog.begin() + static_cast<std::ptrdiff_t>(p + 17),
+                         hog.begin() + static_cast<std::ptrdiff_t>(p + 17 + len))});
     p += 17 + len;
   }
   return out;
@@ -82,20 +84,23 @@ void hog_seeds(const std::string& kit) {
   std::vector<const entry*> small;
   std::vector<entry> all;
   for (const auto& f : std::filesystem::directory_iterator(kit))
-    if (has_extension(f.path().filename().string(), ".hog") || has_extension(f.path().filename().string(), ".mn2")) {
+    if (has_extension(f.path().filename().string(), ".hog") ||
+        has_extension(f.path().filename().string(), ".mn2")) {
       std::vector<entry> e = hog_entries(read_file(f.path().string()));
       all.insert(all.end(), std::make_move_iterator(e.begin()), std::make_move_iterator(e.end()));
     }
   for (const entry& e : all) {
-    if (has_extension(e.name, ".rl2") || has_extension(e.name, ".sl2")) write_seed("fuzz_level", e.name, e.data);
+    if (has_extension(e.name, ".rl2") || has_extension(e.name, ".sl2"))
+      write_seed("fuzz_level", e.name, e.data);
     if (has_extension(e.name, ".mn2")) write_seed("fuzz_mission", e.name, e.data);
     if (has_extension(e.name, ".sng")) write_seed("fuzz_songs", e.name, e.data);
     if (e.data.size() < 30000) small.push_back(&e);
   }
   // Hogs of a few of the small entries each, and an empty one.
   for (size_t i = 0; i < small.size(); i += 3) {
-    std::vector<const entry*> some(small.begin() + static_cast<std::ptrdiff_t>(i),
-                                   small.begin() + static_cast<std::ptrdiff_t>(std::min(i + 3, small.size())));
+    std::vector<const entry*> some(
+        small.begin() + static_cast<std::ptrdiff_t>(i),
+        small.begin() + static_cast<std::ptrdiff_t>(std::min(i + 3, small.size())));
     write_seed("fuzz_hog", "seed" + std::to_string(i / 3) + ".hog", make_hog(some));
   }
   write_seed("fuzz_hog", "empty.hog", make_hog({}));
@@ -115,7 +120,8 @@ void rle_seeds(const std::string& kit) {
     const bitmap& bm = Piggy_bitmaps[i];
     const uint32_t size = rle_data_size(&bm);
     if (size == 0) continue;
-    bytes b{static_cast<uint8_t>(bm.w), static_cast<uint8_t>(bm.w >> 8), static_cast<uint8_t>(bm.h), bm.flags};
+    bytes b{static_cast<uint8_t>(bm.w), static_cast<uint8_t>(bm.w >> 8), static_cast<uint8_t>(bm.h),
+            bm.flags};
     b.insert(b.end(), bm.data, bm.data + size);
     write_seed("fuzz_rle", "bitmap" + std::to_string(i), b);
   }

@@ -29,7 +29,9 @@ const std::string& init() {
   if (!Scratch.empty()) return Scratch;
   struct stat st;
   const char* base = std::getenv("KVX_FUZZ_SCRATCH");
-  std::string pattern = base && *base ? base : stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+  std::string pattern = base && *base                                       ? base
+                        : stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm"
+                                                                            : "/tmp";
   pattern += "/kvx_fuzz_XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back(0);
@@ -77,17 +79,24 @@ void copy_kit_file(const std::string& name) {
 }
 
 guarded_canvas::guarded_canvas(int w, int h)
-    : w_(w), h_(h), stride_(w + 2 * BORDER), buffer_(static_cast<size_t>(stride_) * (h + 2 * BORDER), GUARD) {
-  bitmap_init(&cv_.bm, BITMAP_LINEAR, 0, 0, w, h, stride_, buffer_.data() + BORDER * stride_ + BORDER);
+    : w_(w),
+      h_(h),
+      stride_(w + 2 * BORDER),
+      buffer_(static_cast<size_t>(stride_) * (h + 2 * BORDER), GUARD) {
+  bitmap_init(&cv_.bm, BITMAP_LINEAR, 0, 0, w, h, stride_,
+              buffer_.data() + BORDER * stride_ + BORDER);
 }
 
 bool guarded_canvas::intact() const {
   const std::vector<uint8_t> guard_row(static_cast<size_t>(stride_), GUARD);
-  auto guarded = [&](size_t at, size_t n) { return std::memcmp(buffer_.data() + at, guard_row.data(), n) == 0; };
+  auto guarded = [&](size_t at, size_t n) {
+    return std::memcmp(buffer_.data() + at, guard_row.data(), n) == 0;
+  };
   const size_t stride = static_cast<size_t>(stride_), rows = static_cast<size_t>(h_ + 2 * BORDER);
   for (size_t y = 0; y < rows; y++) {
     const bool inside = y >= BORDER && y < static_cast<size_t>(BORDER + h_);
-    if (inside ? !guarded(y * stride, BORDER) || !guarded(y * stride + BORDER + static_cast<size_t>(w_), BORDER)
+    if (inside ? !guarded(y * stride, BORDER) ||
+                     !guarded(y * stride + BORDER + static_cast<size_t>(w_), BORDER)
                : !guarded(y * stride, stride))
       return false;
   }
@@ -96,7 +105,8 @@ bool guarded_canvas::intact() const {
 
 void guarded_canvas::clear(uint8_t colour) {
   for (int y = 0; y < h_; y++)
-    std::memset(buffer_.data() + static_cast<size_t>(BORDER + y) * stride_ + BORDER, colour, static_cast<size_t>(w_));
+    std::memset(buffer_.data() + static_cast<size_t>(BORDER + y) * stride_ + BORDER, colour,
+                static_cast<size_t>(w_));
 }
 
 void require(bool ok, const char* what) {

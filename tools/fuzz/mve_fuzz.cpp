@@ -39,7 +39,9 @@ void palette(unsigned char* colours, int first, int count) {
   for (int i = 3 * first; i < 3 * (first + count); i++) sum = sum + colours[i];
 }
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24;
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   mve_sound_enable(size % 16 == 1 ? 1 : -1);
   if (mve_movie_begin(&in, -1, -1, 0) == 0) {
-    for (int frames = 0; frames < 5000 && !mve_movie_advance(); frames++) {}
+    for (int frames = 0; frames < 5000 && !mve_movie_advance(); frames++) {
+    }
     mve_movie_finish();
   }
   return 0;

@@ -25,12 +25,14 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < px.size(); i++)
           px[i] = uint16_t((i / 3 + size_t(f)) % (wide ? 0x7fff : 200) * (rng() % 3 == 0));
         std::vector<int8_t> forms(8);
-        for (size_t b = 0; b < forms.size(); b++) forms[b] = int8_t((b + size_t(5 * f)) % MVENC_FORMS);
+        for (size_t b = 0; b < forms.size(); b++)
+          forms[b] = int8_t((b + size_t(5 * f)) % MVENC_FORMS);
         mvenc_palette pal{16 * f, 16, rgb.data()};
         if (!mvenc_frame(m, px, &pal, samples.data() + 100 * f, 50, &forms, f % 2 == 0)) return 1;
       }
       mvenc_end(m);
-      std::string name = std::string(argv[1]) + "/seed-" + std::to_string(wide ? 16 : 8) + (sound ? "-sound" : "") + ".mve";
+      std::string name = std::string(argv[1]) + "/seed-" + std::to_string(wide ? 16 : 8) +
+                         (sound ? "-sound" : "") + ".mve";
       std::ofstream out(name, std::ios::binary);
       out.write(reinterpret_cast<const char*>(m.bytes.data()), std::streamsize(m.bytes.size()));
       written += bool(out);

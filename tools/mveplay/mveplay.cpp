@@ -62,7 +62,8 @@ void put_block(int x, int y, int s, Uint32 c, int bytes) {
   }
 }
 
-void show_frame(unsigned char* pixels, int bw, int bh, int sx, int sy, int w, int h, int dx, int dy) {
+void show_frame(unsigned char* pixels, int bw, int bh, int sx, int sy, int w, int h, int dx,
+                int dy) {
   if (!Screen) {
     const int sw = Mve_screen_width > 0 ? Mve_screen_width : bw;
     const int sh = Mve_screen_height > 0 ? Mve_screen_height : bh;
@@ -173,13 +174,18 @@ int main(int argc, char** argv) {
   const char* file = nullptr;
   const char* movie = nullptr;
   for (int i = 1; i < argc; i++) {
-    if (!std::strcmp(argv[i], "-nosound")) sound = false;
-    else if (!std::strcmp(argv[i], "-loop")) loop = true;
+    if (!std::strcmp(argv[i], "-nosound"))
+      sound = false;
+    else if (!std::strcmp(argv[i], "-loop"))
+      loop = true;
     else if (!std::strcmp(argv[i], "-list"))
       list = true;
-    else if (!std::strcmp(argv[i], "-frames") && i + 1 < argc) limit = std::atol(argv[++i]);
-    else if (!file) file = argv[i];
-    else movie = argv[i];
+    else if (!std::strcmp(argv[i], "-frames") && i + 1 < argc)
+      limit = std::atol(argv[++i]);
+    else if (!file)
+      file = argv[i];
+    else
+      movie = argv[i];
   }
   if (!file || (list && movie)) {
     std::fprintf(
@@ -248,7 +254,8 @@ int main(int argc, char** argv) {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) stop = true;
+      if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
+        stop = true;
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_p) {
         paused = !paused;
         mve_clock_hold();

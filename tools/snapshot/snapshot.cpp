@@ -140,14 +140,15 @@ void snapshot_model(int n, canvas* shot) {
   std::snprintf(file, sizeof file, "model%03d.ppm", n);
   if (!write_ppm(file, &shot->bm)) error_exit(1);
   std::printf("model %d %s textures %d radius %.2f pixels %d %d %d %d\n", n,
-              Polygon_model_names[n][0] ? Polygon_model_names[n] : "-", pm.n_textures, f2fl(pm.rad), drawn[0],
-              drawn[1], drawn[2], drawn[3]);
+              Polygon_model_names[n][0] ? Polygon_model_names[n] : "-", pm.n_textures, f2fl(pm.rad),
+              drawn[0], drawn[1], drawn[2], drawn[3]);
 }
 
 bool is_overlay(int t) {
   const bitmap_ref ref = Texture_bitmaps[t];
   if (ref == 0 || ref >= Piggy_bitmap_count) return false;
-  const int flags = Piggy_bitmap_offsets[ref] ? Piggy_bitmap_stored_flags[ref] : Piggy_bitmaps[ref].flags;
+  const int flags =
+      Piggy_bitmap_offsets[ref] ? Piggy_bitmap_stored_flags[ref] : Piggy_bitmaps[ref].flags;
   return flags & (BITMAP_TRANSPARENT | BITMAP_SUPER_TRANSPARENT);
 }
 
@@ -175,7 +176,8 @@ void snapshot_merged_textures() {
     char file[32];
     std::snprintf(file, sizeof file, "texmerge%03d.ppm", t);
     if (!write_ppm(file, &strip->bm)) error_exit(1);
-    std::printf("merged %d %s over %d %s pixels %d %d %d %d\n", t, Piggy_bitmap_names[Texture_bitmaps[t]], base,
+    std::printf("merged %d %s over %d %s pixels %d %d %d %d\n", t,
+                Piggy_bitmap_names[Texture_bitmaps[t]], base,
                 Piggy_bitmap_names[Texture_bitmaps[base]], drawn[0], drawn[1], drawn[2], drawn[3]);
   }
   canvas_free(strip);

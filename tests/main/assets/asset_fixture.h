@@ -22,8 +22,14 @@ namespace fixture {
 
 struct Bytes {
   std::vector<uint8_t> b;
-  Bytes& u8(int v) { b.push_back(static_cast<uint8_t>(v)); return *this; }
-  Bytes& u16(int v) { u8(v & 0xff); return u8((v >> 8) & 0xff); }
+  Bytes& u8(int v) {
+    b.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
+  Bytes& u16(int v) {
+    u8(v & 0xff);
+    return u8((v >> 8) & 0xff);
+  }
   Bytes& i32(int64_t v) {
     uint32_t u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; i++) u8(static_cast<int>((u >> (8 * i)) & 0xff));
@@ -33,8 +39,14 @@ struct Bytes {
     for (size_t i = 0; i < n; i++) u8(i < std::strlen(s) ? s[i] : 0);
     return *this;
   }
-  Bytes& zeros(size_t n) { b.insert(b.end(), n, 0); return *this; }
-  Bytes& append(const Bytes& o) { b.insert(b.end(), o.b.begin(), o.b.end()); return *this; }
+  Bytes& zeros(size_t n) {
+    b.insert(b.end(), n, 0);
+    return *this;
+  }
+  Bytes& append(const Bytes& o) {
+    b.insert(b.end(), o.b.begin(), o.b.end());
+    return *this;
+  }
   size_t size() const { return b.size(); }
   void poke(size_t at, int size, int64_t v) {
     uint64_t u = static_cast<uint64_t>(v);
@@ -49,7 +61,8 @@ class DataDir {
   const std::string& path() const { return path_; }
   void write(const std::string& name, const std::vector<uint8_t>& data) const {
     std::ofstream out(path_ + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
   }
   void write(const std::string& name, const std::string& text) const {
     write(name, std::vector<uint8_t>(text.begin(), text.end()));

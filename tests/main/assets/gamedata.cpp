@@ -17,7 +17,20 @@ using fixture::DataDir;
 namespace {
 
 // The record kinds of the file, with their sizes, in file order.
-enum Kind { TEXTURE, VCLIP, EFFECT, WALL_ANIM, ROBOT, JOINT, WEAPON, POWERUP, MODEL, SHIP, REACTOR, KIND_COUNT };
+enum Kind {
+  TEXTURE,
+  VCLIP,
+  EFFECT,
+  WALL_ANIM,
+  ROBOT,
+  JOINT,
+  WEAPON,
+  POWERUP,
+  MODEL,
+  SHIP,
+  REACTOR,
+  KIND_COUNT
+};
 const int Record_size[KIND_COUNT] = {20, 82, 130, 126, 480, 8, 125, 16, 734, 132, 200};
 
 struct Poke {
@@ -35,7 +48,8 @@ struct HamFile {
 // whose byte code is one end record. Version 2 files carry their sounds.
 HamFile ham(int version, const std::vector<Poke>& pokes) {
   Bytes rec[KIND_COUNT];
-  for (int k = 0; k < KIND_COUNT; k++) rec[k].zeros(static_cast<size_t>(k == WEAPON && version < 3 ? 118 : Record_size[k]));
+  for (int k = 0; k < KIND_COUNT; k++)
+    rec[k].zeros(static_cast<size_t>(k == WEAPON && version < 3 ? 118 : Record_size[k]));
   rec[MODEL].poke(0, 4, 1);  // one submodel
   rec[MODEL].poke(4, 4, 4);  // four bytes of byte code
   rec[MODEL].poke(452, 1, 0xff);
@@ -259,7 +273,8 @@ TEST_F(GameData, EveryRecordKindIsReadFieldByField) {
 }
 
 TEST_F(GameData, VersionTwoCarriesExitModelsWeaponDefaultsAndSounds) {
-  dir.write("karvane2.ham", ham(2, {{WEAPON, 116, 2, 1}}).bytes);  // picture at 116 in a short record
+  dir.write("karvane2.ham",
+            ham(2, {{WEAPON, 116, 2, 1}}).bytes);  // picture at 116 in a short record
   ASSERT_EQ(piggy_read_ham(), 1);
   EXPECT_EQ(Piggy_ham_version, 2);
   EXPECT_EQ(Exit_model, 5);
@@ -291,15 +306,25 @@ TEST_F(GameData, BadFilesAreFatalNamingTheTable) {
   const BadCase cases[] = {
       {"clip frames", {{VCLIP, 4, 4, 31}}, "Video_clips 0 has a frame count outside 0..30"},
       {"clip bitmap", {{VCLIP, 4, 4, 1}, {VCLIP, 18, 2, 9}}, "Video_clips 0 names a bitmap"},
-      {"wall anim frames", {{WALL_ANIM, 4, 2, 51}}, "Wall_animations 0 has a frame count outside 0..50"},
-      {"wall anim texture", {{WALL_ANIM, 4, 2, 1}, {WALL_ANIM, 6, 2, 3}}, "Wall_animations 0 shows a texture"},
+      {"wall anim frames",
+       {{WALL_ANIM, 4, 2, 51}},
+       "Wall_animations 0 has a frame count outside 0..50"},
+      {"wall anim texture",
+       {{WALL_ANIM, 4, 2, 1}, {WALL_ANIM, 6, 2, 3}},
+       "Wall_animations 0 shows a texture"},
       {"guns", {{ROBOT, 118, 1, 9}}, "Robot_info 0 has a gun count outside 0..8"},
-      {"gun submodel", {{ROBOT, 118, 1, 1}, {ROBOT, 100, 1, 1}}, "Robot_info 0 has a gun on a submodel"},
+      {"gun submodel",
+       {{ROBOT, 118, 1, 1}, {ROBOT, 100, 1, 1}},
+       "Robot_info 0 has a gun on a submodel"},
       {"joints", {{ROBOT, 296, 2, 2}}, "Robot_info 0 has joint poses outside Robot_joints"},
       {"joint submodel", {{ROBOT, 296, 2, 1}, {JOINT, 0, 2, 4}}, "Robot_joints 0 turns a submodel"},
-      {"submodels", {{MODEL, 0, 4, 11}}, "Polygon_model_table 0 has a submodel count outside 1..10"},
+      {"submodels",
+       {{MODEL, 0, 4, 11}},
+       "Polygon_model_table 0 has a submodel count outside 1..10"},
       {"simpler model", {{MODEL, 733, 1, 2}}, "Polygon_model_table 0 names a simpler model"},
-      {"model textures", {{MODEL, 730, 1, 2}}, "Polygon_model_table 0 uses textures past Object_bitmap_ptrs"},
+      {"model textures",
+       {{MODEL, 730, 1, 2}},
+       "Polygon_model_table 0 uses textures past Object_bitmap_ptrs"},
       {"effect texture", {{EFFECT, 90, 2, 4}}, "Effect_clips 0 animates a texture"},
       {"effect frames", {{EFFECT, 90, 2, 0}}, "Effect_clips 0 animates with no frames"},
       {"texture effect", {{TEXTURE, 12, 2, 3}}, "Texture_info 0 names an effect clip"},
@@ -360,12 +385,20 @@ TEST_F(GameData, ReferencesBesideTheRecordsAreFatalWhenOutOfRange) {
 }
 
 TEST_F(GameData, CountsBeyondTheirTablesAreFatal) {
-  const std::pair<const char*, int> tables[] = {
-      {"Texture_info", MAX_TEXTURES}, {"Sound_map", 254}, {"Video_clips", MAX_VCLIPS},
-      {"Effect_clips", MAX_EFFECTS}, {"Wall_animations", MAX_WALL_ANIMS}, {"Robot_info", MAX_ROBOT_TYPES},
-      {"Robot_joints", MAX_ROBOT_JOINTS}, {"Weapon_info", MAX_WEAPON_TYPES}, {"Powerup_info", MAX_POWERUP_TYPES},
-      {"Polygon_model_table", MAX_POLYGON_MODELS}, {"Gauge_bitmaps", MAX_GAUGE_BITMAPS},
-      {"Object_bitmaps", MAX_OBJ_BITMAPS}, {"Cockpit_bitmaps", MAX_COCKPIT_BITMAPS}, {"Reactor_info", MAX_REACTOR_TYPES}};
+  const std::pair<const char*, int> tables[] = {{"Texture_info", MAX_TEXTURES},
+                                                {"Sound_map", 254},
+                                                {"Video_clips", MAX_VCLIPS},
+                                                {"Effect_clips", MAX_EFFECTS},
+                                                {"Wall_animations", MAX_WALL_ANIMS},
+                                                {"Robot_info", MAX_ROBOT_TYPES},
+                                                {"Robot_joints", MAX_ROBOT_JOINTS},
+                                                {"Weapon_info", MAX_WEAPON_TYPES},
+                                                {"Powerup_info", MAX_POWERUP_TYPES},
+                                                {"Polygon_model_table", MAX_POLYGON_MODELS},
+                                                {"Gauge_bitmaps", MAX_GAUGE_BITMAPS},
+                                                {"Object_bitmaps", MAX_OBJ_BITMAPS},
+                                                {"Cockpit_bitmaps", MAX_COCKPIT_BITMAPS},
+                                                {"Reactor_info", MAX_REACTOR_TYPES}};
   for (auto [table, capacity] : tables) {
     for (int count : {capacity + 1, -1}) {
       HamFile h = ham(3, {});
@@ -373,7 +406,8 @@ TEST_F(GameData, CountsBeyondTheirTablesAreFatal) {
       b.b = h.bytes;
       b.poke(h.count_at[table], 4, count);
       dir.write("karvane2.ham", b.b);
-      std::string message = std::to_string(count) + " entries for " + table + ", which holds " + std::to_string(capacity);
+      std::string message = std::to_string(count) + " entries for " + table + ", which holds " +
+                            std::to_string(capacity);
       EXPECT_EXIT(
           {
             fixture::fatal_to_stderr();

@@ -25,8 +25,9 @@ void select_canvas() {
   canvas_select(&cv);
 }
 
-const char* const Fonts[] = {"font1-1.fnt", "font1-1h.fnt", "font2-1.fnt", "font2-1h.fnt", "font2-2.fnt",
-                             "font2-2h.fnt", "font2-3.fnt", "font2-3h.fnt", "font3-1.fnt", "font3-1h.fnt"};
+const char* const Fonts[] = {"font1-1.fnt", "font1-1h.fnt", "font2-1.fnt", "font2-1h.fnt",
+                             "font2-2.fnt", "font2-2h.fnt", "font2-3.fnt", "font2-3h.fnt",
+                             "font3-1.fnt", "font3-1h.fnt"};
 
 TEST(GameFonts, KitFontsLoadInPairs) {
   cfile_set_hog_dir(KVX_DATA_DIR);
@@ -71,7 +72,9 @@ int Changes = 0;
 class LevelPalette : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* f : {"durozi.pig", "karvane2.ham", "karvane2.s11", "durozi.256", "default.256"}) dir.copy_from_kit(f);
+    for (const char* f :
+         {"durozi.pig", "karvane2.ham", "karvane2.s11", "durozi.256", "default.256"})
+      dir.copy_from_kit(f);
     dir.copy_from_kit("default.256");
     std::filesystem::copy_file(dir.path() + "/default.256", dir.path() + "/other.256");
     std::filesystem::copy_file(dir.path() + "/durozi.pig", dir.path() + "/other.pig");
@@ -147,8 +150,10 @@ TEST_F(LevelPalette, StartUpDrawsTheLoadingLine) {
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) {
       bool on = Current_canvas->bm.data[y * 320 + x] == grey;
-      if (y >= 180 && y < 200) lit += on;
-      else elsewhere += on;
+      if (y >= 180 && y < 200)
+        lit += on;
+      else
+        elsewhere += on;
     }
   EXPECT_GT(lit, 20);
   EXPECT_EQ(elsewhere, 0);
@@ -161,7 +166,8 @@ TEST_F(LevelPalette, RebuildMakesFadeLevelFourteen) {
   palette_update_derived(1);
   for (int c : {0, 17, 100, 200, 255}) {
     auto t = [](int v) { return static_cast<int>(std::floor(0.4375 * v + 0.5)); };
-    int want = palette_closest_color(t(Game_palette[3 * c]), t(Game_palette[3 * c + 1]), t(Game_palette[3 * c + 2]));
+    int want = palette_closest_color(t(Game_palette[3 * c]), t(Game_palette[3 * c + 1]),
+                                     t(Game_palette[3 * c + 2]));
     EXPECT_EQ(Fade_table[14 * 256 + c], want) << c;
   }
 }

@@ -85,7 +85,8 @@ TEST_F(KitData, EveryBitmapPagesInAndDecodes) {
     ASSERT_GT(bm.w, 0);
     ASSERT_GT(bm.h, 0);
     if (bm.flags & BITMAP_RLE) {
-      uint32_t total = bm.data[0] | bm.data[1] << 8 | bm.data[2] << 16 | static_cast<uint32_t>(bm.data[3]) << 24;
+      uint32_t total =
+          bm.data[0] | bm.data[1] << 8 | bm.data[2] << 16 | static_cast<uint32_t>(bm.data[3]) << 24;
       ASSERT_LE(total, static_cast<uint32_t>(bm.w) * bm.h) << Piggy_bitmap_names[i];
     }
   }
@@ -109,7 +110,8 @@ TEST_F(KitData, TwentyTwoKilohertzSoundsAreTwiceAsLong) {
   Sound_sample_rate = 22050;
   ASSERT_EQ(piggy_startup(), 1);
   ASSERT_EQ(static_cast<int>(lengths.size()), Piggy_sound_count);
-  for (int i = 0; i < Piggy_sound_count; i++) EXPECT_NEAR(Piggy_sounds[i].length, 2 * lengths[i], 2);
+  for (int i = 0; i < Piggy_sound_count; i++)
+    EXPECT_NEAR(Piggy_sounds[i].length, 2 * lengths[i], 2);
   Sound_sample_rate = 11025;
 }
 

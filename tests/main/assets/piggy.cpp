@@ -18,11 +18,16 @@ struct PigEntry {
   int offset = -1;            // -1: where the data lies
 };
 
-std::vector<uint8_t> pig_file(std::vector<PigEntry> entries, const char* sig = "TPIG", int version = 2) {
+std::vector<uint8_t> pig_file(std::vector<PigEntry> entries, const char* sig = "TPIG",
+                              int version = 2) {
   Bytes head, data;
   head.str(sig, 4).i32(version).i32(static_cast<int>(entries.size()));
   for (PigEntry& e : entries) {
-    head.str(e.name, 8).u8(e.frame_byte).u8(e.w & 0xff).u8(e.h & 0xff).u8((e.w >> 8) | ((e.h >> 8) << 4));
+    head.str(e.name, 8)
+        .u8(e.frame_byte)
+        .u8(e.w & 0xff)
+        .u8(e.h & 0xff)
+        .u8((e.w >> 8) | ((e.h >> 8) << 4));
     head.u8(e.flags).u8(7).i32(e.offset >= 0 ? e.offset : static_cast<int>(data.size()));
     data.b.insert(data.b.end(), e.data.begin(), e.data.end());
   }
@@ -189,7 +194,9 @@ TEST_F(Piggy, RunLengthBitmapStaysOnlyWithRoomForAnotherOfItsSize) {
 }
 
 TEST_F(Piggy, LowMemorySubstitutesGetTheirSubstitutesRecord) {
-  open({{"a", 0, 2, 2, 0, raw(2, 2, 1)}, {"b", 0, 3, 3, 0x01, raw(3, 3, 2)}, {"c", 0, 2, 2, 0, raw(2, 2, 3)}});
+  open({{"a", 0, 2, 2, 0, raw(2, 2, 1)},
+        {"b", 0, 3, 3, 0x01, raw(3, 3, 2)},
+        {"c", 0, 2, 2, 0, raw(2, 2, 3)}});
   Piggy_low_memory = 1;
   Piggy_bitmap_substitutes[1] = 2;
   piggy_make_bitmap_resident(1);
@@ -208,7 +215,8 @@ TEST_F(Piggy, SwitchingArchivesRewritesTheEntries) {
   std::vector<PigEntry> set = {{"a", 0, 2, 2, 0, raw(2, 2, 1)}, {"b", 0, 2, 2, 0, raw(2, 2, 2)}};
   open(set);
   piggy_make_bitmap_resident(1);
-  dir.write("other.pig", pig_file({{"a", 0, 2, 2, 0x01, raw(2, 2, 5)}, {"b", 0, 2, 2, 0, raw(2, 2, 6)}}));
+  dir.write("other.pig",
+            pig_file({{"a", 0, 2, 2, 0x01, raw(2, 2, 5)}, {"b", 0, 2, 2, 0, raw(2, 2, 6)}}));
   piggy_switch_pigfile("durozi.pig");  // the open archive: nothing happens
   EXPECT_FALSE(Piggy_bitmaps[1].flags & BITMAP_PAGED_OUT);
   char name[] = "OTHER.PIG";
@@ -231,11 +239,13 @@ TEST_F(Piggy, ExchangedColourArchivesAreRewrittenOnLoad) {
   EXPECT_EQ(Piggy_exchanged_colors, 1);
   piggy_make_bitmap_resident(1);
   piggy_make_bitmap_resident(2);
-  EXPECT_EQ(std::vector<uint8_t>(Piggy_bitmaps[1].data, Piggy_bitmaps[1].data + 3), (std::vector<uint8_t>{255, 0, 7}));
+  EXPECT_EQ(std::vector<uint8_t>(Piggy_bitmaps[1].data, Piggy_bitmaps[1].data + 3),
+            (std::vector<uint8_t>{255, 0, 7}));
   const uint8_t* d = Piggy_bitmaps[2].data;
   EXPECT_EQ(d[0], 4 + 1 + 6);
   EXPECT_EQ(d[4], 6);
-  EXPECT_EQ(std::vector<uint8_t>(d + 5, d + 11), (std::vector<uint8_t>{0xe1, 0xff, 0xe2, 0x00, 0x09, 0xe0}));
+  EXPECT_EQ(std::vector<uint8_t>(d + 5, d + 11),
+            (std::vector<uint8_t>{0xe1, 0xff, 0xe2, 0x00, 0x09, 0xe0}));
   EXPECT_EQ(Piggy_cache_next, 3 + 11);
   fixture::set_args({});
 }
@@ -269,10 +279,13 @@ TEST(PiggyDeathTest, BadArchivesAreFatal) {
       {"signature", pig_file({}, "GIPT"), 0, "Cannot load required file <durozi.pig>"},
       {"version", pig_file({}, "TPIG", 3), 0, "Cannot load required file <durozi.pig>"},
       {"count", b.b, 0, "holds 2620 bitmaps; at most 2619 fit"},
-      {"offset", pig_file({{"a", 0, 2, 2, 0, {}, 100}}), 0, "Bitmap 1 of <durozi.pig> lies past the end"},
+      {"offset", pig_file({{"a", 0, 2, 2, 0, {}, 100}}), 0,
+       "Bitmap 1 of <durozi.pig> lies past the end"},
       {"short", cut, 1, "Bitmap <a> of <durozi.pig> runs past the end of the file"},
-      {"rle table", pig_file({{"r", 0, 4, 4, 0x08, small_rle}}), 1, "Bitmap <r> of <durozi.pig> has a run-length size too small"},
-      {"huge raw", pig_file({{"big", 0, 4095, 4095, 0, {1}}}), 1, "Bitmap <big> of <durozi.pig> is too large for the bitmap cache"},
+      {"rle table", pig_file({{"r", 0, 4, 4, 0x08, small_rle}}), 1,
+       "Bitmap <r> of <durozi.pig> has a run-length size too small"},
+      {"huge raw", pig_file({{"big", 0, 4095, 4095, 0, {1}}}), 1,
+       "Bitmap <big> of <durozi.pig> is too large for the bitmap cache"},
   };
   for (const FatalPig& c : cases) {
     DataDir dir;
@@ -302,7 +315,8 @@ TEST(PiggyDeathTest, BadArchivesAreFatal) {
   {
     DataDir dir;
     dir.write("durozi.pig", pig_file({{"a", 0, 2, 2, 0, raw(2, 2, 1)}}));
-    dir.write("other.pig", pig_file({{"a", 0, 2, 2, 0, raw(2, 2, 1)}, {"b", 0, 2, 2, 0, raw(2, 2, 1)}}));
+    dir.write("other.pig",
+              pig_file({{"a", 0, 2, 2, 0, raw(2, 2, 1)}, {"b", 0, 2, 2, 0, raw(2, 2, 1)}}));
     EXPECT_EXIT(
         {
           fixture::fatal_to_stderr();
@@ -310,7 +324,8 @@ TEST(PiggyDeathTest, BadArchivesAreFatal) {
           piggy_open_pigfile("durozi.pig");
           piggy_switch_pigfile("other.pig");
         },
-        ::testing::ExitedWithCode(1), "Cannot open correct version of <other.pig>: it holds 2 bitmaps, not 1");
+        ::testing::ExitedWithCode(1),
+        "Cannot open correct version of <other.pig>: it holds 2 bitmaps, not 1");
   }
 }
 

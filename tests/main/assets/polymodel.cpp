@@ -1,5 +1,7 @@
 // Polygon models: model files of every version and their faults, bounds,
 // the simpler-model choice, drawing with texture lists and submodel masks.
+#include "main/assets/polymodel.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +11,6 @@
 #include "graphics/polyobj.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
-#include "main/assets/polymodel.h"
 #include "main/game/hooks.h"
 #include "main/mine/robot.h"
 
@@ -85,7 +86,10 @@ struct tof_file {
 
   // pad: bytes after the fields that the chunk's length still counts.
   tof_file& chunk(const char* id, const Bytes& body, int pad = 0) {
-    chunks.str(id, 4).i32(static_cast<int64_t>(body.size()) + pad).append(body).zeros(static_cast<size_t>(pad));
+    chunks.str(id, 4)
+        .i32(static_cast<int64_t>(body.size()) + pad)
+        .append(body)
+        .zeros(static_cast<size_t>(pad));
     return *this;
   }
   std::vector<uint8_t> bytes() const {
@@ -171,8 +175,8 @@ TEST_F(PolyModel, TheTextureCountMustMatchTheByteCode) {
   cfile_set_hog_dir(KVX_DATA_DIR);
   EXPECT_EXIT(polymodel_load("exit01.tof", 2, 0, nullptr), ::testing::ExitedWithCode(1),
               "Model <exit01.tof> references 3 textures but specifies 2\\.");
-  EXPECT_EXIT(polymodel_load("exit01.tof", 3, MAX_OBJ_BITMAPS - 2, nullptr), ::testing::ExitedWithCode(1),
-              "outside the object bitmaps");
+  EXPECT_EXIT(polymodel_load("exit01.tof", 3, MAX_OBJ_BITMAPS - 2, nullptr),
+              ::testing::ExitedWithCode(1), "outside the object bitmaps");
 }
 
 TEST_F(PolyModel, BoundsOfATwoSubmodelModel) {
@@ -248,7 +252,9 @@ TEST_F(PolyModel, WithoutARobotGunsAndAnimationsAreSkipped) {
   Bytes guns;
   guns.i32(1).u16(0).u16(0);
   vec(guns, {1, 2, 3});
-  f.chunk("GUNS", guns).chunk("ANIM", Bytes().u16(N_ANIM_STATES).zeros(60)).chunk("XTRA", Bytes().i32(7));
+  f.chunk("GUNS", guns)
+      .chunk("ANIM", Bytes().u16(N_ANIM_STATES).zeros(60))
+      .chunk("XTRA", Bytes().i32(7));
   dir.write("plain.tof", f.bytes());
   EXPECT_EQ(polymodel_load("plain.tof", 2, 0, nullptr), 0);
   EXPECT_EQ(Num_robot_joints, 0);
@@ -302,8 +308,10 @@ std::vector<bad_file> bad_files() {
     b[0] = 'X';
     v.push_back({"bad id", b, "Bad ID in model file <bad.tof>"});
   }
-  v.push_back({"version 5", two_submodel_file(5).bytes(), "Bad version \\(5\\) in model file <bad.tof>"});
-  v.push_back({"version 9", two_submodel_file(9).bytes(), "Bad version \\(9\\) in model file <bad.tof>"});
+  v.push_back(
+      {"version 5", two_submodel_file(5).bytes(), "Bad version \\(5\\) in model file <bad.tof>"});
+  v.push_back(
+      {"version 9", two_submodel_file(9).bytes(), "Bad version \\(9\\) in model file <bad.tof>"});
   v.push_back({"short file", {'T', 'S', 'P'}, "Bad ID in model file <bad.tof>"});
   {
     // The byte code's chunk claims more bytes than the file holds.
@@ -311,38 +319,61 @@ std::vector<bad_file> bad_files() {
     b.resize(b.size() - 8);
     v.push_back({"chunk past the end", b, "passes the end of the file"});
   }
-  v.push_back({"negative chunk length", patched(8, [](tof_file& f) { f.chunks.str("XTRA", 4).i32(-8).zeros(8); }),
+  v.push_back({"negative chunk length",
+               patched(8, [](tof_file& f) { f.chunks.str("XTRA", 4).i32(-8).zeros(8); }),
                "passes the end of the file"});
   v.push_back({"11 submodels", patched(8, [](tof_file& f) { f.chunk("OHDR", ohdr(11, 1)); }),
                "has 11 submodels"});
-  v.push_back({"submodel 10", patched(8, [](tof_file& f) { f.chunk("SOBJ", sobj(10, 0, {0, 0, 0}, 0)); }),
+  v.push_back({"submodel 10",
+               patched(8,
+                       [](tof_file& f) {
+                         f.chunk("SOBJ", sobj(10, 0, {0, 0, 0}, 0));
+                       }),
                "has a submodel numbered 10"});
-  v.push_back({"submodel cycle", patched(8, [](tof_file& f) { f.chunk("SOBJ", sobj(1, 1, {0, 0, 0}, 0)); }),
+  v.push_back({"submodel cycle",
+               patched(8,
+                       [](tof_file& f) {
+                         f.chunk("SOBJ", sobj(1, 1, {0, 0, 0}, 0));
+                       }),
                "submodel 1 does not hang from the root"});
-  v.push_back({"cut-short chunk", patched(8, [](tof_file& f) { f.chunk("OHDR", Bytes().i32(2).i32(0)); }),
+  v.push_back({"cut-short chunk",
+               patched(8, [](tof_file& f) { f.chunk("OHDR", Bytes().i32(2).i32(0)); }),
                "is cut short"});
-  v.push_back({"unterminated name", patched(8, [](tof_file& f) {
-                 Bytes t;
-                 t.u16(1).str("abc", 3);
-                 f.chunk("TXTR", t);
-               }),
+  v.push_back({"unterminated name",
+               patched(8,
+                       [](tof_file& f) {
+                         Bytes t;
+                         t.u16(1).str("abc", 3);
+                         f.chunk("TXTR", t);
+                       }),
                "is cut short"});
-  v.push_back({"no byte code", [] {
+  v.push_back({"no byte code",
+               [] {
                  tof_file f;
                  f.chunk("OHDR", ohdr(1, 1));
                  return f.bytes();
                }(),
                "has no byte code"});
-  v.push_back({"submodel outside its code", patched(8, [](tof_file& f) { f.chunk("SOBJ", sobj(1, 0, {0, 0, 0}, 4000)); }),
+  v.push_back({"submodel outside its code",
+               patched(8,
+                       [](tof_file& f) {
+                         f.chunk("SOBJ", sobj(1, 0, {0, 0, 0}, 4000));
+                       }),
                "invalid polygon model"});
   // The root's first light field (40 + 36 + 8), which every draw rewrites.
-  v.push_back({"submodel in a light field", patched(8, [](tof_file& f) { f.chunk("SOBJ", sobj(1, 0, {0, 0, 0}, 84)); }),
+  v.push_back({"submodel in a light field",
+               patched(8,
+                       [](tof_file& f) {
+                         f.chunk("SOBJ", sobj(1, 0, {0, 0, 0}, 84));
+                       }),
                "invalid polygon model"});
   {
     // The child's stream begins with a polygon instead of its points.
     two_submodels m = two_submodel_code();
     tof_file f;
-    f.chunk("OHDR", ohdr(2, 1)).chunk("SOBJ", sobj(0, -1, {0, 0, 0}, 0)).chunk("SOBJ", sobj(1, 0, {0, 0, 0}, 40));
+    f.chunk("OHDR", ohdr(2, 1))
+        .chunk("SOBJ", sobj(0, -1, {0, 0, 0}, 0))
+        .chunk("SOBJ", sobj(1, 0, {0, 0, 0}, 40));
     f.chunk("IDTA", m.code);
     v.push_back({"no points first", f.bytes(), "submodel 1 does not begin with its points"});
   }
@@ -406,7 +437,8 @@ TEST_F(PolyModel, RobotRecordsFromFilesAreBounded) {
 TEST_F(PolyModel, LoadingBeyondTheTableIsFatal) {
   dir.write("two.tof", two_submodel_file(8).bytes());
   Num_polygon_models = MAX_POLYGON_MODELS;
-  EXPECT_EXIT(polymodel_load("two.tof", 2, 0, nullptr), ::testing::ExitedWithCode(1), "all 200 slots are used");
+  EXPECT_EXIT(polymodel_load("two.tof", 2, 0, nullptr), ::testing::ExitedWithCode(1),
+              "all 200 slots are used");
   Num_polygon_models = 0;
 }
 
@@ -438,8 +470,10 @@ TEST_F(PolyModel, GameDataByteCodeIsCheckedPerSubmodel) {
   EXPECT_EXIT(load(2, 84), ::testing::ExitedWithCode(1), "invalid polygon model");
   // Parents are followed up to the root by the robots' joints: a loop or a
   // parent outside the model is refused here as for model files.
-  EXPECT_EXIT(load(2, m.sub1, 1), ::testing::ExitedWithCode(1), "submodel 1 does not hang from the root");
-  EXPECT_EXIT(load(2, m.sub1, 2), ::testing::ExitedWithCode(1), "submodel 1 does not hang from the root");
+  EXPECT_EXIT(load(2, m.sub1, 1), ::testing::ExitedWithCode(1),
+              "submodel 1 does not hang from the root");
+  EXPECT_EXIT(load(2, m.sub1, 2), ::testing::ExitedWithCode(1),
+              "submodel 1 does not hang from the root");
 }
 
 // ---- the simpler-model choice ---------------------------------------------
@@ -472,7 +506,8 @@ TEST_F(SimplerModels, EachStepNeedsAFurtherMultipleOfTheRadius) {
   // 10 x 5 x 1 = 50 for the first step, 8 x 5 x 2 = 80 for the second,
   // 1 x 5 x 3 = 15 would allow a third, but model 2 has none.
   const Case cases[] = {{10, 0}, {50, 0}, {50.001, 1}, {80, 1}, {80.001, 2}, {1e4, 2}};
-  for (const Case& c : cases) EXPECT_EQ(polymodel_simpler_choice(0, F(c.depth)), c.drawn) << c.depth;
+  for (const Case& c : cases)
+    EXPECT_EQ(polymodel_simpler_choice(0, F(c.depth)), c.drawn) << c.depth;
   Simpler_model_threshold_scale = 50;
   EXPECT_EQ(polymodel_simpler_choice(0, F(500)), 0);
   EXPECT_EQ(polymodel_simpler_choice(0, F(501)), 1);
@@ -597,7 +632,8 @@ TEST_F(DrawModels, SubmodelsDrawnAloneMoveByMinusTheirBoxCentre) {
   EXPECT_EQ(cv.at(20, 32), 10);
   EXPECT_EQ(cv.at(44, 32), 0);
   constexpr fix lo = INT32_MIN, hi = INT32_MAX;
-  const vector corners[][2] = {{{lo, lo, lo}, {lo, lo, lo}}, {{hi, hi, hi}, {hi, hi, hi}}, {{lo, hi, lo}, {hi, lo, lo}}};
+  const vector corners[][2] = {
+      {{lo, lo, lo}, {lo, lo, lo}}, {{hi, hi, hi}, {hi, hi, hi}}, {{lo, hi, lo}, {hi, lo, lo}}};
   for (const auto& box : corners) {
     pm.submodel_mins[0] = box[0];
     pm.submodel_maxs[0] = box[1];
@@ -713,7 +749,8 @@ TEST(RobotJoints, GunsOwnTheirArmUpToTheRootAndTheBodyTheRest) {
   fixture::fatal_to_stderr();
   robot_info r{};
   Num_robot_joints = MAX_ROBOT_JOINTS - 4;
-  EXPECT_EXIT(robot_set_joint_angles(&r, &pm, angs), ::testing::ExitedWithCode(1), "Too many robot joint poses");
+  EXPECT_EXIT(robot_set_joint_angles(&r, &pm, angs), ::testing::ExitedWithCode(1),
+              "Too many robot joint poses");
   Num_robot_joints = 0;
 }
 
@@ -729,7 +766,8 @@ TEST(RobotJoints, GunsOwnTheirArmUpToTheRootAndTheBodyTheRest) {
   cv.begin();
   render3d_set_view(&Zero_vector, &Identity_matrix, F1_0);
   const vector pos{0, 0, 3 * Polygon_model_table[n].rad + F1_0};
-  for (uint32_t mask : {0u, 1u, 3u}) polymodel_draw(&pos, &Identity_matrix, nullptr, n, mask, F1_0, nullptr, nullptr, 0);
+  for (uint32_t mask : {0u, 1u, 3u})
+    polymodel_draw(&pos, &Identity_matrix, nullptr, n, mask, F1_0, nullptr, nullptr, 0);
   render3d_frame_end();
   std::fprintf(stderr, "model drawn\n");
   std::exit(cv.border_damage() == 0 ? 0 : 3);
@@ -753,7 +791,8 @@ TEST_F(PolyModel, DamagedFilesLoadAndDrawOrEndWithAMessage) {
       damaged.resize(next() % damaged.size());
     } else {
       const int hits = 1 + static_cast<int>(next() % 6);
-      for (int k = 0; k < hits; k++) damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
+      for (int k = 0; k < hits; k++)
+        damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
     }
     dir.write("damaged.tof", damaged);
     SCOPED_TRACE(round);

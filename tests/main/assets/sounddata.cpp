@@ -14,8 +14,9 @@ using fixture::DataDir;
 
 namespace {
 
-std::vector<uint8_t> sound_file(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& sounds, int count = -1,
-                                int bad_length_at = -1) {
+std::vector<uint8_t> sound_file(
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& sounds, int count = -1,
+    int bad_length_at = -1) {
   Bytes head, data;
   head.str("KSND", 4).i32(1).i32(count >= 0 ? count : static_cast<int>(sounds.size()));
   int i = 0;
@@ -49,10 +50,19 @@ class SoundData : public ::testing::Test {
 
 TEST_F(SoundData, SoxSoundsPackedByTheKitLoadByteForByte) {
   const std::string tone = dir.path() + "/tone.raw", noise = dir.path() + "/noise.raw";
-  ASSERT_EQ(std::system(("sox -n -r 11025 -b 8 -e unsigned-integer -c 1 -t raw " + tone + " synth 0.25 sine 440 2>/dev/null").c_str()), 0);
-  ASSERT_EQ(std::system(("sox -n -r 11025 -b 8 -e unsigned-integer -c 1 -t raw " + noise + " synth 0.1 whitenoise vol 0.5 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("sox -n -r 11025 -b 8 -e unsigned-integer -c 1 -t raw " + tone +
+                         " synth 0.25 sine 440 2>/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system(("sox -n -r 11025 -b 8 -e unsigned-integer -c 1 -t raw " + noise +
+                         " synth 0.1 whitenoise vol 0.5 2>/dev/null")
+                            .c_str()),
+            0);
   std::string kit = std::string(KVX_BINARY_DIR) + "/tools/kvx-datakit";
-  ASSERT_EQ(std::system((kit + " --pack-sounds " + dir.path() + "/karvane2.s11 tone=" + tone + " noise=" + noise).c_str()), 0);
+  ASSERT_EQ(std::system((kit + " --pack-sounds " + dir.path() + "/karvane2.s11 tone=" + tone +
+                         " noise=" + noise)
+                            .c_str()),
+            0);
   ASSERT_EQ(piggy_read_sound_file(), 1);
   ASSERT_EQ(Piggy_sound_count, 2);
   EXPECT_STREQ(Piggy_sound_names[0], "tone");
@@ -121,7 +131,8 @@ TEST_F(SoundData, BadSoundFilesAreFatal) {
   past.resize(past.size() - 1);
   const std::pair<std::vector<uint8_t>, const char*> cases[] = {
       {sound_file(many), "holds 255 sounds; at most 254 fit"},
-      {sound_file({{"a", {1}}, {"b", {2}}}, -1, 1), "Sound 1 of <karvane2.s11> lies outside the file"},
+      {sound_file({{"a", {1}}, {"b", {2}}}, -1, 1),
+       "Sound 1 of <karvane2.s11> lies outside the file"},
       {past, "Sound 0 of <karvane2.s11> lies outside the file"},
       {sound_file({{"a", {1}}}, 3), "Sound file <karvane2.s11> is cut short"},
   };

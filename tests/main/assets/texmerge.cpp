@@ -65,7 +65,9 @@ class TexMerge : public ::testing::Test {
     bm.data = pixels_.back()->data();
     return add_texture(bm);
   }
-  int add_plain(uint8_t color, uint8_t flags = 0) { return add_texture(std::vector<uint8_t>(N * N, color), N, N, flags, color); }
+  int add_plain(uint8_t color, uint8_t flags = 0) {
+    return add_texture(std::vector<uint8_t>(N * N, color), N, N, flags, color);
+  }
   // An overlay of 255 everywhere but the four markers.
   int add_marked_overlay(uint8_t flags = 0) {
     std::vector<uint8_t> px(N * N, 255);
@@ -124,7 +126,8 @@ TEST_F(TexMerge, HolesCutThroughTheBaseAndMakeTheResultTransparent) {
   std::vector<uint8_t> px(N * N, 255);
   px[0] = 254;
   px[1] = 9;
-  const int overlay = add_texture(std::move(px), N, N, BITMAP_SUPER_TRANSPARENT | BITMAP_TRANSPARENT, 42);
+  const int overlay =
+      add_texture(std::move(px), N, N, BITMAP_SUPER_TRANSPARENT | BITMAP_TRANSPARENT, 42);
   const bitmap* m = texture_cache_get_merged(base, overlay);
   EXPECT_EQ(m->data[0], 255);  // a hole, not the base
   EXPECT_EQ(m->data[1], 9);
@@ -134,7 +137,8 @@ TEST_F(TexMerge, HolesCutThroughTheBaseAndMakeTheResultTransparent) {
 
   // Without the hole flag 254 is an ordinary colour.
   uint8_t dest[N * N];
-  texture_cache_merge_plain(0, &Piggy_bitmaps[Texture_bitmaps[base]], &Piggy_bitmaps[Texture_bitmaps[overlay]], dest);
+  texture_cache_merge_plain(0, &Piggy_bitmaps[Texture_bitmaps[base]],
+                            &Piggy_bitmaps[Texture_bitmaps[overlay]], dest);
   EXPECT_EQ(dest[0], 254);
   EXPECT_EQ(dest[2], BASE_COLOR);
 }
@@ -144,8 +148,10 @@ TEST_F(TexMerge, AnOrientationOutsideTheFourMergesNothing) {
   const int overlay = add_marked_overlay();
   uint8_t dest[N * N];
   std::memset(dest, 7, sizeof dest);
-  texture_cache_merge_plain(4, &Piggy_bitmaps[Texture_bitmaps[base]], &Piggy_bitmaps[Texture_bitmaps[overlay]], dest);
-  texture_cache_merge_holes(-1, &Piggy_bitmaps[Texture_bitmaps[base]], &Piggy_bitmaps[Texture_bitmaps[overlay]], dest);
+  texture_cache_merge_plain(4, &Piggy_bitmaps[Texture_bitmaps[base]],
+                            &Piggy_bitmaps[Texture_bitmaps[overlay]], dest);
+  texture_cache_merge_holes(-1, &Piggy_bitmaps[Texture_bitmaps[base]],
+                            &Piggy_bitmaps[Texture_bitmaps[overlay]], dest);
   for (uint8_t p : dest) ASSERT_EQ(p, 7);
 }
 

@@ -18,7 +18,8 @@ std::string lines(int n, const char* eol = "\n") {
 
 std::string scrambled(const std::string& plain) {
   std::string s;
-  for (char c : plain) s += c == '\n' ? '\n' : static_cast<char>(text_scramble_byte(static_cast<uint8_t>(c)));
+  for (char c : plain)
+    s += c == '\n' ? '\n' : static_cast<char>(text_scramble_byte(static_cast<uint8_t>(c)));
   return s;
 }
 
@@ -35,7 +36,8 @@ TEST(GameText, KitFileAndItsScrambledTwinLoadTheSameTexts) {
   std::vector<std::string> plain = loaded();
   EXPECT_EQ(plain[0], "New Game");
   EXPECT_EQ(plain[537], "Loading");
-  EXPECT_EQ(std::string(Game_text[197]).find('\n') != std::string::npos, true);  // an escaped newline
+  EXPECT_EQ(std::string(Game_text[197]).find('\n') != std::string::npos,
+            true);  // an escaped newline
   // "-text" naming a file that does not exist falls back to the scrambled one.
   fixture::set_args({"-text", "missing.tex"});
   game_text_load();
@@ -67,7 +69,10 @@ TEST(GameText, ScramblerIsABijectionAndUndoesItself) {
 
 TEST(GameText, EscapesAndCarriageReturns) {
   DataDir dir;
-  std::string body = "a\\nb\\tc\\\\d\n" "x\\\\\\\\n\n" + lines(647, "\r\n");
+  std::string body =
+      "a\\nb\\tc\\\\d\n"
+      "x\\\\\\\\n\n" +
+      lines(647, "\r\n");
   dir.write("karvane.tex", body);
   fixture::set_args({});
   game_text_load();
@@ -119,7 +124,8 @@ TEST(GameText, NeitherFileLeavesEmptyTextsAndWarns) {
   fixture::count_warnings();
   game_text_load();
   EXPECT_EQ(fixture::Warnings, 1);
-  EXPECT_NE(fixture::Last_warning.find("Cannot open file KARVANE.TEX or KARVANE.TXB"), std::string::npos);
+  EXPECT_NE(fixture::Last_warning.find("Cannot open file KARVANE.TEX or KARVANE.TXB"),
+            std::string::npos);
   for (const char* t : Game_text) {
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(t, "");
@@ -139,9 +145,11 @@ TEST(GameTextDeathTest, BadFilesAreFatal) {
   std::string title = lines(199) + "Error %s\n" + lines(449);  // a message box title
   const FatalCase cases[] = {
       {"too few", lines(600), "Not enough strings in text file - expecting 649, found 600"},
-      {"escape", "bad \\q here\n" + lines(648), "Unsupported key sequence <\\\\q> on line 1 of file <karvane.tex>"},
+      {"escape", "bad \\q here\n" + lines(648),
+       "Unsupported key sequence <\\\\q> on line 1 of file <karvane.tex>"},
       {"format 9", nine, "Text on line 10 of <karvane.tex> does not fit its use as a format"},
-      {"format 21", twenty_one, "Text on line 22 of <karvane.tex> does not fit its use as a format"},
+      {"format 21", twenty_one,
+       "Text on line 22 of <karvane.tex> does not fit its use as a format"},
       {"format 199", title, "Text on line 200 of <karvane.tex> does not fit its use as a format"},
   };
   for (const FatalCase& c : cases) {
@@ -159,11 +167,15 @@ TEST(GameTextDeathTest, BadFilesAreFatal) {
 }
 
 TEST(GameText, FormatCheck) {
-  struct Case { const char* text; const char* args; int fits; } cases[] = {
-      {"plain", "", 1},       {"100%% sure", "", 1},   {"%d left", "d", 1},   {"%5d left", "d", 1},
-      {"%-3i", "d", 1},       {"%s and %d", "sd", 1},  {"fewer", "sd", 1},    {"%s", "", 0},
-      {"%d", "s", 0},         {"%n", "d", 0},          {"%*d", "d", 0},       {"%ld", "d", 0},
-      {"%d %d", "d", 0},      {"cut %", "", 0},        {"%x", "d", 0},
+  struct Case {
+    const char* text;
+    const char* args;
+    int fits;
+  } cases[] = {
+      {"plain", "", 1},  {"100%% sure", "", 1},  {"%d left", "d", 1}, {"%5d left", "d", 1},
+      {"%-3i", "d", 1},  {"%s and %d", "sd", 1}, {"fewer", "sd", 1},  {"%s", "", 0},
+      {"%d", "s", 0},    {"%n", "d", 0},         {"%*d", "d", 0},     {"%ld", "d", 0},
+      {"%d %d", "d", 0}, {"cut %", "", 0},       {"%x", "d", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(text_format_fits(c.text, c.args), c.fits) << c.text;
 }

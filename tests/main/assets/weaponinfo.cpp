@@ -17,7 +17,11 @@ cfile* open_records(DataDir& dir, const std::vector<uint8_t>& bytes) {
 }
 
 TEST(WeaponRecords, VersionThreeFieldsAtTheirOffsets) {
-  struct Field { int offset, size; int64_t value; std::function<int64_t(const weapon_info&)> get; };
+  struct Field {
+    int offset, size;
+    int64_t value;
+    std::function<int64_t(const weapon_info&)> get;
+  };
   const Field fields[] = {
       {0, 1, 2, [](const weapon_info& w) { return w.render_type; }},
       {1, 1, 1, [](const weapon_info& w) { return w.persistent; }},
@@ -84,8 +88,8 @@ TEST(WeaponRecords, OlderRecordsGetTheMissingFields) {
   for (int i = 0; i < 40; i++) {
     Bytes rec;
     rec.zeros(WEAPON_RECORD_SIZE_V2);
-    rec.poke(26, 4, 0x8000);   // energy: right after the trail size
-    rec.poke(34, 2, 100 + i);  // bitmap: after the reload time, no damage scale
+    rec.poke(26, 4, 0x8000);    // energy: right after the trail size
+    rec.poke(34, 2, 100 + i);   // bitmap: after the reload time, no damage scale
     rec.poke(116, 2, 200 + i);  // picture: the record's last field
     file.append(rec);
   }

@@ -21,17 +21,20 @@ inline frame read_frame(const std::filesystem::path& path) {
   const std::string ppm = kvx_test::read_file(path.string());
   const std::string header =
       "P6\n" + std::to_string(DEVICE_WIDTH) + " " + std::to_string(DEVICE_HEIGHT) + "\n255\n";
-  if (ppm.size() != header.size() + DEVICE_WIDTH * DEVICE_HEIGHT * 3 || ppm.compare(0, header.size(), header))
+  if (ppm.size() != header.size() + DEVICE_WIDTH * DEVICE_HEIGHT * 3 ||
+      ppm.compare(0, header.size(), header))
     return {};
   frame f(DEVICE_WIDTH * DEVICE_HEIGHT);
   const auto* rgb = reinterpret_cast<const uint8_t*>(ppm.data() + header.size());
   for (size_t p = 0; p < f.size(); p++)
-    f[p] = static_cast<uint16_t>((rgb[p * 3] >> 3) << 11 | (rgb[p * 3 + 1] >> 3) << 6 | rgb[p * 3 + 2] >> 3);
+    f[p] = static_cast<uint16_t>((rgb[p * 3] >> 3) << 11 | (rgb[p * 3 + 1] >> 3) << 6 |
+                                 rgb[p * 3 + 2] >> 3);
   return f;
 }
 
 // The dumps PREFIX000000.ppm, PREFIX000001.ppm, ... in their order.
-inline std::vector<frame> read_frames(const std::filesystem::path& dir, const std::string& prefix = "frame") {
+inline std::vector<frame> read_frames(const std::filesystem::path& dir,
+                                      const std::string& prefix = "frame") {
   std::vector<frame> frames;
   for (;;) {
     char name[64];
@@ -50,7 +53,8 @@ inline frame shown_on_device(const uint8_t* pixels, int row_size, const uint8_t*
   for (int y = 0; y < DEVICE_HEIGHT; y++)
     for (int x = 0; x < DEVICE_WIDTH; x++) {
       const uint8_t* c = &palette[pixels[rows[y] * row_size + cols[x]] * 3];
-      f.push_back(color_pack_rgb565(uint32_t(c[0] * 4) | uint32_t(c[1] * 4) << 8 | uint32_t(c[2] * 4) << 16));
+      f.push_back(color_pack_rgb565(uint32_t(c[0] * 4) | uint32_t(c[1] * 4) << 8 |
+                                    uint32_t(c[2] * 4) << 16));
     }
   return f;
 }

@@ -28,7 +28,8 @@ device_frames::frame start_view() {
   Screen = &headless.scr;
   if (!kitscene::start(KVX_DATA_DIR) || !kitscene::load_level("k2kit-1.rl2")) return {};
   frame_render_and_show();
-  return device_frames::shown_on_device(headless.scr.cv.bm.data, headless.scr.cv.bm.row_size, Game_palette);
+  return device_frames::shown_on_device(headless.scr.cv.bm.data, headless.scr.cv.bm.row_size,
+                                        Game_palette);
 }
 
 TEST(Flight, ANewGameFliesInTheKitsFirstLevel) {
@@ -41,7 +42,8 @@ TEST(Flight, ANewGameFliesInTheKitsFirstLevel) {
   // the difficulty; four seconds of flight; Escape and "yes" leave to the
   // main menu, Quit ends the program.
   kvx_test::scratch_dir root;
-  const std::string keys = "kvx<ENTER><ENTER><ENTER><ENTER><WAIT 4000><ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
+  const std::string keys =
+      "kvx<ENTER><ENTER><ENTER><ENTER><WAIT 4000><ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
   const kvx_test::command_result r = kvx_test::run_kvx_on_kit(root, keys);
   ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   const auto frames = device_frames::read_frames(root.path);
@@ -57,7 +59,8 @@ TEST(Flight, ANewGameFliesInTheKitsFirstLevel) {
     first = std::min(first, f);
     last = f;
   }
-  ASSERT_GE(flying, 10u) << "the mine was not drawn: at best " << best << " of the start view's colours";
+  ASSERT_GE(flying, 10u) << "the mine was not drawn: at best " << best
+                         << " of the start view's colours";
   // Back in the main menu: a menu frame of before the game comes again.
   bool menu_again = false;
   for (size_t f = last + 1; f < frames.size() && !menu_again; f++)

@@ -11,12 +11,12 @@
 
 #include "../../../tools/datakit/cockpits.h"
 #include "../menus/menu_fixture.h"
+#include "graphics/render3d.h"
 #include "kvx_test.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
 #include "main/assets/texmerge.h"
-#include "graphics/render3d.h"
 #include "main/game/config.h"
 #include "main/game/gametime.h"
 #include "main/game/kconfig.h"
@@ -28,8 +28,8 @@
 #include "main/render/frame.h"
 #include "main/weapons/select.h"
 #include "platform/key.h"
-#include "support/vecmat.h"
 #include "support/error.h"
+#include "support/vecmat.h"
 
 namespace {
 
@@ -130,7 +130,8 @@ TEST_F(KitFlight, FramesAtTheCapF3ChangesTheCockpitAndEscapeLeaves) {
     std::vector<uint8_t> out;
     for (int y = 0; y < 200; y++)
       for (int x = 0; x < 320; x++)
-        if (x < win.x0 - 12 || x > win.x1 + 12 || y > win.y1 + 12) out.push_back(screen[y * 320 + x]);
+        if (x < win.x0 - 12 || x > win.x1 + 12 || y > win.y1 + 12)
+          out.push_back(screen[y * 320 + x]);
     return out;
   };
   EXPECT_EQ(around(Presented[1].screen), around(Presented[2].screen));

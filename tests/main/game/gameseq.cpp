@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kit_mission_fixture.h"
 #include "main/assets/text.h"
 #include "main/game/cheats.h"
 #include "main/game/levelstart.h"
@@ -17,7 +18,6 @@
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/menu_fixture.h"
-#include "kit_mission_fixture.h"
 #include "main/mine/level.h"
 #include "main/mine/object.h"
 #include "main/weapons/reactor.h"

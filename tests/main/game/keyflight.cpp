@@ -98,8 +98,7 @@ TEST(KeyFlight, TheHeldAccelerateKeyFliesTheShipPastTheFirstDoor) {
     while (f < frames.size() && device_frames::colours_alike(frames[f], view) < 0.6) f++;
     EXPECT_LT(f, frames.size()) << "the level was never shown";
     int n = 0;
-    for (; f < frames.size(); f++)
-      n += blue_share(frames[f]) >= 0.4;
+    for (; f < frames.size(); f++) n += blue_share(frames[f]) >= 0.4;
     return n;
   };
   EXPECT_EQ(blue_door_frames("<WAIT 4000>"), 0);
@@ -107,7 +106,7 @@ TEST(KeyFlight, TheHeldAccelerateKeyFliesTheShipPastTheFirstDoor) {
   // the keys, and a sanitizer build on a busy machine can take seconds to
   // load the level.
   EXPECT_GE(blue_door_frames("<WAIT 6000><PRESS LCTRL><PRESS A><WAIT 2000><RELEASE LCTRL>"
-                          "<WAIT 3000><RELEASE A>"),
+                             "<WAIT 3000><RELEASE A>"),
             1);
 }
 

@@ -218,7 +218,8 @@ TEST_F(PilotFile, AnOrderThatIsNoPermutationBecomesTheDefault) {
   set_callsign("odd");
   ASSERT_EQ(player_file_read(), 0);
   const uint8_t primary_default[AUTOSELECT_ORDER_SIZE] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 255};
-  for (int i = 0; i < AUTOSELECT_ORDER_SIZE; i++) EXPECT_EQ(Primary_autoselect_order[i], primary_default[i]);
+  for (int i = 0; i < AUTOSELECT_ORDER_SIZE; i++)
+    EXPECT_EQ(Primary_autoselect_order[i], primary_default[i]);
   // The secondary order of the file was sound and is kept.
   EXPECT_EQ(Secondary_autoselect_order[3], 255);
   EXPECT_EQ(weapon_order_valid(Secondary_autoselect_order), 1);

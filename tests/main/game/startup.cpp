@@ -1,5 +1,7 @@
 // The program's start-up, run as the real executable: its streams go to the
 // device root's "stdout.txt" and "stderr.txt".
+#include "main/game/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,16 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "device_frames.h"
 #include "graphics/gr.h"
 #include "graphics/pcx.h"
-#include "device_frames.h"
 #include "kvx_test.h"
 #include "main/assets/text.h"
 #include "main/game/config.h"
 #include "main/game/player.h"
-#include "main/game/startup.h"
-#include "support/args.h"
 #include "platform/display.h"
+#include "support/args.h"
 #include "support/cfile.h"
 
 using kvx_test::hog_entry_bytes;
@@ -50,7 +51,8 @@ const std::string No_text_warning = "Warning: Cannot open file KARVANE.TEX or KA
 // With game texts but no other data start-up ends at the palette, after
 // the devices.
 const std::string No_palette_error =
-    "\nError: Can open neither palette file <default.256> nor default palette file <durozi.256>.\n\n";
+    "\nError: Can open neither palette file <default.256> nor default palette file "
+    "<durozi.256>.\n\n";
 
 // Without game texts start-up ends right after them, naming the folder.
 std::string no_texts_error(const std::string& folder) {
@@ -75,8 +77,9 @@ TEST(Startup, WithoutDataWarnsAndEndsAtTheTexts) {
   run_result r = run_kvx(root, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(read_file(root.file("stdout.txt")),
-            No_hog_warning + No_text_warning + no_texts_error(fs::canonical(KVX_BINARY_DIR).string()));
+  EXPECT_EQ(
+      read_file(root.file("stdout.txt")),
+      No_hog_warning + No_text_warning + no_texts_error(fs::canonical(KVX_BINARY_DIR).string()));
   EXPECT_FALSE(fs::exists(root.path / "stderr.txt"));  // empty: deleted
 }
 
@@ -147,8 +150,8 @@ TEST(Startup, StreamsCanStayOnTheTerminal) {
   scratch_dir root;
   run_result r = run_kvx(root, "", "KVX_NO_REDIRECT=1");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out,
-            No_hog_warning + No_text_warning + no_texts_error(fs::canonical(KVX_BINARY_DIR).string()));
+  EXPECT_EQ(r.out, No_hog_warning + No_text_warning +
+                       no_texts_error(fs::canonical(KVX_BINARY_DIR).string()));
   EXPECT_FALSE(fs::exists(root.path / "stdout.txt"));
 }
 
@@ -159,8 +162,9 @@ TEST(Startup, OptionsOfTheStartUpAreLogged) {
     const char* args;
     std::vector<std::string> logged, not_logged;
   } cases[] = {
-      {"", {"Rear_view_leave_time=0x1000 (0.062500 sec)\n", "Double-buffering disabled...\n",
-            "automap using 640x480 ...\n"},
+      {"",
+       {"Rear_view_leave_time=0x1000 (0.062500 sec)\n", "Double-buffering disabled...\n",
+        "automap using 640x480 ...\n"},
        {"Using "}},
       {"-rearviewtime 0.5", {"Rear_view_leave_time=0x8000 (0.500000 sec)\n"}, {}},
       {"-rearviewtime 1e30", {"Rear_view_leave_time=0x7fffffff"}, {}},
@@ -184,16 +188,20 @@ TEST(Startup, OptionsOfTheStartUpAreLogged) {
     scratch_dir root;
     std::string texts;
     for (int i = 0; i < GAME_TEXT_COUNT; i++) texts += kvx_test::numbered("t", i) + "\n";
-    for (auto [n, t] : {std::pair{607, "Initialising joystick\\n"}, {608, "Slow joystick reads\\n"},
-                        {609, "Polled joystick reads\\n"}, {610, "BIOS joystick reads\\n"},
+    for (auto [n, t] : {std::pair{607, "Initialising joystick\\n"},
+                        {608, "Slow joystick reads\\n"},
+                        {609, "Polled joystick reads\\n"},
+                        {610, "BIOS joystick reads\\n"},
                         {611, "Joystick disabled\\n"}})
       texts.replace(texts.find(kvx_test::numbered("t", n) + "\n"), std::to_string(n).size() + 1, t);
     write_file(root.file("karvane.tex"), texts);
     run_result r = run_kvx(root, std::string("-hogdir . -verbose ") + c.args);
     std::string out = read_file(root.file("stdout.txt"));
     EXPECT_EQ(r.status, 1) << c.args;
-    for (const std::string& text : c.logged) EXPECT_NE(out.find(text), std::string::npos) << c.args << "\n" << out;
-    for (const std::string& text : c.not_logged) EXPECT_EQ(out.find(text), std::string::npos) << c.args << "\n" << out;
+    for (const std::string& text : c.logged)
+      EXPECT_NE(out.find(text), std::string::npos) << c.args << "\n" << out;
+    for (const std::string& text : c.not_logged)
+      EXPECT_EQ(out.find(text), std::string::npos) << c.args << "\n" << out;
   }
 }
 
@@ -249,12 +257,17 @@ TEST(Startup, HelpPrintsTheHelpFileAndTheOptionsAndStartsNothing) {
     run_result r = run_kvx(root, std::string("-hogdir . ") + c.option, "KVX_NO_GAPI=1");
     EXPECT_EQ(r.status, 0) << c.option;
     std::string out = read_file(root.file("stdout.txt"));
-    const std::string head = c.file ? "First help line\nLast line\n" : "Warning: Cannot load help text file.\n";
-    EXPECT_NE(out.find(head + " KVX Options:\n\n  -noredundancy   Do not send messages"), std::string::npos)
-        << c.option << "\n" << out;
-    EXPECT_NE(out.find("  -rearviewtime t time holding rearview key to use toggle mode (default 0.0625 seconds)\n\n"
-                       "KVX System Options:\n\n\n Help:\n\n  -help, -h, -?, ? View this help screen\n\n"),
+    const std::string head =
+        c.file ? "First help line\nLast line\n" : "Warning: Cannot load help text file.\n";
+    EXPECT_NE(out.find(head + " KVX Options:\n\n  -noredundancy   Do not send messages"),
               std::string::npos)
+        << c.option << "\n"
+        << out;
+    EXPECT_NE(
+        out.find("  -rearviewtime t time holding rearview key to use toggle mode (default 0.0625 "
+                 "seconds)\n\n"
+                 "KVX System Options:\n\n\n Help:\n\n  -help, -h, -?, ? View this help screen\n\n"),
+        std::string::npos)
         << out;
     // Neither the joystick nor the display were started.
     EXPECT_EQ(out.find("joystick"), std::string::npos) << out;
@@ -323,8 +336,9 @@ TEST(Startup, EnvironmentSettingsAreTakenStrictly) {
       kvx_test::copy_kit_data(root.path / "data");
     else
       write_texts(root);  // start-up then goes on to the display and sound
-    run_result r = run_kvx(root, "-hogdir '" + (c.on_kit ? root.file("data") : root.str()) + "' -notitles",
-                           env + (c.on_kit ? " KVX_KEYS='" + First_run_keys + "'" : ""));
+    run_result r =
+        run_kvx(root, "-hogdir '" + (c.on_kit ? root.file("data") : root.str()) + "' -notitles",
+                env + (c.on_kit ? " KVX_KEYS='" + First_run_keys + "'" : ""));
     EXPECT_EQ(r.status, c.on_kit ? 0 : 1) << env;
     EXPECT_EQ(fs::exists(root.path / "stdout.txt"), c.redirected) << env;
     // A refused KVX_NO_REDIRECT is told on the terminal, before the streams move.
@@ -425,7 +439,8 @@ std::vector<device_frames::frame> read_frames(const scratch_dir& root) {
 // root; returns the log.
 std::string run_on_kit(const scratch_dir& root, const std::string& args) {
   kvx_test::copy_kit_data(root.path / "data");
-  const std::string env = "KVX_KEYS='" + First_run_keys + "' KVX_FRAME_DUMP='" + root.file("frame") + "'";
+  const std::string env =
+      "KVX_KEYS='" + First_run_keys + "' KVX_FRAME_DUMP='" + root.file("frame") + "'";
   run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "' -notitles -debug " + args, env);
   EXPECT_EQ(r.status, 0) << args;
   return read_file(root.file("stdout.txt"));
@@ -438,9 +453,10 @@ TEST(Startup, KitDataSetStartsAndShowsTheTitlePicture) {
   size_t at = 0;
   for (const char* step :
        {"Main hog: karvane2.hog", "Rear_view_leave_time=0x1000", "Double-buffering disabled...\n",
-        "Initializing palette system...\n", "Initializing font system...\n", "\nShowing loading screen...",
-        "\nDoing bm_init...\nDoing bm_init...", "HamOk=1 SndOk=1", "\nInitializing 3d system...",
-        "\nInitializing texture caching system...", "\nRunning game...\n"}) {
+        "Initializing palette system...\n", "Initializing font system...\n",
+        "\nShowing loading screen...", "\nDoing bm_init...\nDoing bm_init...", "HamOk=1 SndOk=1",
+        "\nInitializing 3d system...", "\nInitializing texture caching system...",
+        "\nRunning game...\n"}) {
     const size_t found = out.find(step, at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << out;
     at = found;
@@ -482,8 +498,8 @@ TEST(Startup, TheClosingPictureUnlessNoTitles) {
     fs::copy_file(root.path / "data" / "stars.pcx", root.path / "data" / "orderk2.pcx");
     const bool titles = !*args;
     const std::string env = "KVX_KEYS='" + std::string(titles ? "<ESC>" : "") + First_run_keys +
-                            (titles ? "<ENTER>" : "") +
-                            "' KVX_FRAME_DUMP='" + root.file("frame") + "'";
+                            (titles ? "<ENTER>" : "") + "' KVX_FRAME_DUMP='" + root.file("frame") +
+                            "'";
     run_result r = run_kvx(root, "-hogdir '" + root.file("data") + "' " + args, env);
     EXPECT_EQ(r.status, 0) << args;
     const auto frames = read_frames(root);

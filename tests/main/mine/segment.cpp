@@ -301,7 +301,8 @@ TEST(Segment, ACornerAsFarOutAsTheRangeAllowsIsOutOfPlane) {
     minebuild::Mine m = minebuild::corridor(1);
     const int other = m.corner(0, corner == 4 ? 5 : 4);
     vector& v = m.verts[static_cast<size_t>(m.corner(0, corner))];
-    v.z = static_cast<fix>(static_cast<uint32_t>(m.verts[static_cast<size_t>(other)].z) + 0x80000000u);
+    v.z = static_cast<fix>(static_cast<uint32_t>(m.verts[static_cast<size_t>(other)].z) +
+                           0x80000000u);
     m.install();
     EXPECT_NE(Segment_table[0].sides[4].type, SIDE_TYPE_QUAD) << corner;
   }

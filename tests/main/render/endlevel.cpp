@@ -9,9 +9,11 @@
 
 #include <vector>
 
+#include "../game/kit_mission_fixture.h"
 #include "../mine/mine_builder.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/polymodel.h"
+#include "main/assets/text.h"
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/mission.h"
@@ -19,11 +21,9 @@
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/menu_fixture.h"
-#include "../game/kit_mission_fixture.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/object.h"
 #include "main/mine/segment.h"
-#include "main/assets/text.h"
 #include "main/render/cockpit.h"
 #include "main/render/hud.h"
 #include "main/render/render.h"
@@ -136,7 +136,8 @@ TEST_F(Exit, ATunnelLeadingNowhereFinishesTheLevelOnce) {
     const char* what;
     int segments;
     bool outside;
-    int loop_from, one_way;  // a loop back from segment 0 to this one; a segment without its way back
+    int loop_from,
+        one_way;  // a loop back from segment 0 to this one; a segment without its way back
   };
   for (const nowhere& c : {nowhere{"a tunnel ending in a wall", 4, false, -1, -1},
                            nowhere{"an exit leading outside at once", 0, true, -1, -1},
@@ -180,8 +181,8 @@ TEST_F(Exit, ExitMoviesByLevel) {
   };
   // Secret levels and levels past the letters' 30 play none; the mission's
   // last level counts as shown by its movie without playing one.
-  for (const movie_case& c : {movie_case{-1, 3, 0}, movie_case{40, 45, 0}, movie_case{3, 3, 1},
-                              movie_case{2, 3, 0}}) {
+  for (const movie_case& c :
+       {movie_case{-1, 3, 0}, movie_case{40, 45, 0}, movie_case{3, 3, 1}, movie_case{2, 3, 0}}) {
     Current_level = c.level;
     const int kept = Mission_last_level;
     Mission_last_level = c.last;

@@ -15,15 +15,15 @@
 #include "graphics/palette.h"
 #include "kvx_test.h"
 #include "main/assets/exitmodels.h"
-#include "main/menus/demo.h"
-#include "main/mine/object.h"
-#include "main/render/endlevel.h"
-#include "main/weapons/fireball.h"
 #include "main/assets/text.h"
 #include "main/game/mission.h"
+#include "main/menus/demo.h"
 #include "main/mine/level.h"
+#include "main/mine/object.h"
 #include "main/mine/segment.h"
+#include "main/render/endlevel.h"
 #include "main/render/terrain.h"
+#include "main/weapons/fireball.h"
 #include "support/cfile.h"
 #include "support/error.h"
 #include "tools/frameview/kit_scene.h"
@@ -278,7 +278,8 @@ TEST_F(KitExitData, TheOutsideSceneShowsTheTerrainWithTheMineInIt) {
   canvas_select(nullptr);
   EXPECT_EQ(Terrain_exit_cells_drawn, -1) << "the mine was drawn through its exit";
   const uint8_t black = static_cast<uint8_t>(palette_closest_color(0, 0, 0));
-  const long lit = std::count_if(pixels.begin(), pixels.end(), [&](uint8_t p) { return p != black; });
+  const long lit =
+      std::count_if(pixels.begin(), pixels.end(), [&](uint8_t p) { return p != black; });
   EXPECT_GT(lit, 320 * 200 / 5) << "the terrain fills the lower view";
   EXPECT_LT(lit, 320 * 200) << "the sky is black";
 }

@@ -12,8 +12,8 @@
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/mission.h"
-#include "main/game/screenmode.h"
 #include "main/game/player.h"
+#include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
 #include "main/render/cockpit.h"
@@ -120,7 +120,8 @@ TEST_F(Hud, TheListIsDrawnInTheWindowAndTheMarginHoldsTheNewest) {
   const bitmap& screen = Screen->cv.bm;
   for (int y = margin_y; y < margin_y + margin_h; y++)
     for (int x = 0; x < 320; x += 7)
-      ASSERT_EQ(screen.data[y * screen.row_size + x], tile.data[(y % tile.h) * tile.row_size + x % tile.w])
+      ASSERT_EQ(screen.data[y * screen.row_size + x],
+                tile.data[(y % tile.h) * tile.row_size + x % tile.w])
           << x << "," << y;
   game_window_set(0, 0, 320, 200);
 }
@@ -159,8 +160,7 @@ TEST_F(Hud, TheCountdownShowsZeroAndDisappearsBelow) {
   Reactor_seconds_left = 0;
   hud_draw_countdown();
   EXPECT_GT(painted(&Game_window_canvases[0]), 0);
-  std::memset(Render_canvas->bm.data, 0,
-              static_cast<size_t>(Render_canvas->bm.row_size) * 200);
+  std::memset(Render_canvas->bm.data, 0, static_cast<size_t>(Render_canvas->bm.row_size) * 200);
   Reactor_seconds_left = -1;
   hud_draw_countdown();
   EXPECT_EQ(painted(&Game_window_canvases[0]), 0);
@@ -184,13 +184,13 @@ TEST_F(Hud, TheFullEditionsLastLevelHidesTheCountdown) {
                {7107354, 4, GAME_MODE_MULTI, true},
                {7107354, 4, GAME_MODE_MULTI | GAME_MODE_MULTI_ROBOTS, false}};
   for (const auto& c : cases) {
-    std::memset(Render_canvas->bm.data, 0,
-                static_cast<size_t>(Render_canvas->bm.row_size) * 200);
+    std::memset(Render_canvas->bm.data, 0, static_cast<size_t>(Render_canvas->bm.row_size) * 200);
     Main_hog_size = c.hog;
     Current_level = c.level;
     Game_mode_flags = c.mode;
     hud_draw_countdown();
-    EXPECT_EQ(painted(&Game_window_canvases[0]) > 0, c.shown) << c.hog << " " << c.level << " " << c.mode;
+    EXPECT_EQ(painted(&Game_window_canvases[0]) > 0, c.shown)
+        << c.hog << " " << c.level << " " << c.mode;
   }
   Game_mode_flags = 0;
   Main_hog_size = hog;

@@ -33,8 +33,7 @@ class KitScreen : public ::testing::Test {
   void SetUp() override {
     Screen = &screen_.scr;
     render_buffers_create(Screen->mode, 320, 200, 0, 0);
-    std::memset(Render_canvas->bm.data, 0,
-                static_cast<size_t>(Render_canvas->bm.row_size) * 200);
+    std::memset(Render_canvas->bm.data, 0, static_cast<size_t>(Render_canvas->bm.row_size) * 200);
     canvas_select(&Game_window_canvases[0]);
   }
   void TearDown() override { Screen = nullptr; }

@@ -46,8 +46,8 @@ class Contacts : public Pickup {
   }
   static object* thing(uint8_t type, uint8_t id, int segnum, const vector& pos, fix size,
                        uint8_t control = CONTROL_TYPE_NONE, uint8_t render = RENDER_TYPE_NONE) {
-    const int n = object_create(type, id, segnum, &pos, nullptr, size, control,
-                                MOVEMENT_TYPE_NONE, render);
+    const int n =
+        object_create(type, id, segnum, &pos, nullptr, size, control, MOVEMENT_TYPE_NONE, render);
     return n == -1 ? nullptr : &Object_table[n];
   }
   static robot_info& drone_type() { return Robot_info[scenario::ROBOT_DRONE]; }
@@ -262,8 +262,8 @@ TEST_F(Contacts, TwoHostagesMetInOneFrameAreBothRescued) {
   ASSERT_NE(thing(OBJECT_TYPE_HOSTAGE, 0, 1, at(1, 0, 0, 6 * F1_0), 4 * F1_0, CONTROL_TYPE_POWERUP,
                   RENDER_TYPE_HOSTAGE),
             nullptr);
-  ASSERT_NE(thing(OBJECT_TYPE_HOSTAGE, 1, 1, at(1, 0, 0, -6 * F1_0), 4 * F1_0,
-                  CONTROL_TYPE_POWERUP, RENDER_TYPE_HOSTAGE),
+  ASSERT_NE(thing(OBJECT_TYPE_HOSTAGE, 1, 1, at(1, 0, 0, -6 * F1_0), 4 * F1_0, CONTROL_TYPE_POWERUP,
+                  RENDER_TYPE_HOSTAGE),
             nullptr);
   Local_player_object->mtype.phys_info.velocity = {0, 0, -1200 * F1_0};
   Local_player_object->mtype.phys_info.drag = 0;
@@ -298,8 +298,8 @@ TEST_F(Contacts, ARescueReplayedFromADemoIsSilentAndAShotPassesAHostage) {
   EXPECT_EQ(messages(), std::vector<std::string>{"100% %s %n%d saved"});
   EXPECT_EQ(Player_records[0].hostages_on_board, 2);
   // Only the local ship rescues.
-  const int h = object_number(
-      thing(OBJECT_TYPE_HOSTAGE, 0, 2, centre(2), 4 * F1_0, CONTROL_TYPE_POWERUP, RENDER_TYPE_HOSTAGE));
+  const int h = object_number(thing(OBJECT_TYPE_HOSTAGE, 0, 2, centre(2), 4 * F1_0,
+                                    CONTROL_TYPE_POWERUP, RENDER_TYPE_HOSTAGE));
   object* other = thing(OBJECT_TYPE_PLAYER, 1, 3, centre(3), F1_0);
   const vector touch = centre(2);
   object_pair_collision(&Object_table[h], other, &touch);

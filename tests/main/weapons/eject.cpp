@@ -40,8 +40,8 @@ class Eject : public Pickup {
     std::vector<int> taken;
     const vector pos = centre(3);
     for (;;) {
-      const int n = object_create(OBJECT_TYPE_PROP, 0, 3, &pos, nullptr, F1_0,
-                                  CONTROL_TYPE_NONE, MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
+      const int n = object_create(OBJECT_TYPE_PROP, 0, 3, &pos, nullptr, F1_0, CONTROL_TYPE_NONE,
+                                  MOVEMENT_TYPE_NONE, RENDER_TYPE_NONE);
       if (n == -1) return taken;
       taken.push_back(n);
     }

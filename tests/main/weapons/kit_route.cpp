@@ -194,4 +194,3 @@ TEST_F(KitRoute, TheHostagesAndTheReactorAreReachedAndItsBlastOpensTheWayOut) {
 }
 
 }  // namespace
-

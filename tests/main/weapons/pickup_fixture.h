@@ -32,8 +32,13 @@ class Pickup : public scenario::Scenario {
   void SetUp() override {
     Scenario::SetUp();
     Played.clear();
-    sound_set_record_hooks([](int s) { Played.push_back({s, -1}); },
-                           [](int s, fix, fix volume) { Played.push_back({s, volume}); });
+    sound_set_record_hooks(
+        [](int s) {
+          Played.push_back({s, -1});
+        },
+        [](int s, fix, fix volume) {
+          Played.push_back({s, volume});
+        });
     // Placed sounds are made only while sound is on and the sound has its
     // samples (the harness loads none); no device is opened.
     Sound_initialised = 1;
@@ -83,9 +88,9 @@ class Pickup : public scenario::Scenario {
   // A powerup of that id lying at pos, as a level places one.
   static object* powerup(int id, int segnum, const vector& pos, int count = 1) {
     const powerup_info& info = Powerup_info[id];
-    const int n = object_create(OBJECT_TYPE_POWERUP, static_cast<uint8_t>(id), segnum, &pos,
-                                nullptr, info.size, CONTROL_TYPE_POWERUP, MOVEMENT_TYPE_NONE,
-                                RENDER_TYPE_POWERUP);
+    const int n =
+        object_create(OBJECT_TYPE_POWERUP, static_cast<uint8_t>(id), segnum, &pos, nullptr,
+                      info.size, CONTROL_TYPE_POWERUP, MOVEMENT_TYPE_NONE, RENDER_TYPE_POWERUP);
     if (n == -1) return nullptr;
     object* o = &Object_table[n];
     o->rtype.vclip_info.clip_num = info.vclip;

@@ -57,9 +57,8 @@ class Reactor : public Pickup {
   // The kit's reactor type placed at the centre of segment 3, set up.
   object* reactor(uint8_t id = 0) {
     const vector pos = centre(3);
-    const int n = object_create(OBJECT_TYPE_REACTOR, id, 3, &pos, nullptr,
-                                10 * F1_0, CONTROL_TYPE_REACTOR, MOVEMENT_TYPE_NONE,
-                                RENDER_TYPE_MODEL);
+    const int n = object_create(OBJECT_TYPE_REACTOR, id, 3, &pos, nullptr, 10 * F1_0,
+                                CONTROL_TYPE_REACTOR, MOVEMENT_TYPE_NONE, RENDER_TYPE_MODEL);
     EXPECT_NE(n, -1);
     reactor_level_setup();
     return &Object_table[n];
@@ -92,9 +91,14 @@ TEST_F(Reactor, ShieldsByLevelOrTheLevelsStrengthHeldInRange) {
     int level, strength;
     fix shields;
   } cases[] = {
-      {1, -1, 250 * F1_0},  {2, -1, 300 * F1_0},   {-1, -1, 350 * F1_0},
-      {-2, -1, 500 * F1_0}, {3, 120, 120 * F1_0},  {1, 0, 0},
-      {1, 1 << 30, REACTOR_STRENGTH_MAX * F1_0},   {1, -5, 0},
+      {1, -1, 250 * F1_0},
+      {2, -1, 300 * F1_0},
+      {-1, -1, 350 * F1_0},
+      {-2, -1, 500 * F1_0},
+      {3, 120, 120 * F1_0},
+      {1, 0, 0},
+      {1, 1 << 30, REACTOR_STRENGTH_MAX * F1_0},
+      {1, -5, 0},
   };
   for (const auto& c : cases) {
     Current_level = c.level;
@@ -114,10 +118,18 @@ TEST_F(Reactor, CountdownLengthBySkillAndTheLevelsTime) {
   const struct {
     int time, skill, seconds;
   } cases[] = {
-      {30, 0, 90}, {30, 1, 60}, {30, 2, 45}, {30, 3, 35}, {30, 4, 30},
-      {40, 2, 80}, {40, 4, 40}, {20, 0, 60}, {0, 2, 0},
+      {30, 0, 90},
+      {30, 1, 60},
+      {30, 2, 45},
+      {30, 3, 35},
+      {30, 4, 30},
+      {40, 2, 80},
+      {40, 4, 40},
+      {20, 0, 60},
+      {0, 2, 0},
       // Times beyond an hour count as an hour: the timer stays in range.
-      {1 << 30, 0, 3 * REACTOR_TIME_MAX}, {-7, 2, 0},
+      {1 << 30, 0, 3 * REACTOR_TIME_MAX},
+      {-7, 2, 0},
   };
   for (const auto& c : cases) {
     Reactor_explosion_time = c.time;
@@ -195,9 +207,9 @@ TEST_F(Reactor, TheBestGunFacesTheTarget) {
     vector target;
     int gun;
   } cases[] = {
-      {3, {10 * F1_0, 0, 0}, 0},     {3, {0, 10 * F1_0, 0}, 1},  // the first of equals
+      {3, {10 * F1_0, 0, 0}, 0},       {3, {0, 10 * F1_0, 0}, 1},  // the first of equals
       {3, {5 * F1_0, 6 * F1_0, 0}, 1}, {3, {-F1_0, -F1_0, 0}, -1}, {1, {0, 0, F1_0}, 0},
-      {0, {F1_0, 0, 0}, -1},         {-1, {F1_0, 0, 0}, -1},
+      {0, {F1_0, 0, 0}, -1},           {-1, {F1_0, 0, 0}, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(reactor_best_gun(c.count, points, dirs, &c.target), c.gun) << c.count;
@@ -454,7 +466,8 @@ TEST_F(Reactor, TheCountdownsSoundsUnderAFixedFrameTime) {
   const fix two = -2 * F1_0;
   count_down(two);
   EXPECT_TRUE(sounds().empty());
-  EXPECT_EQ(Palette_effect_red, static_cast<int>(-static_cast<int64_t>(Reactor_countdown_timer) * 16 >> 16));
+  EXPECT_EQ(Palette_effect_red,
+            static_cast<int>(-static_cast<int64_t>(Reactor_countdown_timer) * 16 >> 16));
   EXPECT_EQ(Palette_effect_green, Palette_effect_red);
   EXPECT_EQ(Palette_effect_blue, Palette_effect_red);
   EXPECT_GE(Palette_effect_red, 32);
@@ -501,8 +514,8 @@ TEST_F(Reactor, TheKitsCountdownVoiceSaysEachSecondApartWithinASecond) {
     EXPECT_EQ(std::count(words.begin(), words.end(), i), 0) << n;
     words.push_back(i);
   }
-  for (int n : {SOUND_COUNTDOWN_SIREN, SOUND_MINE_BLAST, SOUND_COUNTDOWN_WARNING,
-                SOUND_COUNTDOWN_START})
+  for (int n :
+       {SOUND_COUNTDOWN_SIREN, SOUND_MINE_BLAST, SOUND_COUNTDOWN_WARNING, SOUND_COUNTDOWN_START})
     EXPECT_NE(Sound_map[n], SOUND_MAP_NONE) << n;
   EXPECT_NE(Sound_map[SOUND_COUNTDOWN_START], Sound_map[SOUND_COUNTDOWN_WARNING]);
 }

@@ -99,7 +99,8 @@ TEST_F(DeviceTest, FindFiles) {
   EXPECT_EQ(find(u"missions/*"), (names{"SECOND.MSN", "first.msn", "second.mn2", "Sub"}));
   EXPECT_EQ(find(u"*.ini"), (names{"kvx.ini"}));
   EXPECT_EQ(find(u"\\*.INI"), (names{"kvx.ini"}));
-  EXPECT_EQ(find((wince_widen(root.str().c_str()) + u"/missions/f*").c_str()), (names{"first.msn"}));
+  EXPECT_EQ(find((wince_widen(root.str().c_str()) + u"/missions/f*").c_str()),
+            (names{"first.msn"}));
   EXPECT_EQ(find(u"missions/*.dem"), names{});
   EXPECT_EQ(find(u"nofolder/*.dem"), names{});
 
@@ -141,12 +142,14 @@ TEST(WinceCodePage, Conversions) {
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"a\u20ac", -1, out, sizeof out, nullptr, &used), 3);
   EXPECT_STREQ(out, "a\x80");
   EXPECT_FALSE(used);
-  EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_DEFAULTCHAR, u"\u4e2d", 1, out, sizeof out, "#", &used), 1);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_DEFAULTCHAR, u"\u4e2d", 1, out, sizeof out, "#", &used),
+            1);
   EXPECT_EQ(out[0], '#');
   EXPECT_TRUE(used);
   // Sizes: 0 asks for the length; too small fails.
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"abcdef", -1, nullptr, 0, nullptr, nullptr), 7);
-  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"abcdefghij", -1, out, sizeof out, nullptr, nullptr), 0);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"abcdefghij", -1, out, sizeof out, nullptr, nullptr),
+            0);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, nullptr, -1, out, sizeof out, nullptr, nullptr), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -199,8 +202,10 @@ TEST(WinceLibraries, RegistryByName) {
 
 TEST(WinceMessageBox, LogsAndReturns) {
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(MessageBoxW(nullptr, u"GAPI (GX.DLL) wasn't found.", u"Caption", MB_OK | MB_ICONERROR), IDOK);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MessageBox: Caption: GAPI (GX.DLL) wasn't found.\n");
+  EXPECT_EQ(MessageBoxW(nullptr, u"GAPI (GX.DLL) wasn't found.", u"Caption", MB_OK | MB_ICONERROR),
+            IDOK);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "MessageBox: Caption: GAPI (GX.DLL) wasn't found.\n");
 }
 
 TEST(WinceTime, TicksAdvance) {
