@@ -62,7 +62,58 @@ void plain_mode(char* out, size_t size, const char* mode) {
   out[n] = 0;
 }
 
+struct write_fault {
+  cfile_fault_kind kind = CFILE_FAULT_NONE;
+  int bytes = 0;
+  std::string match;
+  int count = 0;
+};
+write_fault Fault;
+
+// The fault that strikes the named file, CFILE_FAULT_NONE when none does.
+int fault_for(const char* name) {
+  if (Fault.kind == CFILE_FAULT_NONE || !name || !std::strstr(name, Fault.match.c_str()))
+    return CFILE_FAULT_NONE;
+  return Fault.kind;
+}
+
+bool read_only(const char* name) {
+  if (fault_for(name) != CFILE_FAULT_READ_ONLY) return false;
+  Fault.count++;
+  return true;
+}
+
+bool writing_mode(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
+
+// The bytes of a write of n that reach the file under its fault; *written
+// counts what the writer believes it wrote.
+size_t fault_allowed(int fault, int64_t* written, size_t n) {
+  if (fault != CFILE_FAULT_FULL && fault != CFILE_FAULT_CLOSE) return n;
+  int64_t room = Fault.bytes - *written;
+  size_t allowed = room <= 0 ? 0 : static_cast<size_t>(room) < n ? static_cast<size_t>(room) : n;
+  if (allowed < n) Fault.count++;
+  *written += static_cast<int64_t>(fault == CFILE_FAULT_CLOSE ? n : allowed);
+  return allowed;
+}
+
+// Writes n bytes under the file's fault: the bytes the writer is told were
+// written.
+size_t faulty_write(FILE* f, const void* data, size_t n, int fault, int64_t* written) {
+  size_t allowed = fault_allowed(fault, written, n);
+  size_t put = allowed ? std::fwrite(data, 1, allowed, f) : 0;
+  return fault == CFILE_FAULT_CLOSE && put == allowed ? n : put;
+}
+
+// Closes a file written under a fault: a failure for CFILE_FAULT_CLOSE.
+int faulty_close(FILE* f, int fault) {
+  int result = std::fclose(f);
+  if (fault != CFILE_FAULT_CLOSE) return result;
+  Fault.count++;
+  return EOF;
+}
+
 int file_call(const char* name, BOOL (*call)(const WCHAR*)) {
+  if (read_only(name)) return 1;
   char path[CFILE_PATH_SIZE];
   if (!name || !cfile_build_path(path, sizeof path, name)) return 1;
   std::u16string wide = wince_widen(path);
@@ -175,6 +226,7 @@ FILE* cfile_open_plain(const char* name, const char* mode) {
   }
   char m[16];
   plain_mode(m, sizeof m, mode);
+  if (writing_mode(m) && read_only(name)) return nullptr;
   *Fail_flag = 0;
   FILE* f = wince_fopen(path, m);
   if (f && *Fail_flag) {
@@ -221,7 +273,9 @@ cfile* cfile_open_disk(const char* name, const char* mode) {
   FILE* f = cfile_open_plain(name, mode);
   if (!f) return nullptr;
   int size = stream_length(f);
-  return cfile_new(f, size < 0 ? 0 : size, 0);
+  cfile* fp = cfile_new(f, size < 0 ? 0 : size, 0);
+  if (fp && writing_mode(mode)) fp->fault = fault_for(name);
+  return fp;
 }
 
 cfile* cfile_open(const char* name, const char* mode) {
@@ -249,7 +303,7 @@ int cfile_close(cfile* fp) {
       Open_files.erase(Open_files.begin() + static_cast<std::ptrdiff_t>(i));
       break;
     }
-  int result = fp->file ? std::fclose(fp->file) : 0;
+  int result = fp->file ? faulty_close(fp->file, fp->fault) : 0;
   delete fp;
   return result;
 }
@@ -405,10 +459,12 @@ int cfile_write_replace(const char* name, const void* data, size_t size) {
   std::string tmp = std::string(name) + ".tmp", old = std::string(name) + ".old";
   FILE* f = cfile_open_plain(tmp.c_str(), "wb");
   if (!f) return 1;
-  bool ok = size == 0 || std::fwrite(data, size, 1, f) == 1;
+  const int fault = fault_for(tmp.c_str());
+  int64_t written = 0;
+  bool ok = size == 0 || faulty_write(f, data, size, fault, &written) == size;
   ok = std::fflush(f) == 0 && ok;
   ok = !std::ferror(f) && ok;
-  ok = std::fclose(f) == 0 && ok;
+  ok = faulty_close(f, fault) == 0 && ok;
   if (!ok) {
     cfile_delete(tmp.c_str());
     return 1;
@@ -495,21 +551,21 @@ void cfile_read_string(char* buf, int size, cfile* fp) {
 
 int cfile_write(const void* buf, int elsize, int nelem, cfile* fp) {
   if (elsize <= 0 || nelem <= 0) return 0;
-  size_t n = std::fwrite(buf, static_cast<size_t>(elsize), static_cast<size_t>(nelem), fp->file);
+  size_t n = faulty_write(fp->file, buf, static_cast<size_t>(elsize) * static_cast<size_t>(nelem),
+                          fp->fault, &fp->fault_written);
   update_position(fp);
   if (fp->raw_position > fp->size) fp->size = fp->raw_position;
-  return static_cast<int>(n);
+  return static_cast<int>(n / static_cast<size_t>(elsize));
 }
 
 int cfile_putc(int c, cfile* fp) {
-  int r = std::fputc(c, fp->file);
-  update_position(fp);
-  if (fp->raw_position > fp->size) fp->size = fp->raw_position;
-  return r;
+  unsigned char b = static_cast<unsigned char>(c);
+  return cfile_write(&b, 1, 1, fp) == 1 ? b : EOF;
 }
 
 int cfile_puts(const char* str, cfile* fp) {
-  int r = std::fputs(str, fp->file);
+  size_t n = std::strlen(str);
+  int r = n == 0 || faulty_write(fp->file, str, n, fp->fault, &fp->fault_written) == n ? 0 : EOF;
   update_position(fp);
   if (fp->raw_position > fp->size) fp->size = fp->raw_position;
   return r;
@@ -541,6 +597,7 @@ int cfile_write_string(const char* str, cfile* fp) {
 int cfile_delete(const char* filename) { return file_call(filename, DeleteFileW); }
 
 int cfile_rename(const char* oldname, const char* newname) {
+  if (read_only(oldname) || read_only(newname)) return 1;
   char from[CFILE_PATH_SIZE], to[CFILE_PATH_SIZE];
   if (!oldname || !newname || !cfile_build_path(from, sizeof from, oldname) ||
       !cfile_build_path(to, sizeof to, newname))
@@ -551,5 +608,14 @@ int cfile_rename(const char* oldname, const char* newname) {
 int cfile_mkdir(const char* dirname) {
   return file_call(dirname, [](const WCHAR* name) { return CreateDirectoryW(name, nullptr); });
 }
+
+void cfile_set_write_fault(cfile_fault_kind kind, int bytes, const char* match) {
+  Fault.kind = kind;
+  Fault.bytes = bytes < 0 ? 0 : bytes;
+  Fault.match = match ? match : "";
+  Fault.count = 0;
+}
+
+int cfile_write_fault_count() { return Fault.count; }
 
 int disk_free_space() { return 999999999; }

@@ -38,6 +38,8 @@ struct cfile {
   int32_t size;          // of the plain file or of the hog entry
   int32_t lib_offset;    // of the entry's data in its hog (0 for a plain file)
   int32_t raw_position;  // relative to lib_offset
+  int fault = 0;         // the write fault this file was opened under (cfile_fault_kind)
+  int64_t fault_written = 0;
 };
 
 // The data directory put in front of every plain-file and hog name.
@@ -140,6 +142,32 @@ int cfile_write_string(const char* str, cfile* fp);
 // place of the old file (which steps aside as "name.old" meanwhile). On any
 // failure the old file stays as it was and 1 is returned; 0 on success.
 int cfile_write_replace(const char* name, const void* data, size_t size);
+
+// Write faults, for tests of what a full disk or a read-only folder does to
+// a writer. A fault set here strikes the plain files whose name (as given to
+// the calls above, relative to the data directory) contains `match`, every
+// plain file when `match` is empty; files opened for writing take the fault
+// set at their opening. It reaches cfile_open / cfile_open_disk for writing,
+// cfile_write and the other writers, cfile_close, cfile_write_replace,
+// cfile_delete, cfile_rename and cfile_mkdir. Nothing is struck while the
+// kind is CFILE_FAULT_NONE (the default).
+enum cfile_fault_kind {
+  CFILE_FAULT_NONE,
+  // Opening for writing, deleting, renaming (either name) and making a
+  // folder fail, as in a read-only folder.
+  CFILE_FAULT_READ_ONLY,
+  // A full disk: a file takes `bytes` bytes; a write past them writes what
+  // fits and reports the short count (putc and puts report EOF).
+  CFILE_FAULT_FULL,
+  // A disk that fills while the file's last bytes wait in a buffer: writes
+  // report success, only the first `bytes` bytes reach the file, and the
+  // close reports a failure (the cut file stays).
+  CFILE_FAULT_CLOSE,
+};
+void cfile_set_write_fault(cfile_fault_kind kind, int bytes = 0, const char* match = "");
+// The times the fault set last struck (an open, write, close, delete,
+// rename or mkdir refused or cut).
+int cfile_write_fault_count();
 
 // File system; names resolve as cfile_open resolves plain files. 0 on
 // success, 1 on failure.

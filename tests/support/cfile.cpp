@@ -434,6 +434,79 @@ TEST_F(CfileTest, OverlongNamesAreRejected) {
   EXPECT_EQ(cfile_exist(long_name.c_str()), 0);
 }
 
+// Writes "0123456789" through each writer under each fault: what the writer
+// reports, what is on disk, and that the earlier file survives a replace.
+TEST_F(CfileTest, WriteFaultsStrikeEveryWriter) {
+  struct {
+    const char* what;
+    cfile_fault_kind kind;
+    int bytes;
+    const char* match;
+    int stream_written;  // what cfile_write reports (-1: the open fails)
+    int close_result;    // 0 or EOF
+    const char* stream_file;
+    int replaced;  // cfile_write_replace succeeded
+  } cases[] = {
+      {"none", CFILE_FAULT_NONE, 0, "", 10, 0, "0123456789", 1},
+      {"full after 4", CFILE_FAULT_FULL, 4, "", 4, 0, "0123", 0},
+      {"full at once", CFILE_FAULT_FULL, 0, "", 0, 0, "", 0},
+      {"room for all", CFILE_FAULT_FULL, 10, "", 10, 0, "0123456789", 1},
+      {"fails at close", CFILE_FAULT_CLOSE, 6, "", 10, EOF, "012345", 0},
+      {"fails only at close", CFILE_FAULT_CLOSE, 10, "", 10, EOF, "0123456789", 0},
+      {"read-only", CFILE_FAULT_READ_ONLY, 0, "", -1, 0, nullptr, 0},
+      {"other names only", CFILE_FAULT_FULL, 0, "other", 10, 0, "0123456789", 1},
+      {"this name", CFILE_FAULT_READ_ONLY, 0, "out", -1, 0, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dir.file("out.bin"), "old");
+    std::filesystem::remove(dir.path / "stream.out");
+    cfile_set_write_fault(c.kind, c.bytes, c.match);
+    EXPECT_EQ(cfile_write_replace("out.bin", "0123456789", 10), c.replaced ? 0 : 1);
+    EXPECT_EQ(kvx_test::read_file(dir.file("out.bin")), c.replaced ? "0123456789" : "old");
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.bin.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.bin.old"));
+    cfile* f = cfile_open("stream.out", "wb");
+    if (c.stream_written < 0) {
+      EXPECT_EQ(f, nullptr);
+    } else {
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(cfile_write("01234", 1, 5, f) + cfile_write("56789", 1, 5, f), c.stream_written);
+      EXPECT_EQ(cfile_close(f), c.close_result);
+      EXPECT_EQ(kvx_test::read_file(dir.file("stream.out")), c.stream_file);
+    }
+    EXPECT_EQ(cfile_write_fault_count() > 0, c.replaced == 0);
+  }
+  cfile_set_write_fault(CFILE_FAULT_NONE);
+}
+
+TEST_F(CfileTest, ReadOnlyFaultRefusesFileSystemCallsAndSingleBytes) {
+  write_file(dir.file("a.txt"), "a");
+  cfile* f = cfile_open("b.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  cfile_set_write_fault(CFILE_FAULT_READ_ONLY);
+  EXPECT_EQ(cfile_delete("a.txt"), 1);
+  EXPECT_EQ(cfile_rename("a.txt", "c.txt"), 1);
+  EXPECT_EQ(cfile_mkdir("sub"), 1);
+  EXPECT_EQ(read_all("a.txt"), "a");   // reading goes on
+  EXPECT_EQ(cfile_putc('x', f), 'x');  // opened before the fault
+  cfile_close(f);
+  EXPECT_EQ(cfile_write_fault_count(), 3);
+  cfile_set_write_fault(CFILE_FAULT_FULL, 2, "b.txt");
+  f = cfile_open("b.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(cfile_putc('1', f), '1');
+  EXPECT_GE(cfile_puts("2", f), 0);
+  EXPECT_EQ(cfile_putc('3', f), EOF);
+  EXPECT_EQ(cfile_puts("45", f), EOF);
+  EXPECT_EQ(cfile_write_int(7, f), 0);
+  cfile_close(f);
+  EXPECT_EQ(read_all("b.txt"), "12");
+  cfile_set_write_fault(CFILE_FAULT_NONE);
+  EXPECT_EQ(cfile_delete("a.txt"), 0);
+  EXPECT_EQ(cfile_write_fault_count(), 0);
+}
+
 TEST_F(CfileTest, FolderIsNotAFile) {
   std::filesystem::create_directory(dir.path / "sub");
   EXPECT_EQ(cfile_open("sub", "rb"), nullptr);
