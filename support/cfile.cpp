@@ -454,9 +454,9 @@ int cfile_read_disk(const char* name, std::vector<uint8_t>* out) {
   return ok;
 }
 
-int cfile_write_replace(const char* name, const void* data, size_t size) {
+int cfile_write_staged(const char* name, const void* data, size_t size) {
   if (!name) return 1;
-  std::string tmp = std::string(name) + ".tmp", old = std::string(name) + ".old";
+  const std::string tmp = std::string(name) + ".tmp";
   FILE* f = cfile_open_plain(tmp.c_str(), "wb");
   if (!f) return 1;
   const int fault = fault_for(tmp.c_str());
@@ -469,6 +469,12 @@ int cfile_write_replace(const char* name, const void* data, size_t size) {
     cfile_delete(tmp.c_str());
     return 1;
   }
+  return 0;
+}
+
+int cfile_commit_staged(const char* name) {
+  if (!name) return 1;
+  const std::string tmp = std::string(name) + ".tmp", old = std::string(name) + ".old";
   // The device never renames over a file: the old one steps aside first and
   // comes back when the new one cannot take its place.
   cfile_delete(old.c_str());
@@ -480,6 +486,15 @@ int cfile_write_replace(const char* name, const void* data, size_t size) {
   }
   if (had_old) cfile_delete(old.c_str());
   return 0;
+}
+
+void cfile_discard_staged(const char* name) {
+  if (name) cfile_delete((std::string(name) + ".tmp").c_str());
+}
+
+int cfile_write_replace(const char* name, const void* data, size_t size) {
+  if (cfile_write_staged(name, data, size) != 0) return 1;
+  return cfile_commit_staged(name);
 }
 
 int cfile_read_all(const char* name, std::vector<uint8_t>* out) {

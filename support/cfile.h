@@ -142,6 +142,13 @@ int cfile_write_string(const char* str, cfile* fp);
 // place of the old file (which steps aside as "name.old" meanwhile). On any
 // failure the old file stays as it was and 1 is returned; 0 on success.
 int cfile_write_replace(const char* name, const void* data, size_t size);
+// cfile_write_replace in two steps, for files that change together: every
+// file is staged (written whole as "name.tmp"; 1 on failure, with nothing
+// staged) before any is committed (put in place of the old file; 1 when the
+// old file stays). A staged file that is not to be committed is discarded.
+int cfile_write_staged(const char* name, const void* data, size_t size);
+int cfile_commit_staged(const char* name);
+void cfile_discard_staged(const char* name);
 
 // Write faults, for tests of what a full disk or a read-only folder does to
 // a writer. A fault set here strikes the plain files whose name (as given to

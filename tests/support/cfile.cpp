@@ -480,6 +480,25 @@ TEST_F(CfileTest, WriteFaultsStrikeEveryWriter) {
   cfile_set_write_fault(CFILE_FAULT_NONE);
 }
 
+// Files staged together change only once each is written whole.
+TEST_F(CfileTest, StagedFilesAreCommittedOrDiscarded) {
+  write_file(dir.file("a.bin"), "old a");
+  ASSERT_EQ(cfile_write_staged("a.bin", "new a", 5), 0);
+  EXPECT_EQ(read_all("a.bin"), "old a");
+  cfile_set_write_fault(CFILE_FAULT_FULL, 2, "b.bin");
+  EXPECT_EQ(cfile_write_staged("b.bin", "new b", 5), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "b.bin.tmp"));
+  cfile_set_write_fault(CFILE_FAULT_NONE);
+  cfile_discard_staged("a.bin");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "a.bin.tmp"));
+  EXPECT_EQ(cfile_commit_staged("a.bin"), 1);  // nothing staged
+  EXPECT_EQ(read_all("a.bin"), "old a");
+  ASSERT_EQ(cfile_write_staged("a.bin", "new a", 5), 0);
+  EXPECT_EQ(cfile_commit_staged("a.bin"), 0);
+  EXPECT_EQ(read_all("a.bin"), "new a");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "a.bin.old"));
+}
+
 TEST_F(CfileTest, ReadOnlyFaultRefusesFileSystemCallsAndSingleBytes) {
   write_file(dir.file("a.txt"), "a");
   cfile* f = cfile_open("b.txt", "wb");
