@@ -1,5 +1,7 @@
 #include "platform/findfile.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -66,4 +68,11 @@ int file_find_close() {
   BOOL ok = FindClose(Find_handle);
   Find_handle = INVALID_HANDLE_VALUE;
   return ok ? 0 : 1;
+}
+
+int file_find_same_folder(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (stat(wince_host_path(a).c_str(), &sa) != 0 || stat(wince_host_path(b).c_str(), &sb) != 0)
+    return 0;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -20,3 +20,7 @@ int file_find_first(const char* pattern, find_file_result* result);
 int file_find_next(find_file_result* result);
 // Ends the current search: 0 on success, 1 when none was open.
 int file_find_close();
+// 1 when the two device folder names lead to one and the same folder (the
+// device root and the data directory can be one folder), else 0; 0 when
+// either is missing.
+int file_find_same_folder(const char* a, const char* b);

@@ -180,6 +180,7 @@ void keyboard_init() {
 
 void key_clear_all() {
   if (!Keyboard_initialised) keyboard_init();
+  event_pump();
   Key_buffer_head = Key_buffer_tail = 0;
   for (buffered_key& k : Key_buffer) k = {};
   fix now = timer_get_fix_seconds();

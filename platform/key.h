@@ -156,6 +156,10 @@ extern int Keyboard_initialised;
 
 void keyboard_init();
 void keyboard_close();
+// Forgets every typed-ahead key: the events still waiting in SDL's queue are
+// taken first (a key pressed while the game was loading is typed ahead too),
+// then the buffer is emptied and every key is up with no presses or held
+// time.
 void key_clear_all();
 // One key event: the SDL key symbol and whether it is a press.
 void key_handle_event(int32_t sdl_symbol, int pressed);

@@ -514,6 +514,8 @@ extern "C" int SDL_main(int argc, char* argv[]) {
   console_print(LOG_DEBUG, "\nRunning game...\n");
   screen_mode_set(SCREEN_MODE_MENU);
   game_init();
+  // The pilot box goes over the loading picture without its "Loading...".
+  if (!Autodemo) pcx_show_fullscreen(title, title_palette);
   pilot_select_at_start(title_palette);
   screen_palette_fade_out(title_palette, 32);
   Game_mode_flags = GAME_MODE_OVER;

@@ -39,11 +39,14 @@ int Demo_saved_cockpit_mode;
 int Demo_saved_window_views[2];
 
 // Every match of "demos/*.dem": those of the device root, then those of the
-// data directory. visit returns true to stop.
+// data directory unless it is the device root itself. visit returns true to
+// stop.
 template <typename Visit>
 void walk_demo_files(Visit visit) {
   std::string patterns[2] = {"demos/*.dem", ""};
-  if (Cfile_hog_dir_set) patterns[1] = std::string(Cfile_hog_dir) + "/demos/*.dem";
+  if (Cfile_hog_dir_set &&
+      !file_find_same_folder("demos", (std::string(Cfile_hog_dir) + "/demos").c_str()))
+    patterns[1] = std::string(Cfile_hog_dir) + "/demos/*.dem";
   for (const std::string& pattern : patterns) {
     if (pattern.empty()) continue;
     find_file_result found;

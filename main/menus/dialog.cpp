@@ -303,7 +303,9 @@ std::vector<file_entry> build_list(const char* pattern, list_kind kind) {
   char drive[16], folder[CFILE_PATH_SIZE];
   split_path(pattern, drive, sizeof drive, folder, sizeof folder, nullptr, 0, nullptr, 0);
   add_matches(list, pattern, std::string(drive) + folder, kind);
-  if (kind == list_kind::demos && Cfile_hog_dir_set) {
+  if (kind == list_kind::demos && Cfile_hog_dir_set &&
+      !file_find_same_folder((std::string(drive) + folder).c_str(),
+                             (std::string(Cfile_hog_dir) + "/" + drive + folder).c_str())) {
     const std::string dir = std::string(Cfile_hog_dir) + "/";
     add_matches(list, dir + pattern, dir + drive + folder, kind);
   }

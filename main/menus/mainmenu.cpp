@@ -65,9 +65,13 @@ void draw_version_texts() {
   // The line of the font drawn, so that it is not cut at the screen's edge.
   const int y = Screen->height - Current_canvas->cur_font->height - 2;
   draw_string(FONT_CENTERED, y, Game_text[TXT_MENU_VERSION_LINE]);
+  // Two columns clear of the last canvas column the device shows: the 176
+  // device columns leave out the right edge of a wide canvas.
+  int rows[DEVICE_HEIGHT], cols[DEVICE_WIDTH];
+  display_pattern(Screen->width, Screen->height, rows, cols);
   int w, h, aw;
   font_string_size("V2.2", &w, &h, &aw);
-  draw_printf(Screen->width - w - 2, y, "V%d.%d", 1, 2);
+  draw_printf(cols[DEVICE_WIDTH - 1] + 1 - w - 2, y, "V%d.%d", 1, 2);
   if (cfile_exist("missions/kvx.hog")) {
     canvas_set_font(Game_fonts[4 + (Game_fonts_hires ? 1 : 0)]);
     if (Art_hires)

@@ -216,6 +216,22 @@ TEST_F(Keyboard, AScriptHoldsAKeyBetweenItsPressAndRelease) {
   timer_set_clock(nullptr);
 }
 
+// Keys pressed while nothing read the keyboard (a level loading after a
+// briefing was skipped) are still in SDL's queue: clearing forgets them too.
+TEST_F(Keyboard, ClearingForgetsKeysStillInTheQueue) {
+  const int32_t SYM_SPACE = ' ';
+  tap(SYM_SPACE);
+  push_key(SYM_A, true);
+  key_clear_all();
+  EXPECT_EQ(key_press_count(KEY_SPC), 0);
+  EXPECT_EQ(key_press_count(KEY_A), 0);
+  EXPECT_EQ(Keys_pressed[KEY_A], 0);
+  EXPECT_EQ(key_get_buffered(), 0);
+  // A key pressed after the clear counts as usual.
+  tap(SYM_SPACE);
+  EXPECT_EQ(key_press_count(KEY_SPC), 1);
+}
+
 TEST_F(Keyboard, OutOfRangeCodesReadZero) {
   EXPECT_EQ(key_held_time(-1), 0);
   EXPECT_EQ(key_held_time(KEY_CODES), 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -480,6 +481,14 @@ TEST(Startup, KitDataSetStartsAndShowsTheTitlePicture) {
   const auto& step = frames[shown / 2];
   EXPECT_FALSE(all_black(step));
   EXPECT_NE(step, title);
+  // The pilot box comes over the picture as it was before the data was
+  // loaded: "Loading..." near the bottom is gone.
+  size_t box = shown;
+  while (box < frames.size() && frames[box] == title) box++;
+  ASSERT_LT(box, frames.size());
+  const size_t band = static_cast<size_t>(DEVICE_WIDTH) * 185;
+  EXPECT_TRUE(std::equal(frames[box].begin() + band, frames[box].end(), title.begin() + band))
+      << "the bottom of the picture under the pilot box changed";
   // The first run made a pilot and wrote the configuration.
   EXPECT_TRUE(fs::exists(root.path / "data" / "kvx.plr"));
   EXPECT_NE(read_file(root.file("data/karvane.cfg")).find("LastPlayer=kvx\n"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "main/game/pilot.h"
 #include "main/game/player.h"
 #include "main/game/playerfile.h"
+#include "main/menus/demo.h"
 #include "main/menus/menu_fixture.h"
 #include "platform/standins/wince.h"
 
@@ -166,6 +167,24 @@ TEST_F(Dialogs, DemoLists) {
   EXPECT_FALSE(exists("demos/b.dem"));
   // Other patterns have their own message.
   EXPECT_EQ(choose("<ENTER>", "*.xyz", 1, &r), "");
+}
+
+TEST_F(Dialogs, EachDemoIsListedOnce) {
+  fs::create_directory(dir.path() + "/demos");
+  touch("demos/a.dem");
+  touch("demos/b.dem");
+  // The device root is the data directory here: one folder, listed once.
+  EXPECT_EQ(demo_count_files(), 2);
+  EXPECT_EQ(choose("<DOWN><ENTER>", "demos/*.dem"), "b.dem");
+  EXPECT_EQ(choose("<END><UP><ENTER>", "demos/*.dem"), "a.dem");
+  // A device root of its own adds its demos to those of the data directory.
+  kvx_test::scratch_dir root;
+  fs::create_directory(root.path / "demos");
+  kvx_test::write_file(root.file("demos/c.dem"), "x");
+  wince_set_device_root(root.str().c_str());
+  EXPECT_EQ(demo_count_files(), 3);
+  EXPECT_EQ(choose("<END><ENTER>", "demos/*.dem"), "c.dem");
+  EXPECT_EQ(choose("<HOME><DOWN><ENTER>", "demos/*.dem"), "b.dem");
 }
 
 TEST_F(Dialogs, AtMostThreeHundredFiles) {

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "graphics/font.h"
+#include "graphics/pcx.h"
 #include "main/assets/asset_fixture.h"
 #include "main/game/gameseq.h"
 #include "main/game/player.h"
 #include "main/game/playerfile.h"
 #include "main/game/startup.h"
 #include "main/menus/menu_fixture.h"
+#include "platform/display.h"
 
 using fixture::DataDir;
 using menu_test::MenuScreen;
@@ -108,6 +110,34 @@ TEST_F(MainMenu, UnknownOptionsAreFatal) {
 // Every glyph a menu draws is in the fonts that draw it: the menu glyphs in
 // the item fonts, the scroll arrows in the current-item font, the
 // characters of the texts the menus show in every menu font.
+// The version at the bottom right is drawn whole where the device shows
+// it: two columns clear of the last canvas column the device screen takes.
+TEST_F(MainMenu, TheVersionStaysOnTheDeviceScreen) {
+  keys("q<ENTER>");
+  main_menu_loop();
+  bitmap picture;
+  bitmap_clear_data_ptr(&picture);
+  uint8_t palette[768];
+  ASSERT_EQ(pcx_load("menu.pcx", &picture, BITMAP_LINEAR, palette), PCX_ERROR_NONE);
+  ASSERT_EQ(picture.w, Screen->width);
+  int rows[DEVICE_HEIGHT], cols[DEVICE_WIDTH];
+  display_pattern(Screen->width, Screen->height, rows, cols);
+  const int shown_right = cols[DEVICE_WIDTH - 1] + 1;
+  const int h = Game_fonts[0]->height;
+  const int top = Screen->height - h - 2;
+  int changed_near_edge = 0, changed_in_text = 0;
+  for (int y = top; y < top + h; y++) {
+    for (int x = Screen->width - 48; x < Screen->width; x++) {
+      const bool changed =
+          bitmap_get_pixel(&Screen->cv.bm, x, y) != bitmap_get_pixel(&picture, x, y);
+      (x >= shown_right - 2 ? changed_near_edge : changed_in_text) += changed;
+    }
+  }
+  bitmap_free_data(&picture);
+  EXPECT_GT(changed_in_text, 0) << "no version was drawn";
+  EXPECT_EQ(changed_near_edge, 0) << "the version runs past what the device shows";
+}
+
 TEST_F(MainMenu, TheKitsFontsHoldTheMenuGlyphs) {
   for (int index : {2, 3, 4, 5, 6, 7}) {
     const font* f = Game_fonts[index];
