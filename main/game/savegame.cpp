@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "graphics/gr.h"
@@ -44,6 +45,7 @@
 #include "support/bytes.h"
 #include "support/cfile.h"
 #include "support/console.h"
+#include "support/strutil.h"
 
 namespace {
 
@@ -56,7 +58,6 @@ constexpr int LASER_LEVEL_MAX = 5;
 constexpr int TRAILER_SIZE = 4 * 4 +
                              MARKER_SLOT_COUNT * (4 + CALLSIGN_FIELD + MARKER_MESSAGE_LENGTH) + 4 +
                              2 * WEAPON_SLOTS + 4 + 4 + 3 * 4 + MAX_SEGMENTS + 4 + 4;
-constexpr const char* WRITE_ERROR = "Error writing savegame.\nPossibly out of disk\nspace.";
 constexpr const char* DAMAGED = "Error!\nThe saved game\n'%s'\nis damaged.";
 
 bool multiplayer() { return (Game_mode_flags & GAME_MODE_MULTI) != 0; }
@@ -87,6 +88,7 @@ struct saved_level {
   int32_t reactor_present, dead_reactor;
   ai_saved_state ai;
   uint8_t visited[MAX_SEGMENTS];
+  int segment_count;  // of the level file the state was checked against
 };
 
 struct saved_trailer {
@@ -472,9 +474,11 @@ bool rest_fits(byte_reader r, int version, int segment_count) {
   byte_skip(&r, static_cast<size_t>(makers) * 20 + 42);
   if (!read_count(&r, &stations, MAX_STATIONS)) return false;
   byte_skip(&r, static_cast<size_t>(stations) * 40 + 20);
+  // The boss lists and their two counts end the AI block from version 21.
   byte_skip(&r, static_cast<size_t>(ai_state_block_size(0, 0)) - 8);
   int teleports = 0, gates = 0;
-  if (!read_count(&r, &teleports, MAX_BOSS_SEGMENTS) || !read_count(&r, &gates, MAX_BOSS_SEGMENTS))
+  if (version >= 21 && (!read_count(&r, &teleports, MAX_BOSS_SEGMENTS) ||
+                        !read_count(&r, &gates, MAX_BOSS_SEGMENTS)))
     return false;
   byte_skip(&r, static_cast<size_t>(2 * (teleports + gates)) + MAX_SEGMENTS);
   byte_skip(&r, static_cast<size_t>(TRAILER_SIZE - (version >= 22 ? 0 : 4)));
@@ -643,7 +647,7 @@ int savegame_read_summary(const char* filename, savegame_summary* out) {
   return byte_reader_ok(&r);
 }
 
-int savegame_write_file(const char* filename, const char* description, int between_levels) {
+void savegame_build(std::vector<uint8_t>* out, const char* description, int between_levels) {
   byte_writer w;
   byte_write_bytes(&w, SIGNATURE, sizeof SIGNATURE);
   byte_write_s32(&w, SAVEGAME_VERSION);
@@ -666,12 +670,54 @@ int savegame_write_file(const char* filename, const char* description, int betwe
   byte_write_s32(&w, Cheats_used);
   if (!between_levels) write_level_state(&w);
   write_trailer(&w);
+  *out = std::move(w.bytes);
+}
 
-  const int failed = cfile_write_replace(filename, w.bytes.data(), w.bytes.size());
-  if (failed && !multiplayer()) message_box(nullptr, 1, Game_text[TXT_OK], "%s", WRITE_ERROR);
+int savegame_callsign_is(const std::vector<uint8_t>& bytes, const char* callsign) {
+  byte_reader r = byte_reader_over(bytes);
+  static saved_head head;
+  return read_head(&r, &head) && byte_reader_ok(&r) &&
+         str_icmp(head.record.callsign, callsign) == 0;
+}
+
+int savegame_write_file(const char* filename, const char* description, int between_levels) {
+  std::vector<uint8_t> bytes;
+  savegame_build(&bytes, description, between_levels);
+  const int failed = cfile_write_replace(filename, bytes.data(), bytes.size());
+  if (failed && !multiplayer())
+    message_box(nullptr, 1, Game_text[TXT_OK], "%s", SAVEGAME_WRITE_ERROR);
   game_time_resume();
   return failed ? 0 : 1;
 }
+
+namespace {
+
+// The current mission's base name, empty without one.
+void current_mission_name(char* out, size_t size) {
+  std::snprintf(out, size, "%s",
+                Mission_current_index >= 0 ? Mission_list[Mission_current_index].filename : "");
+}
+
+// The level state and the trailer of a file whose head was read, checked
+// against the level file of the file's level in the current mission.
+bool level_state_fits(byte_reader* r, const saved_head& head, saved_level* staged,
+                      saved_trailer* trailer) {
+  if (!level_is_in_mission(head.level) || head.next_level < Mission_lowest_secret_level ||
+      head.next_level > Mission_last_level + 1)
+    return false;
+  if (!head.between_levels) {
+    const char* level_file = head.level > 0 ? Mission_level_files[head.level - 1]
+                                            : Mission_secret_level_files[-head.level - 1];
+    const int segments = staged->segment_count = level_file_segment_count(level_file);
+    if (segments < 1 || !read_rest(r, head.version, segments, staged) ||
+        !level_valid(*staged, segments))
+      return false;
+    read_trailer(r, head.version, trailer);
+  }
+  return byte_reader_ok(r) && byte_reader_left(r) == 0 && trailer_valid(*trailer);
+}
+
+}  // namespace
 
 int savegame_read_file(const char* filename, int kind) {
   const fix old_time = GameTime;
@@ -686,31 +732,36 @@ int savegame_read_file(const char* filename, int kind) {
     refuse(filename);
     return 0;
   }
-  byte_reader rest{};
   if (!head.between_levels) {
     if (!read_tables(&r, &staged) || !fits_some_mine(r, head.version)) {
       refuse(filename);
       return 0;
     }
-    rest = r;
   } else {
     read_trailer(&r, head.version, &trailer);
-    if (!byte_reader_ok(&r) || byte_reader_left(&r) != 0 || !trailer_valid(trailer)) {
-      refuse(filename);
-      return 0;
-    }
   }
 
+  // The rest is checked against the file's own mission, made current for
+  // the check only when it is another one, and put back on a refusal.
   savegame_log("Missionname to load = %s\n", head.mission);
-  if (!mission_load_by_name(head.mission)) {
+  char previous[MISSION_FILENAME_SIZE];
+  current_mission_name(previous, sizeof previous);
+  const bool other_mission = str_icmp(previous, head.mission) != 0;
+  if (other_mission && !mission_load_by_name(head.mission)) {
     message_box(nullptr, 1, "Ok", "Error!\nUnable to load mission\n'%s'\n", head.mission);
     return 0;
   }
-  if (!level_is_in_mission(head.level) || head.next_level < Mission_lowest_secret_level ||
-      head.next_level > Mission_last_level + 1) {
+  if (!level_state_fits(&r, head, &staged, &trailer)) {
+    if (other_mission && previous[0]) mission_load_by_name(previous);
     refuse(filename);
     return 0;
   }
+  if (!other_mission && !mission_load_by_name(head.mission)) {
+    message_box(nullptr, 1, "Ok", "Error!\nUnable to load mission\n'%s'\n", head.mission);
+    return 0;
+  }
+
+  // The file is whole: from here on the running game becomes the file's.
   GameTime = head.game_time;
   Game_mode_flags = 0;
   const int loop_mode = Main_loop_mode;
@@ -723,21 +774,14 @@ int savegame_read_file(const char* filename, int kind) {
     player_init_new_game();
   }
   level_start(head.level, 1, kind);
-
-  if (!head.between_levels) {
-    r = rest;
-    if (!read_rest(&r, head.version, Highest_segment_index + 1, &staged) ||
-        !level_valid(staged, Highest_segment_index + 1)) {
-      Main_loop_mode = loop_mode;
-      refuse(filename);
-      return 0;
-    }
-    read_trailer(&r, head.version, &trailer);
-    if (!byte_reader_ok(&r) || byte_reader_left(&r) != 0 || !trailer_valid(trailer)) {
-      Main_loop_mode = loop_mode;
-      refuse(filename);
-      return 0;
-    }
+  // The level read is the one checked; a level file changed in between or
+  // game data it brought that the state does not fit would only be found
+  // here, and is refused rather than trusted.
+  if (!head.between_levels && (Highest_segment_index + 1 != staged.segment_count ||
+                               !level_valid(staged, staged.segment_count))) {
+    Main_loop_mode = loop_mode;
+    refuse(filename);
+    return 0;
   }
 
   player& p = Player_records[Player_num];

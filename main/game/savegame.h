@@ -12,6 +12,7 @@
 // indexes past a table of the level or the game data, or a file that ends
 // early or runs on is refused.
 #include <cstdint>
+#include <vector>
 
 inline constexpr int SAVEGAME_VERSION = 22;
 // Versions 20 and 21 lack the omega charge at the end.
@@ -44,6 +45,16 @@ struct savegame_summary {
 // holds its whole head; 0 (out untouched) otherwise.
 int savegame_read_summary(const char* filename, savegame_summary* out);
 
+// The message of a saved game that could not be written.
+inline constexpr const char* SAVEGAME_WRITE_ERROR =
+    "Error writing savegame.\nPossibly out of disk\nspace.";
+
+// The bytes of the running game's saved-game file (between_levels 0: with
+// the level's state), with its description (at most 19 characters kept).
+void savegame_build(std::vector<uint8_t>* out, const char* description, int between_levels);
+// 1 when the bytes start as a saved game of a version this reader knows
+// whose player record holds that callsign (case ignored).
+int savegame_callsign_is(const std::vector<uint8_t>& bytes, const char* callsign);
 // Writes the running game (between_levels 0: with the level's state) to the
 // file, replacing it only once the new file is whole, with its description
 // (at most 19 characters are kept). The caller paused game time;
@@ -51,11 +62,13 @@ int savegame_read_summary(const char* filename, savegame_summary* out);
 // single player) when it could not be.
 int savegame_write_file(const char* filename, const char* description, int between_levels);
 // Restores a saved game (secret kinds above): 1 when restored. A missing
-// file or one of another format returns 0 silently; a damaged one, or one
-// whose mission cannot be loaded, returns 0 after a message box, before the
-// running game changes. A file that does not fit its level file (changed
-// since) is found only once the level is loaded: the level then stays as it
-// started.
+// file or one of another format returns 0 silently; a damaged one, one that
+// does not fit the level file of its level (its segment count is read from
+// that file first), or one whose mission cannot be loaded, returns 0 after a
+// message box before anything of the running game changes (a mission other
+// than the current one is current only for the check). Only a state that
+// does not fit the level as its start loaded it (game data the level brings)
+// is found after the start: the level then stays as it started.
 int savegame_read_file(const char* filename, int secret_kind);
 
 // The ship at the centre of the level's secret-return segment, with the

@@ -23,30 +23,116 @@
 #include "main/weapons/damage.h"
 #include "main/weapons/reactor.h"
 #include "support/cfile.h"
-#include "support/error.h"
+#include "support/strutil.h"
 
 int Savegame_last_slot = 0;
 
 namespace {
 
 constexpr int NAME_SIZE = 32;
-constexpr int COPY_CHUNK = 1024;
+constexpr const char* READ_ERROR = "Cannot read from file <%s>: %s";
+constexpr const char* COPY_WRITE_ERROR = "Cannot write to file <%s>: %s";
+constexpr const char* UNKNOWN_ERROR = "Unknown Error";
 
 bool single_player() { return (Game_mode_flags & GAME_MODE_MULTI) == 0; }
 
 bitmap* Savegame_thumbnails[SAVEGAME_SLOTS];
 
-// Marks a saved game as the autosave backup and moves it to slot 9.
-void make_autosave_backup(const char* filename) {
+// A plain file of the data folder read whole: 1, 0 when there is none, -1
+// when it is there but cannot be read whole.
+int read_disk_file(const char* name, std::vector<uint8_t>* out) {
+  out->clear();
+  cfile* fp = cfile_open_disk(name, "rb");
+  if (!fp) return 0;
+  const int whole = cfile_read_rest(fp, out);
+  cfile_close(fp);
+  return whole ? 1 : -1;
+}
+
+void copy_error(const char* text, const char* name) {
+  message_box(nullptr, 1, Game_text[TXT_OK], text, name, UNKNOWN_ERROR);
+}
+
+// Deletes a plain file when it is there: 0, or 1 when it stays.
+int delete_if_there(const char* name) {
+  if (cfile_exist(name) != 1) return 0;
+  return cfile_delete(name);
+}
+
+// A slot's game and its secret copy (copy null: the slot has none, and an
+// earlier copy is deleted), each written whole before either takes the
+// place of the old one: 0 when both are in place; 1 after a message box,
+// the slot's earlier game and copy then as they were (short of a failure
+// between the two renames).
+int write_slot(const char* game, const std::vector<uint8_t>& bytes, const char* copy_name,
+               const std::vector<uint8_t>* copy) {
+  if (cfile_write_staged(game, bytes.data(), bytes.size()) != 0) {
+    message_box(nullptr, 1, Game_text[TXT_OK], "%s", SAVEGAME_WRITE_ERROR);
+    return 1;
+  }
+  if (copy && cfile_write_staged(copy_name, copy->data(), copy->size()) != 0) {
+    cfile_discard_staged(game);
+    copy_error(COPY_WRITE_ERROR, copy_name);
+    return 1;
+  }
+  if (cfile_commit_staged(game) != 0) {
+    if (copy) cfile_discard_staged(copy_name);
+    message_box(nullptr, 1, Game_text[TXT_OK], "%s", SAVEGAME_WRITE_ERROR);
+    return 1;
+  }
+  if (copy ? cfile_commit_staged(copy_name) != 0 : delete_if_there(copy_name) != 0) {
+    copy_error(COPY_WRITE_ERROR, copy_name);
+    return 1;
+  }
+  return 0;
+}
+
+// A slot's secret copy: the pilot's own, else one under the slot's earlier
+// name, shared by every pilot ("%xsecret.sgc"), when the game in it is this
+// pilot's. 1 read (name says from where), 0 none, -1 unreadable.
+int read_slot_copy(int slot, std::vector<uint8_t>* out, char* name, int size) {
+  savegame_secret_copy_name(name, size, slot);
+  const int got = read_disk_file(name, out);
+  if (got != 0) return got;
+  char shared[NAME_SIZE];
+  std::snprintf(shared, sizeof shared, "%xsecret.sgc", slot + 1);
+  if (read_disk_file(shared, out) == 1 &&
+      savegame_callsign_is(*out, Player_records[Player_num].callsign)) {
+    std::snprintf(name, static_cast<size_t>(size), "%s", shared);
+    return 1;
+  }
+  out->clear();
+  return 0;
+}
+
+// The game of a slot about to be saved over becomes the autosave backup in
+// slot 9, with its secret copy when copies are kept (single player); the
+// slot itself stays until the new game replaces it. 1 when done or when
+// there is no game to keep; 0 after a message box (nothing changed).
+int keep_autosave_backup(const char* filename, int slot, bool copies) {
   std::vector<uint8_t> bytes;
-  if (!cfile_read_all(filename, &bytes) || bytes.size() < SAVEGAME_DESC_OFFSET + SAVEGAME_DESC_SIZE)
-    return;
+  if (read_disk_file(filename, &bytes) != 1 ||
+      bytes.size() < SAVEGAME_DESC_OFFSET + SAVEGAME_DESC_SIZE)
+    return 1;
   char desc[SAVEGAME_DESC_SIZE] = {};
   std::snprintf(desc, sizeof desc, "%s", AUTOSAVE_DESCRIPTION);
   std::memcpy(bytes.data() + SAVEGAME_DESC_OFFSET, desc, sizeof desc);
   char backup[NAME_SIZE];
   savegame_slot_name(backup, sizeof backup, SAVEGAME_AUTOSAVE_SLOT);
-  if (cfile_write_replace(backup, bytes.data(), bytes.size()) == 0) cfile_delete(filename);
+  if (!copies) {
+    if (cfile_write_replace(backup, bytes.data(), bytes.size()) == 0) return 1;
+    if (single_player()) message_box(nullptr, 1, Game_text[TXT_OK], "%s", SAVEGAME_WRITE_ERROR);
+    return 0;
+  }
+  std::vector<uint8_t> copy;
+  char copy_name[NAME_SIZE], backup_copy[NAME_SIZE];
+  const int has_copy = read_slot_copy(slot, &copy, copy_name, sizeof copy_name);
+  if (has_copy < 0) {
+    copy_error(READ_ERROR, copy_name);
+    return 0;
+  }
+  savegame_secret_copy_name(backup_copy, sizeof backup_copy, SAVEGAME_AUTOSAVE_SLOT);
+  return write_slot(backup, bytes, backup_copy, has_copy ? &copy : nullptr) == 0;
 }
 
 }  // namespace
@@ -57,31 +143,16 @@ void savegame_slot_name(char* out, int size, int slot) {
 }
 
 void savegame_secret_copy_name(char* out, int size, int slot) {
-  std::snprintf(out, static_cast<size_t>(size), "%xsecret.sgc", slot + 1);
+  std::snprintf(out, static_cast<size_t>(size), "%s.sc%x", Player_records[Player_num].callsign,
+                slot);
 }
 
 int file_copy(const char* source, const char* destination) {
-  cfile* out = cfile_open(destination, "wb");
-  if (!out) return -1;
-  cfile* in = cfile_open(source, "rb");
-  if (!in) {
-    cfile_close(out);
-    return -2;
-  }
-  char buffer[COPY_CHUNK];
-  while (!cfile_eof(in)) {
-    const int n = cfile_read(buffer, 1, COPY_CHUNK, in);
-    if (cfile_error(in)) error_fatal("Cannot read from file <%s>: %s", source, "Unknown Error");
-    if (n <= 0) break;
-    if (cfile_write(buffer, 1, n, out) != n || cfile_error(out))
-      error_fatal("Cannot write to file <%s>: %s", destination, "Unknown Error");
-  }
-  if (cfile_close(in) != 0) {
-    cfile_close(out);
-    return -3;
-  }
-  if (cfile_close(out) != 0) return -4;
-  return 0;
+  std::vector<uint8_t> bytes;
+  const int got = read_disk_file(source, &bytes);
+  if (got == 0) return -2;
+  if (got < 0) return -3;
+  return cfile_write_replace(destination, bytes.data(), bytes.size()) == 0 ? 0 : -1;
 }
 
 int savegame_choose_save_slot(char* filename, int filename_size, char* description) {
@@ -210,21 +281,35 @@ int savegame_save(int between_levels, int secret_kind, const char* filename) {
       return 0;
     }
   }
-  if (slot && single_player()) {
-    char copy[NAME_SIZE];
-    savegame_secret_copy_name(copy, sizeof copy, slot - 1);
-    savegame_log("Trying to copy secret.sgc to %s.\n", copy);
-    if (cfile_exist(copy)) {
-      savegame_log("Deleting file %s\n", copy);
-      cfile_delete(copy);
-    }
-    if (cfile_exist(SECRET_LEVEL_FILE)) {
-      savegame_log("Copying secret.sgc to %s.\n", copy);
-      file_copy(SECRET_LEVEL_FILE, copy);
-    }
+  // The game's secret copy goes with a slot chosen from the menu and with
+  // the autosave backup of slot 9.
+  char autosave[NAME_SIZE];
+  savegame_slot_name(autosave, sizeof autosave, SAVEGAME_AUTOSAVE_SLOT);
+  int copy_slot = slot ? slot - 1 : -1;
+  if (secret_kind == SECRET_KIND_NONE && filename && str_icmp(filename, autosave) == 0)
+    copy_slot = SAVEGAME_AUTOSAVE_SLOT;
+  const bool copies = single_player() && copy_slot >= 0;
+  if (slot && cfile_exist(name) && !keep_autosave_backup(name, slot - 1, copies)) {
+    game_time_resume();
+    return 0;
   }
-  if (slot && cfile_exist(name)) make_autosave_backup(name);
-  return savegame_write_file(name, desc, between_levels);
+  if (!copies) return savegame_write_file(name, desc, between_levels);
+
+  std::vector<uint8_t> secret;
+  const int has_secret = read_disk_file(SECRET_LEVEL_FILE, &secret);
+  if (has_secret < 0) {
+    copy_error(READ_ERROR, SECRET_LEVEL_FILE);
+    game_time_resume();
+    return 0;
+  }
+  char copy[NAME_SIZE];
+  savegame_secret_copy_name(copy, sizeof copy, copy_slot);
+  savegame_log("Copying secret.sgc to %s.\n", copy);
+  std::vector<uint8_t> bytes;
+  savegame_build(&bytes, desc, between_levels);
+  const int failed = write_slot(name, bytes, copy, has_secret ? &secret : nullptr);
+  game_time_resume();
+  return failed ? 0 : 1;
 }
 
 int savegame_restore(int in_game, int secret_kind, const char* filename) {
@@ -246,17 +331,6 @@ int savegame_restore(int in_game, int secret_kind, const char* filename) {
       return 0;
     }
   }
-  if (secret_kind == SECRET_KIND_NONE && single_player()) {
-    char copy[NAME_SIZE];
-    savegame_secret_copy_name(copy, sizeof copy, choice - 1);
-    savegame_log("Trying to copy %s to secret.sgc.\n", copy);
-    if (cfile_exist(copy)) {
-      savegame_log("Copying %s to secret.sgc\n", copy);
-      file_copy(copy, SECRET_LEVEL_FILE);
-    } else {
-      cfile_delete(SECRET_LEVEL_FILE);
-    }
-  }
   if (in_game && choice != SAVEGAME_SLOTS) {
     savegame_log("Doing autosave, filenum = %i, != %i!\n", choice, SAVEGAME_SLOTS);
     char backup[NAME_SIZE];
@@ -268,6 +342,31 @@ int savegame_restore(int in_game, int secret_kind, const char* filename) {
     game_time_resume();
     return 0;
   }
+  // The slot's secret copy becomes "secret.sgc" only once the game is
+  // restored; it is staged first so that a full disk refuses the restore.
+  const bool copies = secret_kind == SECRET_KIND_NONE && single_player();
+  std::vector<uint8_t> secret;
+  int has_secret = 0;
+  if (copies) {
+    char copy[NAME_SIZE];
+    has_secret = read_slot_copy(choice - 1, &secret, copy, sizeof copy);
+    savegame_log("Trying to copy %s to secret.sgc.\n", copy);
+    if (has_secret < 0) {
+      copy_error(READ_ERROR, copy);
+      game_time_resume();
+      return 0;
+    }
+    if (has_secret && cfile_write_staged(SECRET_LEVEL_FILE, secret.data(), secret.size()) != 0) {
+      copy_error(COPY_WRITE_ERROR, SECRET_LEVEL_FILE);
+      game_time_resume();
+      return 0;
+    }
+  }
   game_time_resume();
-  return savegame_read_file(name, secret_kind);
+  const int restored = savegame_read_file(name, secret_kind);
+  if (copies && !restored && has_secret) cfile_discard_staged(SECRET_LEVEL_FILE);
+  if (copies && restored &&
+      (has_secret ? cfile_commit_staged(SECRET_LEVEL_FILE) : delete_if_there(SECRET_LEVEL_FILE)))
+    copy_error(COPY_WRITE_ERROR, SECRET_LEVEL_FILE);
+  return restored;
 }

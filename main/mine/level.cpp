@@ -658,6 +658,17 @@ int read_level_file(const char* filename) {
   return LEVEL_READ_OK;
 }
 
+int level_file_segment_count(const char* filename) {
+  std::vector<uint8_t> bytes;
+  if (!cfile_read_all(filename, &bytes)) return -1;
+  byte_reader r = byte_reader_over(bytes);
+  byte_skip(&r, 8);  // signature, version
+  const int32_t mine_offset = byte_read_s32(&r);
+  if (!byte_reader_ok(&r) || mine_offset < 0) return -1;
+  byte_seek(&r, static_cast<size_t>(mine_offset));
+  return mine_segment_count(&r, filename);
+}
+
 int filename_set_extension(char* dest, size_t size, const char* name, const char* ext) {
   if (*ext == '.') ext++;
   const char* dot = std::strchr(name, '.');

@@ -53,6 +53,10 @@ extern int Level_player_starts;
 // mine section refused LEVEL_MINE_REFUSED; a game-data section refused
 // LEVEL_GAME_DATA_REFUSED. The level is only usable after LEVEL_READ_OK.
 int read_level_file(const char* filename);
+// The number of segments of the level file's mine, read from its header
+// and the head of its mine section, loading nothing; -1 when the file cannot
+// be read whole or the count is cut short or outside 0..MAX_SEGMENTS.
+int level_file_segment_count(const char* filename);
 // Reads the game-data section at the reader's position: -1 refused (nothing
 // is read past a wrong signature or a version below 22), else 1 for a
 // version below 32 and 0 for 32 (both success).

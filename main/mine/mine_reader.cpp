@@ -249,22 +249,27 @@ uint16_t old_texture_convert(uint16_t word) {
 
 namespace {
 
+int new_layout(const char* level_file_name) {
+  const char* dot = std::strchr(level_file_name, '.');
+  return !(dot && std::strcmp(dot, ".skl") == 0);
+}
+
+// The compiled version and the two counts that open the mine section.
+uint8_t read_counts(byte_reader* r, int compact, int* num_vertices, int* num_segments) {
+  const uint8_t compiled_version = byte_read_u8(r);
+  *num_vertices = compact ? byte_read_s16(r) : byte_read_s32(r);
+  *num_segments = compact ? byte_read_s16(r) : byte_read_s32(r);
+  return compiled_version;
+}
+
 int read_mine_section(byte_reader* r) {
   Have_first_gen_archive = cfile_exist("karvane.pig") != 0;
-  const char* dot = std::strchr(Level_file_name, '.');
-  Level_new_layout = !(dot && std::strcmp(dot, ".skl") == 0);
+  Level_new_layout = new_layout(Level_file_name);
   stations_reset();
 
-  const uint8_t compiled_version = byte_read_u8(r);
-  if (compiled_version != 0) mine_log("compiled mine version=%i\n", compiled_version);
   int num_vertices, num_segments;
-  if (Level_new_layout) {
-    num_vertices = byte_read_s16(r);
-    num_segments = byte_read_s16(r);
-  } else {
-    num_vertices = byte_read_s32(r);
-    num_segments = byte_read_s32(r);
-  }
+  const uint8_t compiled_version = read_counts(r, Level_new_layout, &num_vertices, &num_segments);
+  if (compiled_version != 0) mine_log("compiled mine version=%i\n", compiled_version);
   if (!byte_reader_ok(r)) return refuse("the mine section is cut short");
   if (num_vertices < 0 || num_vertices > MAX_VERTICES)
     return refuse("%d vertices (at most %d)", num_vertices, MAX_VERTICES);
@@ -312,6 +317,13 @@ void mine_reset() {
   Num_vertices = Num_segments = 0;
   Highest_vertex_index = Highest_segment_index = -1;
   Num_stations = Num_robot_makers = 0;
+}
+
+int mine_segment_count(byte_reader* r, const char* level_file_name) {
+  int num_vertices, num_segments;
+  read_counts(r, new_layout(level_file_name), &num_vertices, &num_segments);
+  if (!byte_reader_ok(r) || num_segments < 0 || num_segments > MAX_SEGMENTS) return -1;
+  return num_segments;
 }
 
 int mine_read(byte_reader* r) {

@@ -25,6 +25,11 @@ extern int Level_new_layout;
 // side with a face of no area, a special kind above 6, more stations or
 // robot makers than their tables hold. 0 otherwise.
 int mine_read(byte_reader* r);
+// The segment count of the mine section at the reader's position, of the
+// level file of that name (which gives its layout), without reading the
+// mine: -1 when the section is cut short or the count is outside
+// 0..MAX_SEGMENTS.
+int mine_segment_count(byte_reader* r, const char* level_file_name);
 // An empty mine: no vertices, segments, stations or robot makers.
 void mine_reset();
 // 1 when the first-generation texture's picture must come from the first

@@ -10,7 +10,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit_mission_fixture.h"
@@ -24,17 +26,20 @@
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
 #include "main/game/levelstart.h"
+#include "main/game/mission.h"
 #include "main/game/player.h"
 #include "main/game/savescreen.h"
 #include "main/game/secret.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
 #include "main/mine/level.h"
+#include "main/mine/lighting.h"
 #include "main/mine/object.h"
 #include "main/mine/segment.h"
 #include "main/mine/station.h"
 #include "main/mine/trigger.h"
 #include "main/mine/wall.h"
+#include "main/render/automap.h"
 #include "main/render/hud.h"
 #include "main/render/marker.h"
 #include "main/weapons/damage.h"
@@ -370,37 +375,308 @@ TEST_F(SaveGame, CutsAndOverwrittenBytesAnywhere) {
   key_script_set("");
 }
 
-// Numbers that index the level's tables are checked once the level is
-// known: such a file leaves the level as it started.
-TEST_F(SaveGame, ANumberPastItsTableIsRefused) {
+// Where each field of a level state lies in a file, from its counts.
+struct state_offsets {
+  size_t walls, explosions, doors, fadings, triggers, sides, reactor, makers, links, stations, ai,
+      ai_counts, visited, trailer;
+};
+
+state_offsets offsets_of(const std::vector<uint8_t>& b, int segments) {
+  state_offsets o{};
+  size_t at = AT_OBJECTS + 4 + s32_at(b, AT_OBJECTS) * OBJECT_SIZE;
+  o.walls = at;
+  at += 4 + s32_at(b, at) * 24;
+  o.explosions = at;
+  at += 4 + 120;
+  o.doors = at;
+  at += 4 + s32_at(b, at) * 16;
+  o.fadings = at;
+  at += 4 + s32_at(b, at) * 40;
+  o.triggers = at;
+  at += 4 + s32_at(b, at) * 52;
+  o.sides = at;
+  at += 36 * segments;
+  o.reactor = at;
+  at += 8;
+  o.makers = at;
+  at += 4 + s32_at(b, at) * 20;
+  o.links = at;
+  at += 42;
+  o.stations = at;
+  at += 4 + s32_at(b, at) * 40 + 20;
+  o.ai = at;
+  at += 110216 + 34;
+  o.ai_counts = at;
+  at += 8 + 2 * (s32_at(b, at) + s32_at(b, at + 4));
+  o.visited = at;
+  o.trailer = at + 900;
+  return o;
+}
+
+void put_s16(std::vector<uint8_t>* b, size_t at, int16_t v) {
+  (*b)[at] = static_cast<uint8_t>(v);
+  (*b)[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+}
+
+// The running game, part by part, as bytes.
+std::vector<std::pair<const char*, std::string>> running_game() {
+  std::vector<std::pair<const char*, std::string>> parts;
+  auto add = [&parts](const char* name, const void* p, size_t n) {
+    parts.emplace_back(name, std::string(static_cast<const char*>(p), n));
+  };
+  const int scalars[] = {Current_level,
+                         Next_level,
+                         GameTime,
+                         Main_loop_mode,
+                         Game_mode_flags,
+                         Skill_level,
+                         Cheats_used,
+                         Highest_object_index,
+                         Highest_segment_index,
+                         Num_walls,
+                         Num_triggers,
+                         Num_moving_doors,
+                         Mission_current_index,
+                         Afterburner_fuel,
+                         Omega_charge_level,
+                         Primary_weapon_selected,
+                         Secondary_weapon_selected,
+                         Num_boss_teleport_segments,
+                         First_secret_visit,
+                         Player_count};
+  add("numbers", scalars, sizeof scalars);
+  add("player records", Player_records, sizeof Player_records);
+  add("objects", Object_table, sizeof Object_table);
+  add("segments", Segment_table, sizeof(segment) * static_cast<size_t>(Highest_segment_index + 1));
+  add("walls", Wall_table, sizeof Wall_table);
+  add("doors", Moving_doors, sizeof Moving_doors);
+  add("triggers", Trigger_table, sizeof Trigger_table);
+  add("AI records", Robot_ai_state, sizeof Robot_ai_state);
+  add("automap", Automap_visited, sizeof Automap_visited);
+  add("lights off", Light_off_sides, sizeof Light_off_sides);
+  add("markers", &Marker_slots, sizeof Marker_slots);
+  add("level file", Level_file_name, sizeof Level_file_name);
+  return parts;
+}
+
+// Every field damaged in turn: cut, counts past their tables, numbers that
+// index past the mine or the game data. Each file is refused with the
+// message before anything of the running game changed, the case
+// first (one segment's sides cut out, which still fits some mine).
+TEST_F(SaveGame, EveryDamageIsRefusedWithTheRunningGameUnchanged) {
   ASSERT_EQ(save("kit.sg0"), 1);
   const std::vector<uint8_t> good = read_bytes(path("kit.sg0"));
+  const int segments = Highest_segment_index + 1;
+  const state_offsets o = offsets_of(good, segments);
+  ASSERT_EQ(o.trailer + 16 + 16 * 53 + TRAILER_FROM_FUEL, good.size());
   const int robot = first_robot();
   ASSERT_GE(robot, 0);
+  ASSERT_GT(Num_walls, 0);
   const size_t robot_at = AT_OBJECTS + 4 + robot * OBJECT_SIZE;
-  const size_t walls_at = AT_OBJECTS + 4 + (Highest_object_index + 1) * OBJECT_SIZE;
+  // The running game moves on from the file.
+  Object_table[robot].shields = 5;
+  Player_records[0].score = 4321;
+  GameTime += 77 * F1_0;
+  Local_player_object->pos.x += F1_0;
+  Automap_visited[1] ^= 1;
+  const auto before = running_game();
+
+  using bytes = std::vector<uint8_t>;
   struct damage {
     const char* what;
-    size_t at;
-    int16_t value;
+    std::function<void(bytes*)> apply;
   };
+  auto s32 = [](size_t at, int32_t v) { return [=](bytes* b) { put_s32(b, at, v); }; };
+  auto s16 = [](size_t at, int16_t v) { return [=](bytes* b) { put_s16(b, at, v); }; };
+  auto cut = [](size_t length) { return [=](bytes* b) { b->resize(length); }; };
+  const int16_t past_mine = static_cast<int16_t>(segments);
   const damage cases[] = {
-      {"object in a segment past the mine", robot_at + 14,
-       static_cast<int16_t>(Highest_segment_index + 1)},
-      {"robot type past the game data", robot_at + 4, 0x7f7f},
-      {"wall on side 6", walls_at + 4 + 4, 6},
-      {"wall on a segment past the mine", walls_at + 4,
-       static_cast<int16_t>(Highest_segment_index + 1)},
+      {"one segment's sides cut out",
+       [&](bytes* b) {
+         b->erase(b->begin() + static_cast<std::ptrdiff_t>(o.sides + 36),
+                  b->begin() + static_cast<std::ptrdiff_t>(o.sides + 72));
+       }},
+      {"one segment's sides more",
+       [&](bytes* b) {
+         b->insert(b->begin() + static_cast<std::ptrdiff_t>(o.sides), 36, uint8_t{0});
+       }},
+      {"cut in the head", cut(1000)},
+      {"cut in the objects", cut(AT_OBJECTS + 100)},
+      {"cut in the sides", cut(o.sides + 10)},
+      {"cut in the AI block", cut(o.ai + 1000)},
+      {"cut in the trailer", cut(good.size() - 3)},
+      {"one byte more", [](bytes* b) { b->push_back(0); }},
+      {"skill level", s32(AT_SKILL, 5)},
+      {"primary weapon", [](bytes* b) { (*b)[AT_PRIMARY] = 10; }},
+      {"level zero", s32(AT_LEVEL, 0)},
+      {"level outside the mission", s32(AT_LEVEL, 9)},
+      {"next level outside the mission", s32(AT_NEXT, 99)},
+      {"object count above the table", s32(AT_OBJECTS, 351)},
+      {"object count zero", s32(AT_OBJECTS, 0)},
+      {"wall count above the table", s32(o.walls, 255)},
+      {"nine exploding walls", s32(o.explosions, 9)},
+      {"door count above the table", s32(o.doors, 91)},
+      {"fading walls above the table", s32(o.fadings, 11)},
+      {"trigger count above the table", s32(o.triggers, 101)},
+      {"robot makers above the table", s32(o.makers, 21)},
+      {"reactor links above the list", s16(o.links, 11)},
+      {"stations above the table", s32(o.stations, 71)},
+      {"teleport list above its storage", s32(o.ai_counts, MAX_BOSS_SEGMENTS + 1)},
+      {"negative gate count", s32(o.ai_counts + 4, -1)},
+      {"object in a segment past the mine", s16(robot_at + 14, past_mine)},
+      {"robot type past the game data", s16(robot_at + 4, 0x7f7f)},
+      {"wall on a segment past the mine", s16(o.walls + 4, past_mine)},
+      {"wall on side 6", s16(o.walls + 4 + 4, 6)},
+      {"side's wall past the walls", s16(o.sides, static_cast<int16_t>(Num_walls))},
+      {"side's texture past the textures", s16(o.sides + 2, 0x7fff)},
+      {"reactor link to a segment past the mine",
+       [&](bytes* b) {
+         put_s16(b, o.links, 1);
+         put_s16(b, o.links + 2, past_mine);
+       }},
+      {"path point in a segment past the mine",
+       [&](bytes* b) {
+         put_s32(b, o.ai_counts - 4, 1);  // one path point in use
+         put_s32(b, o.ai + 8 + 350 * 200, past_mine);
+       }},
+      {"marker object past the table", s32(o.trailer + 16, MAX_OBJECTS)},
   };
   for (const damage& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> b = good;
-    b[c.at] = static_cast<uint8_t>(c.value);
-    b[c.at + 1] = static_cast<uint8_t>(c.value >> 8);
+    bytes b = good;
+    c.apply(&b);
     write_bytes(path("bad.sg0"), b);
     key_script_set("<ENTER>");
     EXPECT_EQ(savegame_read_file("bad.sg0", SECRET_KIND_NONE), 0);
-    EXPECT_EQ(key_script_pending(), 0);
+    EXPECT_EQ(key_script_pending(), 0) << "the message was not shown";
+    const auto after = running_game();
+    for (size_t i = 0; i < before.size(); i++)
+      EXPECT_TRUE(after[i].second == before[i].second) << before[i].first << " changed";
+  }
+  // The file itself is read.
+  ASSERT_EQ(savegame_read_file("kit.sg0", SECRET_KIND_NONE), 1);
+  EXPECT_EQ(Player_records[0].score, 0);
+}
+
+// A saved game of that version built field by field from the file's
+// layout: the level state of the running level with no walls, doors or
+// triggers and an empty AI block; the player record and the object records
+// are copied from a file the game wrote (g). Gate list {1}, teleport list
+// {2, 3} from version 21; the omega charge from version 22.
+std::vector<uint8_t> layout_file(const std::vector<uint8_t>& g, int version) {
+  byte_writer w;
+  auto s32 = [&w](int32_t v) { byte_write_s32(&w, v); };
+  auto s16 = [&w](int16_t v) { byte_write_s16(&w, v); };
+  auto zeros = [&w](size_t n, uint8_t value = 0) {
+    for (size_t i = 0; i < n; i++) byte_write_u8(&w, value);
+  };
+  auto copy = [&](size_t at, size_t n) { byte_write_bytes(&w, g.data() + at, n); };
+  byte_write_bytes(&w, "KGSS", 4);
+  s32(version);
+  char desc[20] = "from the layout";
+  byte_write_bytes(&w, desc, sizeof desc);
+  zeros(5000 + 768);
+  s32(0);               // with the level state
+  copy(AT_MISSION, 9);  // the kit's mission
+  s32(1);               // level
+  s32(2);               // next level
+  s32(42 * F1_0);       // the clock
+  copy(AT_RECORD, RECORD_SIZE);
+  zeros(2);  // weapons
+  s32(3);    // skill
+  s32(0);    // cheats
+  const int n = s32_at(g, AT_OBJECTS);
+  s32(n);
+  copy(AT_OBJECTS + 4, n * OBJECT_SIZE);
+  s32(0);  // walls
+  s32(10);
+  for (int i = 0; i < 10; i++) {
+    s32(-1);
+    s32(0);
+    s32(0);
+  }
+  s32(0);  // doors
+  s32(0);  // fading walls
+  s32(0);  // triggers
+  for (int seg = 0; seg <= Highest_segment_index; seg++)
+    for (const side& sd : Segment_table[seg].sides) {
+      s16(-1);
+      s16(sd.texture);
+      s16(static_cast<int16_t>(sd.overlay));
+    }
+  s32(0);  // the reactor stands
+  s32(0);
+  s32(0);     // robot makers
+  zeros(42);  // the reactor's links
+  s32(0);     // stations
+  s32(0);
+  s32(0);
+  s32(0);
+  s32(0);
+  s32(-1);  // no dead reactor
+  // The AI block: two values, 350 AI records, 2500 path points, 8 cloak
+  // guesses, 12 boss values, the guide-bot's 5, the thief's 10, the free
+  // point index, and from version 21 the two boss lists.
+  s32(1);
+  s32(0);
+  zeros(350 * 200 + 2500 * 16 + 8 * 20 + 12 * 4);
+  s32(-1);
+  s32(0);
+  s32(-1);
+  s32(-1);
+  s32(-1);
+  zeros(10, 255);
+  s32(0);
+  if (version >= 21) {
+    s32(2);
+    s32(1);
+    s16(1);
+    s16(2);
+    s16(3);
+  }
+  zeros(1);  // segment 0 visited
+  byte_write_u8(&w, 1);
+  zeros(898);
+  // The trailer.
+  zeros(16);
+  for (int i = 0; i < 16; i++) s32(-1);
+  zeros(144 + 640);
+  s32(F1_0 / 5);  // afterburner
+  zeros(20 + 8 + 12 + 900);
+  s32(1);  // first secret visit
+  if (version >= 22) s32(F1_0 / 7);
+  return w.bytes;
+}
+
+// Versions 20 and 21 lack the omega charge; version 20 the boss lists too,
+// so the level's own stay.
+TEST_F(SaveGame, Versions20And21FilesWrittenFromTheLayoutAreRead) {
+  ASSERT_EQ(save("kit.sg0"), 1);
+  const std::vector<uint8_t> g = read_bytes(path("kit.sg0"));
+  const int level_teleports = Num_boss_teleport_segments;
+  for (int version : {20, 21, 22}) {
+    SCOPED_TRACE(version);
+    write_bytes(path("old.sg0"), layout_file(g, version));
+    Omega_charge_level = F1_0 / 3;
+    Afterburner_fuel = 0;
+    key_script_set("");
+    ASSERT_EQ(savegame_read_file("old.sg0", SECRET_KIND_NONE), 1);
+    EXPECT_EQ(GameTime, 42 * F1_0);
+    EXPECT_EQ(Skill_level, 3);
+    EXPECT_EQ(Num_walls, 0);
+    EXPECT_EQ(Automap_visited[1], 1);
+    EXPECT_EQ(Afterburner_fuel, F1_0 / 5);
+    EXPECT_EQ(First_secret_visit, 1);
+    EXPECT_EQ(Omega_charge_level, version >= 22 ? F1_0 / 7 : F1_0 / 3);
+    if (version == 20) {
+      EXPECT_EQ(Num_boss_teleport_segments, level_teleports);
+    } else {
+      ASSERT_EQ(Num_boss_teleport_segments, 2);
+      ASSERT_EQ(Num_boss_gate_segments, 1);
+      EXPECT_EQ(Boss_gate_segments[0], 1);
+      EXPECT_EQ(Boss_teleport_segments[0], 2);
+      EXPECT_EQ(Boss_teleport_segments[1], 3);
+    }
   }
 }
 
@@ -525,15 +801,177 @@ TEST_F(SaveGame, SlotsKeepTheirCopyOfTheSecretLevelsState) {
   Savegame_last_slot = 2;
   key_script_set("<ENTER>x<ENTER>");
   ASSERT_EQ(savegame_save(0, 0, nullptr), 1);
-  EXPECT_EQ(kvx_test::read_file(path("3secret.sgc")), "state of the secret level");
+  EXPECT_EQ(kvx_test::read_file(path("ace.sc2")), "state of the secret level");
   // Restoring a slot without a copy deletes the running game's state.
   Savegame_last_slot = 2;
-  std::filesystem::remove(path("3secret.sgc"));
+  std::filesystem::remove(path("ace.sc2"));
   key_script_set("<ENTER>");
   ASSERT_EQ(savegame_restore(0, 0, nullptr), 1);
   EXPECT_FALSE(std::filesystem::exists(path("secret.sgc")));
   First_secret_visit = 0;  // a secret level visited in the running game
   EXPECT_EQ(secret_level_is_destroyed(), 1);
+}
+
+// "secret.sgc" changes only once a restore is answered "Yes" and the file
+// is taken; the game it leaves goes to slot 9 with its own copy.
+TEST_F(SaveGame, TheSecretLevelsStateChangesOnlyWithARestoredGame) {
+  auto secret = [this] { return kvx_test::read_file(path("secret.sgc")); };
+  kvx_test::write_file(path("secret.sgc"), "slot 0's");
+  Savegame_last_slot = 0;
+  key_script_set("<ENTER>x<ENTER>");
+  ASSERT_EQ(savegame_save(0, 0, nullptr), 1);
+  EXPECT_EQ(kvx_test::read_file(path("ace.sc0")), "slot 0's");
+  kvx_test::write_file(path("secret.sgc"), "the running game's");
+
+  key_script_set("<ENTER><DOWN><ENTER>");  // slot 0, then "No"
+  EXPECT_EQ(savegame_restore(1, 0, nullptr), 0);
+  EXPECT_EQ(key_script_pending(), 0);
+  EXPECT_EQ(secret(), "the running game's");
+
+  // A damaged slot is refused with the state kept; so is one without a copy.
+  std::vector<uint8_t> cut = read_bytes(path("ace.sg0"));
+  cut.resize(cut.size() / 2);
+  write_bytes(path("ace.sg2"), cut);
+  kvx_test::write_file(path("ace.sc2"), "slot 2's");
+  write_bytes(path("ace.sg3"), cut);
+  // The menu passes over the empty slot 1: slot 2, then slot 3.
+  for (const char* keys : {"<DOWN><ENTER><ENTER>", "<DOWN><DOWN><ENTER><ENTER>"}) {
+    SCOPED_TRACE(keys);
+    Savegame_last_slot = 0;
+    key_script_set(keys);  // the slot, then the message
+    EXPECT_EQ(savegame_restore(0, 0, nullptr), 0);
+    EXPECT_EQ(key_script_pending(), 0);
+    EXPECT_EQ(secret(), "the running game's");
+    EXPECT_FALSE(std::filesystem::exists(path("secret.sgc.tmp")));
+  }
+
+  Savegame_last_slot = 0;
+  key_script_set("<ENTER><ENTER>");  // slot 0, "Yes"
+  EXPECT_EQ(savegame_restore(1, 0, nullptr), 1);
+  EXPECT_EQ(secret(), "slot 0's");
+  EXPECT_EQ(kvx_test::read_file(path("ace.sc9")), "the running game's");
+}
+
+// Saving over a slot: its game and copy go to slot 9 together, the new
+// pair takes the slot.
+TEST_F(SaveGame, TheAutosaveBackupKeepsTheOldGamesSecretCopy) {
+  kvx_test::write_file(path("secret.sgc"), "first");
+  Savegame_last_slot = 1;
+  key_script_set("<ENTER>one<ENTER>");
+  ASSERT_EQ(savegame_save(0, 0, nullptr), 1);
+  const std::string first_game = kvx_test::read_file(path("ace.sg1"));
+  kvx_test::write_file(path("secret.sgc"), "second");
+  key_script_set("<ENTER>two<ENTER>");
+  ASSERT_EQ(savegame_save(0, 0, nullptr), 1);
+  EXPECT_EQ(kvx_test::read_file(path("ace.sc9")), "first");
+  EXPECT_EQ(kvx_test::read_file(path("ace.sc1")), "second");
+  savegame_summary s{};
+  ASSERT_EQ(savegame_read_summary("ace.sg9", &s), 1);
+  EXPECT_STREQ(s.description, "[autosave backup]");
+  EXPECT_TRUE(kvx_test::read_file(path("ace.sg9")).substr(28) == first_game.substr(28));
+  // A game without a secret level leaves none with its slot.
+  std::filesystem::remove(path("secret.sgc"));
+  key_script_set("<ENTER>three<ENTER>");
+  ASSERT_EQ(savegame_save(0, 0, nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(path("ace.sc1")));
+  EXPECT_EQ(kvx_test::read_file(path("ace.sc9")), "second");
+}
+
+// Each pilot's copies are its own; a copy under the slot's earlier shared
+// name is taken only when the game in it is the pilot's.
+TEST_F(SaveGame, EachPilotHasItsOwnSecretCopies) {
+  auto save_slot0 = [](const char* pilot, const char* state, const std::string& dir_file) {
+    std::strcpy(Player_records[0].callsign, pilot);
+    kvx_test::write_file(dir_file, state);
+    Savegame_last_slot = 0;
+    key_script_set("<ENTER>x<ENTER>");
+    return savegame_save(0, 0, nullptr);
+  };
+  ASSERT_EQ(save_slot0("ace", "ace's", path("secret.sgc")), 1);
+  ASSERT_EQ(save_slot0("bob", "bob's", path("secret.sgc")), 1);
+  EXPECT_EQ(kvx_test::read_file(path("ace.sc0")), "ace's");
+  EXPECT_EQ(kvx_test::read_file(path("bob.sc0")), "bob's");
+  std::strcpy(Player_records[0].callsign, "ace");
+  Savegame_last_slot = 0;
+  key_script_set("<ENTER>");
+  ASSERT_EQ(savegame_restore(0, 0, nullptr), 1);
+  EXPECT_EQ(kvx_test::read_file(path("secret.sgc")), "ace's");
+
+  // The shared name of an earlier version: ace's own game is taken, not
+  // bob's.
+  std::filesystem::remove(path("ace.sc0"));
+  std::filesystem::remove(path("bob.sc0"));
+  std::strcpy(Player_records[0].callsign, "ace");
+  ASSERT_EQ(save("secret.sgc"), 1);  // a secret level's state of ace's
+  const std::string aces = kvx_test::read_file(path("secret.sgc"));
+  std::filesystem::rename(path("secret.sgc"), path("1secret.sgc"));
+  key_script_set("<ENTER>");
+  ASSERT_EQ(savegame_restore(0, 0, nullptr), 1);
+  EXPECT_TRUE(kvx_test::read_file(path("secret.sgc")) == aces);
+  std::strcpy(Player_records[0].callsign, "bob");
+  key_script_set("<ENTER>");
+  ASSERT_EQ(savegame_restore(0, 0, nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(path("secret.sgc")));
+}
+
+// A full disk (writes cut after 64 bytes), a disk that fails at close and a
+// read-only folder, at each file a slot save writes: the save is refused
+// with the game's message, the slot's game and copy stay whole, and play
+// goes on.
+TEST_F(SaveGame, AFailedSaveLeavesTheSlotAndItsCopyWhole) {
+  const std::string old_state(200, 'o'), new_state(200, 'n');
+  kvx_test::write_file(path("secret.sgc"), old_state);
+  Savegame_last_slot = 1;
+  key_script_set("<ENTER>old<ENTER>");
+  ASSERT_EQ(savegame_save(0, 0, nullptr), 1);
+  const std::string old_game = kvx_test::read_file(path("ace.sg1"));
+  kvx_test::write_file(path("secret.sgc"), new_state);
+  Player_records[0].score = 777;
+  const struct {
+    cfile_fault_kind kind;
+    int bytes;
+  } faults[] = {{CFILE_FAULT_FULL, 64}, {CFILE_FAULT_CLOSE, 1 << 30}, {CFILE_FAULT_READ_ONLY, 0}};
+  for (const char* file : {"ace.sg1", "ace.sc1", "ace.sg9", "ace.sc9"})
+    for (const auto& f : faults) {
+      SCOPED_TRACE(std::string(file) + " fault " + std::to_string(f.kind));
+      std::filesystem::remove(path("ace.sg9"));
+      std::filesystem::remove(path("ace.sc9"));
+      cfile_set_write_fault(f.kind, f.bytes, file);
+      key_script_set("<ENTER>new<ENTER><ENTER>");  // the slot, its name, the message
+      EXPECT_EQ(savegame_save(0, 0, nullptr), 0);
+      EXPECT_GT(cfile_write_fault_count(), 0);
+      cfile_set_write_fault(CFILE_FAULT_NONE);
+      EXPECT_EQ(key_script_pending(), 0) << "the message was not shown";
+      EXPECT_TRUE(kvx_test::read_file(path("ace.sg1")) == old_game);
+      EXPECT_TRUE(kvx_test::read_file(path("ace.sc1")) == old_state);
+      EXPECT_TRUE(kvx_test::read_file(path("secret.sgc")) == new_state);
+      EXPECT_EQ(Player_records[0].score, 777);
+      EXPECT_EQ(Main_loop_mode, MAIN_MODE_GAME);
+    }
+  for (const char* name : {"ace.sg1.tmp", "ace.sc1.tmp", "ace.sg9.tmp", "ace.sc9.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+}
+
+// A restore that cannot put the slot's copy in place of "secret.sgc" is
+// refused with the message: the running game and its state stay.
+TEST_F(SaveGame, ARestoreThatCannotWriteTheSecretStateIsRefused) {
+  kvx_test::write_file(path("secret.sgc"), "slot 0's");
+  Savegame_last_slot = 0;
+  key_script_set("<ENTER>x<ENTER>");
+  ASSERT_EQ(savegame_save(0, 0, nullptr), 1);
+  kvx_test::write_file(path("secret.sgc"), "the running game's");
+  Player_records[0].score = 555;
+  for (cfile_fault_kind kind : {CFILE_FAULT_FULL, CFILE_FAULT_CLOSE, CFILE_FAULT_READ_ONLY}) {
+    SCOPED_TRACE(kind);
+    cfile_set_write_fault(kind, 4, "secret.sgc");
+    key_script_set("<ENTER><ENTER>");  // slot 0, the message
+    EXPECT_EQ(savegame_restore(0, 0, nullptr), 0);
+    EXPECT_GT(cfile_write_fault_count(), 0);
+    cfile_set_write_fault(CFILE_FAULT_NONE);
+    EXPECT_EQ(key_script_pending(), 0);
+    EXPECT_EQ(kvx_test::read_file(path("secret.sgc")), "the running game's");
+    EXPECT_EQ(Player_records[0].score, 555);
+  }
 }
 
 // Each refusal comes before any menu (none is answered here).
