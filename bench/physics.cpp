@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit_data.h"
+#include "main/assets/texmerge.h"
 #include "main/game/controls.h"
 #include "main/game/gametime.h"
 #include "main/game/player.h"
@@ -24,6 +25,10 @@ namespace {
 
 void load_largest_level() {
   bench_load_largest_level();
+  // The intersection query reads a wall's merged texture where a wall may
+  // be seen through.
+  static const int cache = texture_cache_init(10);
+  (void)cache;
   collision_table_init();
   Last_frame_time = F1_0 / 30;
 }

@@ -28,9 +28,11 @@ fix timer_get_fix_seconds() { return timer_ms_to_fix(timer_milliseconds()); }
 
 fix timer_coarse_seconds() { return static_cast<fix>(timer_milliseconds() << 6); }
 
-void timer_sleep(fix seconds) {
+void timer_sleep(fix seconds) { timer_sleep_ms(timer_fix_to_ms(seconds)); }
+
+void timer_sleep_ms(uint32_t ms) {
   if (!Clock)
-    SDL_Delay(timer_fix_to_ms(seconds));
+    SDL_Delay(ms);
   else if (Clock_sleep)
-    Clock_sleep(timer_fix_to_ms(seconds));
+    Clock_sleep(ms);
 }

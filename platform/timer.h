@@ -14,6 +14,9 @@ fix timer_get_fix_seconds();
 fix timer_coarse_seconds();
 // Sleeps the given time, rounded down to whole milliseconds.
 void timer_sleep(fix seconds);
+// Sleeps at least ms milliseconds: the millisecond counter has then moved on
+// by ms or more.
+void timer_sleep_ms(uint32_t ms);
 
 // The millisecond counter the clocks read: SDL's, or the given function
 // (null puts SDL's back). Tests drive the game's time with it; while it is

@@ -14,10 +14,6 @@ fix Last_frame_timer;
 int Game_time_pause_depth;
 fix Homing_view_cosine;
 
-namespace {
-constexpr fix ONE_MS = F1_0 / 1000;
-}
-
 fix homing_view_cosine_for(fix f) {
   if (f <= 1024) return 0xE000;
   if (f < 2048) return (0x7200 - f) * 2;
@@ -29,13 +25,16 @@ void frame_time_update() {
   const fix least = F1_0 / std::clamp(Max_framerate, 1, 80);
   fix now, elapsed;
   for (;;) {
-    now = timer_get_fix_seconds();
+    const uint32_t ms = timer_milliseconds();
+    now = timer_ms_to_fix(ms);
     elapsed = timer_since(now, Last_frame_timer);
     if (elapsed >= least) break;
-    // The last millisecond is waited out in zero-length sleeps, which the
-    // system's sleep granularity would otherwise overshoot.
-    const fix left = least - elapsed;
-    timer_sleep(left > ONE_MS ? left - ONE_MS : 0);
+    // One sleep to the first millisecond at which the frame has lasted long
+    // enough: a sleep of k ms ends with the counter k or more further on.
+    uint32_t due = ms + std::max<uint32_t>(1, timer_fix_to_ms(least - elapsed));
+    for (int k = 0; k < 3 && timer_since(timer_ms_to_fix(due), Last_frame_timer) < least; k++)
+      due++;
+    timer_sleep_ms(due - ms);
   }
   Last_frame_timer = now;
   Real_frame_time = elapsed;

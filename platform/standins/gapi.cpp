@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "platform/standins/settings.h"
 #include "platform/standins/wince.h"
@@ -46,6 +48,7 @@ bool Dump_decided = false;
 std::string Dump_prefix;
 int Frames_shown = 0;
 int Frames_dumped = 0;
+int64_t Window_show_ns = 0;
 
 template <class F>
 FARPROC proc(F f) {
@@ -91,7 +94,6 @@ void dump_frame(const uint16_t* frame) {
   std::fclose(f);
 }
 
-// Copies the frame into the window at the window scale.
 // KVX_FRAME_DUMP: a prefix whose folder must exist.
 const char* frame_dump_setting() {
   const char* prefix = std::getenv("KVX_FRAME_DUMP");
@@ -106,40 +108,101 @@ const char* frame_dump_setting() {
   return nullptr;
 }
 
-void show_in_window(SDL_Surface* win, const uint16_t* frame) {
-  const int s = Window_scale;
-  if (SDL_MUSTLOCK(win) && SDL_LockSurface(win) < 0) return;
-  const SDL_PixelFormat* fmt = win->format;
-  const bool direct = fmt->BytesPerPixel == 2 && fmt->Rmask == 0xF800 && fmt->Gmask == 0x07E0 &&
-                      fmt->Bmask == 0x001F;
-  for (int y = 0; y < GX_HEIGHT; y++) {
-    auto* first =
-        static_cast<uint8_t*>(win->pixels) + static_cast<std::ptrdiff_t>(y) * s * win->pitch;
-    const uint16_t* src = frame + y * GX_WIDTH;
-    if (direct && s == 1) {
-      std::memcpy(first, src, GX_WIDTH * sizeof(uint16_t));
-    } else if (direct) {
-      auto* d = reinterpret_cast<uint16_t*>(first);
-      for (int x = 0; x < GX_WIDTH; x++)
-        for (int k = 0; k < s; k++) *d++ = src[x];
-    } else {
-      for (int x = 0; x < GX_WIDTH; x++) {
-        const uint16_t p = src[x];
-        const Uint32 c =
-            SDL_MapRGB(win->format, static_cast<Uint8>(((p >> 11) & 31) << 3),
-                       static_cast<Uint8>(((p >> 6) & 31) << 3), static_cast<Uint8>((p & 31) << 3));
-        for (int k = 0; k < s; k++) {
-          uint8_t* d = first + static_cast<std::ptrdiff_t>(x * s + k) * fmt->BytesPerPixel;
-          std::memcpy(d, &c, fmt->BytesPerPixel);  // little-endian: the low bytes
-        }
+// The surface format the table below was built for.
+struct native_format {
+  int bytes = 0;
+  Uint32 r = 0, g = 0, b = 0;
+  bool operator==(const native_format&) const = default;
+};
+
+native_format Table_format;
+// Native pixel of every frame-buffer value; for 3 bytes a pixel, the word
+// whose first three bytes in memory are the pixel's.
+std::array<uint32_t, 65536> Native;
+
+void native_table_build(const SDL_PixelFormat* fmt) {
+  const native_format want{fmt->BytesPerPixel, fmt->Rmask, fmt->Gmask, fmt->Bmask};
+  if (Table_format == want) return;
+  for (uint32_t p = 0; p < Native.size(); p++) {
+    const Uint8 r = static_cast<Uint8>(((p >> 11) & 31) << 3);
+    const Uint8 g = static_cast<Uint8>(((p >> 6) & 31) << 3);
+    const Uint8 b = static_cast<Uint8>((p & 31) << 3);
+    uint32_t v = SDL_MapRGB(const_cast<SDL_PixelFormat*>(fmt), r, g, b);
+    // SDL lays a 3-byte pixel out from the value's low byte on a
+    // little-endian machine and from its high byte on a big-endian one.
+    if (fmt->BytesPerPixel == 3 && SDL_BYTEORDER == SDL_BIG_ENDIAN) v <<= 8;
+    Native[p] = v;
+  }
+  Table_format = want;
+}
+
+// One frame-buffer row into the first of its window rows, each pixel S
+// times, B bytes a pixel.
+template <int B, int S>
+void native_row(const uint16_t* src, uint8_t* d) {
+  if constexpr (B == 3) {
+    // Four-byte stores, each overlapped by the next pixel; the row's last
+    // pixel is written in three bytes so that nothing past it is touched.
+    for (int x = 0; x < GX_WIDTH - 1; x++) {
+      const uint32_t v = Native[src[x]];
+      for (int k = 0; k < S; k++, d += 3) std::memcpy(d, &v, 4);
+    }
+    const uint32_t v = Native[src[GX_WIDTH - 1]];
+    for (int k = 0; k < S - 1; k++, d += 3) std::memcpy(d, &v, 4);
+    std::memcpy(d, &v, 3);
+  } else {
+    using word = std::conditional_t<B == 2, uint16_t, uint32_t>;
+    for (int x = 0; x < GX_WIDTH; x++) {
+      const word v = static_cast<word>(Native[src[x]]);
+      if constexpr (B == 4 && S % 2 == 0) {
+        // Two pixels a store.
+        const uint64_t two = uint64_t{v} | uint64_t{v} << 32;
+        for (int k = 0; k < S; k += 2, d += 8) std::memcpy(d, &two, 8);
+      } else {
+        for (int k = 0; k < S; k++, d += B) std::memcpy(d, &v, B);
       }
     }
-    const std::size_t bytes = static_cast<std::size_t>(GX_WIDTH) * s * fmt->BytesPerPixel;
-    for (int k = 1; k < s; k++)
-      std::memcpy(first + static_cast<std::ptrdiff_t>(k) * win->pitch, first, bytes);
   }
+}
+
+template <int B, int S>
+void native_frame(const uint16_t* frame, uint8_t* pixels, int pitch) {
+  constexpr std::size_t row_bytes = std::size_t{GX_WIDTH} * S * B;
+  for (int y = 0; y < GX_HEIGHT; y++) {
+    uint8_t* first = pixels + static_cast<std::ptrdiff_t>(y) * S * pitch;
+    native_row<B, S>(frame + y * GX_WIDTH, first);
+    for (int k = 1; k < S; k++)
+      std::memcpy(first + static_cast<std::ptrdiff_t>(k) * pitch, first, row_bytes);
+  }
+}
+
+template <int B>
+void native_frame_at(int scale, const uint16_t* frame, uint8_t* pixels, int pitch) {
+  switch (scale) {
+    case 1: return native_frame<B, 1>(frame, pixels, pitch);
+    case 2: return native_frame<B, 2>(frame, pixels, pitch);
+    case 3: return native_frame<B, 3>(frame, pixels, pitch);
+    case 4: return native_frame<B, 4>(frame, pixels, pitch);
+    case 5: return native_frame<B, 5>(frame, pixels, pitch);
+    case 6: return native_frame<B, 6>(frame, pixels, pitch);
+    case 7: return native_frame<B, 7>(frame, pixels, pitch);
+    default: return native_frame<B, 8>(frame, pixels, pitch);
+  }
+}
+
+void show_in_window(SDL_Surface* win, const uint16_t* frame) {
+  if (SDL_MUSTLOCK(win) && SDL_LockSurface(win) < 0) return;
+  gx_device_present(win, frame, Window_scale);
   if (SDL_MUSTLOCK(win)) SDL_UnlockSurface(win);
   SDL_UpdateRect(win, 0, 0, 0, 0);
+}
+
+// The desktop's depth when SDL can write it natively, else 16 (SDL then
+// converts).
+int window_depth() {
+  const SDL_VideoInfo* info = SDL_GetVideoInfo();
+  const int bits = info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
+  return bits == 15 || bits == 16 || bits == 24 || bits == 32 ? bits : 16;
 }
 
 }  // namespace
@@ -219,10 +282,29 @@ void gx_device_set_frame_dump(const char* prefix) {
 
 int gx_device_frames_shown() { return Frames_shown; }
 
+int64_t gx_device_window_time_ns() { return Window_show_ns; }
+
+int gx_device_present(SDL_Surface* surface, const uint16_t* frame, int scale) {
+  const SDL_PixelFormat* fmt = surface->format;
+  const int bytes = fmt->BytesPerPixel;
+  if (scale < 1 || scale > WINDOW_SCALE_MAX || bytes < 2 || bytes > 4 ||
+      surface->w < GX_WIDTH * scale || surface->h < GX_HEIGHT * scale)
+    return 0;
+  native_table_build(fmt);
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  if (bytes == 2)
+    native_frame_at<2>(scale, frame, pixels, surface->pitch);
+  else if (bytes == 3)
+    native_frame_at<3>(scale, frame, pixels, surface->pitch);
+  else
+    native_frame_at<4>(scale, frame, pixels, surface->pitch);
+  return 1;
+}
+
 SDL_Surface* gx_device_window() {
   const int scale = gx_device_scale();
   if (Window && Window_scale == scale && SDL_GetVideoSurface() == Window) return Window;
-  Window = SDL_SetVideoMode(GX_WIDTH * scale, GX_HEIGHT * scale, 16, SDL_SWSURFACE);
+  Window = SDL_SetVideoMode(GX_WIDTH * scale, GX_HEIGHT * scale, window_depth(), SDL_SWSURFACE);
   Window_scale = Window ? scale : 0;
   return Window;
 }
@@ -238,7 +320,13 @@ void gx_device_show(const uint16_t* frame) {
   // video is closed) frames are only kept and dumped.
   if (Window && SDL_GetVideoSurface() == Window) {
     if (Window_scale != gx_device_scale()) gx_device_window();
-    if (Window) show_in_window(Window, frame);
+    if (Window) {
+      const auto start = std::chrono::steady_clock::now();
+      show_in_window(Window, frame);
+      Window_show_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    }
   }
   if (!Dump_prefix.empty()) dump_frame(frame);
   Frames_shown++;

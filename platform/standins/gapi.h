@@ -56,13 +56,21 @@ void gx_library_install(int on);
 // already: present, or absent when the flag KVX_NO_GAPI is 1.
 void gx_library_install_default();
 
-// The device window (176 x 220 x 16 at the window scale, a software surface,
+// The device window (176 x 220 at the window scale, a software surface at
+// the desktop's depth when that is 15, 16, 24 or 32 bits a pixel, else 16,
 // never full screen): opened on first use once SDL video is up, then kept;
 // null when SDL cannot open it.
 SDL_Surface* gx_device_window();
 // Shows a 176 x 220 frame in the device window, scaled, and dumps it when
 // frame dumps are on.
 void gx_device_show(const uint16_t* frame);
+// Writes a 176 x 220 frame into a surface (locked when it must be) at an
+// integer scale, in the surface's own pixel format (2, 3 or 4 bytes a
+// pixel, any masks), in one pass: each frame pixel p shows red
+// ((p >> 11) & 31) << 3, green ((p >> 6) & 31) << 3 and blue (p & 31) << 3,
+// the colours of the frame dumps. Returns 0 and writes nothing when the
+// surface has another pixel size or is smaller than the scaled frame.
+int gx_device_present(SDL_Surface* surface, const uint16_t* frame, int scale);
 // Forgets the device window (its surface belongs to SDL).
 void gx_device_close();
 // Window scale for a desktop, 1 to 8: decided once SDL video is up, before
@@ -78,3 +86,6 @@ int gx_device_scale();
 void gx_device_set_frame_dump(const char* prefix);
 // Number of frames shown so far.
 int gx_device_frames_shown();
+// Time spent so far writing frames into the window and having SDL show
+// them, in nanoseconds (for timing tools).
+int64_t gx_device_window_time_ns();

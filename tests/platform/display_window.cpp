@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kvx_test.h"
 #include "platform/display.h"
@@ -63,6 +65,11 @@ TEST(DisplayWindowChild, ShowAndShoot) {
   SDL_Delay(300);
   std::string cmd = "import -window root '" + std::string(dir) + "/shot.png'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const SDL_PixelFormat* fmt = SDL_GetVideoSurface()->format;
+  FILE* f = std::fopen((std::string(dir) + "/format.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "%d %x %x %x\n", fmt->BytesPerPixel, fmt->Rmask, fmt->Gmask, fmt->Bmask);
+  std::fclose(f);
   video_close();
 }
 
@@ -103,31 +110,58 @@ TEST(DisplayWindowChild, OpenAtTheDecidedScale) {
   video_close();
 }
 
-TEST(DisplayWindow, ScreenshotMatchesTheDumpAtTheWindowScale) {
+// A binary PPM's pixels (8 bits a channel), empty when it is not one.
+std::vector<uint8_t> ppm_pixels(const std::string& path, int* w, int* h) {
+  const std::string bytes = read_file(path);
+  int max = 0, used = 0;
+  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", w, h, &max, &used) != 3 || max != 255) return {};
+  const size_t size = static_cast<size_t>(*w) * *h * 3;
+  if (bytes.size() < static_cast<size_t>(used) + 1 + size) return {};
+  return std::vector<uint8_t>(bytes.begin() + used + 1, bytes.begin() + used + 1 + size);
+}
+
+// The window is opened at the X screen's own depth (SDL then writes no
+// shadow surface) and shows the frame scaled: at 24 bits exactly, at 15 and
+// 16 the same 5 bits a channel.
+TEST(DisplayWindow, ScreenshotMatchesTheDumpAtTheWindowScaleAtEveryDepth) {
   if (std::getenv("KVX_WINDOW_TEST_DIR")) GTEST_SKIP() << "this is the child";
-  if (!have("xvfb-run") || !have("Xvfb") || !have("import") || !have("compare"))
+  if (!have("xvfb-run") || !have("Xvfb") || !have("import") || !have("convert"))
     GTEST_SKIP() << "Xvfb or ImageMagick missing";
-  const fs::path dir = fs::temp_directory_path() / ("kvx_window_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  ASSERT_EQ(run_in_xvfb(dir, "ShowAndShoot", "640x720x24"), 0) << "see " << (dir / "child.log");
-  ASSERT_TRUE(fs::exists(dir / "frame000000.ppm"));
-  ASSERT_TRUE(fs::exists(dir / "shot.png"));
-  const std::string d = dir.string();
-  const std::string prep = "convert '" + d + "/shot.png' -crop 528x660+0+0 +repage '" + d +
-                           "/window.png' && convert '" + d +
-                           "/frame000000.ppm' -filter point -scale 300% '" + d + "/scaled.png'";
-  ASSERT_EQ(std::system(prep.c_str()), 0);
-  // compare prints the number of differing pixels on standard error.
-  const std::string cmp =
-      "compare -metric AE '" + d + "/window.png' '" + d + "/scaled.png' null: 2>'" + d + "/ae.txt'";
-  std::system(cmp.c_str());
-  FILE* f = std::fopen((dir / "ae.txt").string().c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  double differing = -1;
-  ASSERT_EQ(std::fscanf(f, "%lf", &differing), 1);
-  std::fclose(f);
-  EXPECT_EQ(differing, 0) << "in " << d;
-  if (differing == 0) fs::remove_all(dir);
+  struct {
+    const char* screen;
+    const char* format;  // bytes a pixel and masks of the window
+    bool exact;
+  } cases[] = {
+      {"640x720x24", "4 ff0000 ff00 ff\n", true},
+      {"640x720x16", "2 f800 7e0 1f\n", false},
+      {"640x720x15", "2 7c00 3e0 1f\n", false},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / ("kvx_window_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(run_in_xvfb(dir, "ShowAndShoot", c.screen), 0) << "see " << (dir / "child.log");
+    EXPECT_EQ(read_file((dir / "format.txt").string()), c.format) << c.screen;
+    const std::string d = dir.string();
+    const std::string prep = "convert '" + d + "/shot.png' -crop 528x660+0+0 +repage -depth 8 '" +
+                             d + "/window.ppm' && convert '" + d +
+                             "/frame000000.ppm' -filter point -scale 300% -depth 8 '" + d +
+                             "/scaled.ppm'";
+    ASSERT_EQ(std::system(prep.c_str()), 0) << c.screen;
+    int ww = 0, wh = 0, sw = 0, sh = 0;
+    const std::vector<uint8_t> window = ppm_pixels(d + "/window.ppm", &ww, &wh);
+    const std::vector<uint8_t> scaled = ppm_pixels(d + "/scaled.ppm", &sw, &sh);
+    ASSERT_EQ(ww, 528) << c.screen;
+    ASSERT_EQ(wh, 660) << c.screen;
+    ASSERT_EQ(sw, 528) << c.screen;
+    ASSERT_EQ(sh, 660) << c.screen;
+    ASSERT_EQ(window.size(), scaled.size()) << c.screen;
+    size_t differing = 0;
+    for (size_t i = 0; i < window.size(); i++)
+      differing += c.exact ? window[i] != scaled[i] : (window[i] >> 3) != (scaled[i] >> 3);
+    EXPECT_EQ(differing, 0u) << c.screen << " in " << d;
+    if (!HasFailure()) fs::remove_all(dir);
+  }
 }
 
 TEST(DisplayWindow, ScaleFitsASmallDesktopUnlessSet) {

@@ -1,4 +1,4 @@
-// kvx-frameview DATADIR LEVEL [-out DIR] [-frames N] [-preset N] [-window]
+// kvx-frameview DATADIR LEVEL [-out DIR] [-frames N] [-preset N] [-window [-uncapped]]
 // shows a level of a data set through the game's frame composition: the
 // level's mine, objects, lights and HUD messages, seen from its player start
 // and then along a fixed path through the level (the path of the frame
@@ -6,7 +6,11 @@
 // DIR/frameNNN.ppm (DIR defaults to the working directory; made when
 // missing); with -window it shows the frames in the game's window at 30 per
 // second until Escape or the last frame. Either way it prints one line per
-// frame: "frame <n> segment <s> crc <crc32 of the canvas>".
+// frame: "frame <n> segment <s> crc <crc32 of the canvas>". With -window
+// -uncapped it draws the frames in the window as fast as it can, prints no
+// line per frame (the checksum would be timed too) and ends with the frames
+// a second and the share of the time spent presenting them in the window.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +22,15 @@
 #include "platform/display.h"
 #include "platform/event.h"
 #include "platform/key.h"
+#include "platform/standins/gapi.h"
 #include "platform/timer.h"
 
 namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kvx-frameview DATADIR LEVEL [-out DIR] [-frames N] [-preset N] [-window]\n");
+               "usage: kvx-frameview DATADIR LEVEL [-out DIR] [-frames N] [-preset N] [-window "
+               "[-uncapped]]\n");
   return 2;
 }
 
@@ -36,7 +42,7 @@ int main(int argc, char** argv) {
   const char* level = argv[2];
   std::string out = ".";
   int frames = 1, preset = 4;
-  bool window = false;
+  bool window = false, uncapped = false;
   for (int i = 3; i < argc; i++) {
     if (!std::strcmp(argv[i], "-out") && i + 1 < argc)
       out = argv[++i];
@@ -46,10 +52,12 @@ int main(int argc, char** argv) {
       preset = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "-window"))
       window = true;
+    else if (!std::strcmp(argv[i], "-uncapped"))
+      uncapped = true;
     else
       return usage();
   }
-  if (frames < 1 || preset < 0 || preset > 4) return usage();
+  if (frames < 1 || preset < 0 || preset > 4 || (uncapped && !window)) return usage();
   kitscene::headless_screen headless;
   if (window) {
     if (video_init() != 0 || video_set_mode(SCREEN_MODE_320x200) != 0 || !Screen) {
@@ -74,6 +82,27 @@ int main(int argc, char** argv) {
   if (window) screen_palette_set(Game_palette);
   hud_message_add("%s", Current_level_name);
   const std::vector<kitscene::pose> path = kitscene::camera_path(frames);
+  if (uncapped) {
+    using clock_type = std::chrono::steady_clock;
+    const int64_t shown_before = gx_device_window_time_ns();
+    const auto start = clock_type::now();
+    int drawn = 0;
+    for (; drawn < frames; drawn++) {
+      kitscene::place(path[static_cast<size_t>(drawn)]);
+      frame_render_and_show();
+      Frames_rendered++;
+      GameTime += Last_frame_time;
+      if (key_get_buffered() == KEY_ESC) break;
+    }
+    const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    const double shown = static_cast<double>(gx_device_window_time_ns() - shown_before) * 1e-9;
+    std::printf(
+        "%d frames in %.3f s at scale %d: %.0f frames a second; present %.1f%% "
+        "(%.1f us a frame)\n",
+        drawn, seconds, gx_device_scale(), drawn / seconds, 100 * shown / seconds,
+        drawn ? shown / drawn * 1e6 : 0.0);
+    return 0;
+  }
   fix next = timer_get_fix_seconds();
   for (int f = 0; f < frames; f++) {
     kitscene::place(path[static_cast<size_t>(f)]);

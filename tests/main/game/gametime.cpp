@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "main/game/startup.h"
@@ -14,6 +15,7 @@ namespace {
 uint32_t Now_ms;
 int Reads;
 uint32_t Slept_ms;
+int Sleeps;
 // Milliseconds the clock moves at each reading.
 uint32_t Read_step = 0;
 
@@ -25,6 +27,7 @@ uint32_t test_clock() {
 }
 // A zero-length sleep (a yield) lets a millisecond pass.
 void test_sleep(uint32_t ms) {
+  Sleeps++;
   Slept_ms += ms;
   Now_ms += ms ? ms : 1;
 }
@@ -35,6 +38,7 @@ class FrameTimer : public ::testing::Test {
     Now_ms = 100000;
     Reads = 0;
     Slept_ms = 0;
+    Sleeps = 0;
     Read_step = 0;
     timer_set_clock(test_clock);
     timer_set_clock_sleep(test_sleep);
@@ -69,6 +73,28 @@ TEST_F(FrameTimer, TheCapSleepsTheTimeLeftInsteadOfSpinning) {
     EXPECT_GE(Slept_ms, timer_fix_to_ms(c.least) - 2) << c.framerate;
     EXPECT_LT(Reads, 8) << c.framerate;
   }
+}
+
+TEST_F(FrameTimer, OneSleepEndsTheFrameAtTheFirstMillisecondDue) {
+  // Whatever the frame's start within a second and however long it took,
+  // the capped frame is one sleep and ends at the first millisecond reading
+  // at which it has lasted 1 / cap.
+  for (int framerate : {80, 60, 30, 7, 1})
+    for (uint32_t start : {100000u, 100001u, 100007u, 100999u, 123456u})
+      for (uint32_t took : {0u, 1u, 5u, 11u}) {
+        SetUp();
+        Max_framerate = framerate;
+        Now_ms = start;
+        Last_frame_timer = timer_get_fix_seconds();
+        const fix least = F1_0 / framerate;
+        uint32_t first = start;
+        while (timer_since(timer_ms_to_fix(first), Last_frame_timer) < least) first++;
+        frame_after(took);
+        EXPECT_EQ(Sleeps, start + took < first ? 1 : 0) << framerate << " " << start << " " << took;
+        EXPECT_EQ(Real_frame_time, timer_since(timer_ms_to_fix(std::max(first, start + took)),
+                                               timer_ms_to_fix(start)))
+            << framerate << " " << start << " " << took;
+      }
 }
 
 TEST_F(FrameTimer, FrameTimeIsClampedAndRealFrameTimeKept) {
