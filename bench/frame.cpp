@@ -107,6 +107,14 @@ double frame(scene& s, int f, int extra_views) {
   return std::chrono::duration<double, std::nano>(t1 - t0).count();
 }
 
+// Every pass over the path starts from the same game clock, frame count
+// and random numbers, so that its frames, and their checksum, are the same.
+void path_start() {
+  GameTime = 0;
+  Frames_rendered = 0;
+  rand_seed(1);
+}
+
 // The floor: one texel and one fade-table lookup for every canvas pixel.
 [[gnu::noinline]] void naive_textured_canvas(uint8_t* dest, const uint8_t* texels,
                                              const uint8_t* fade) {
@@ -152,15 +160,19 @@ void BM_Frame(benchmark::State& state) {
   Tmap_interpolation_mode = state.range(0) == 0 ? 2 : 1;
   const int extra = static_cast<int>(state.range(1));
   Mine_render_stage_hook = stage_hook;
+  path_start();
   for (int f = 0; f < PATH_FRAMES; f++) frame(s, f, extra);  // warm-up
   std::vector<double> total;
   std::vector<std::vector<double>> stages(STAGES);
   long allocations = 0;
   uint32_t crc = 0;
+  bool crc_kept = true;
   double floor = 1e30;
   for (auto _ : state) {
     floor = std::min(floor, floor_ns());
+    const uint32_t previous = crc;
     crc = 0;
+    path_start();
     const long before = Allocations;
     for (int f = 0; f < PATH_FRAMES; f++) {
       total.push_back(frame(s, f, extra));
@@ -168,6 +180,7 @@ void BM_Frame(benchmark::State& state) {
       crc = crc * 31 + kitscene::canvas_crc(&Screen->cv);
     }
     allocations += Allocations - before;
+    crc_kept = crc_kept && (previous == 0 || crc == previous);
   }
   Mine_render_stage_hook = nullptr;
   Tmap_interpolation_mode = saved_mode;
@@ -191,7 +204,8 @@ void BM_Frame(benchmark::State& state) {
   char crc_text[16];
   std::snprintf(crc_text, sizeof crc_text, "%08x", crc);
   state.SetLabel(std::string(state.range(0) ? "linear" : "perspective") +
-                 (extra ? ", 2 extra views" : "") + ", crc " + crc_text);
+                 (extra ? ", 2 extra views" : "") + ", crc " + crc_text +
+                 (crc_kept ? "" : " (differs between passes)"));
 }
 BENCHMARK(BM_Frame)->ArgsProduct({{0, 1}, {0, 2}})->Unit(benchmark::kMillisecond)->Iterations(3);
 

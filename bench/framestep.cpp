@@ -13,7 +13,9 @@
 #include "graphics/palette.h"
 #include "graphics/render3d.h"
 #include "kit_data.h"
+#include "main/assets/gamefont.h"
 #include "main/assets/texmerge.h"
+#include "main/assets/text.h"
 #include "main/game/gametime.h"
 #include "main/game/play.h"
 #include "main/game/player.h"
@@ -34,6 +36,13 @@ void use_kit_level() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   bench_use_kit_data();
   cfile_init_main_hog("karvane2.hog");
+  // The HUD draws texts of the data set in its fonts, which load into the
+  // screen's canvas.
+  video_init();
+  video_set_mode(SCREEN_MODE_320x200);
+  game_text_load();
+  canvas_select(&Screen->cv);
+  game_fonts_load();
   render3d_init();
   texture_cache_init(10);
   read_level_file("k2kit-1.rl2");
@@ -73,10 +82,6 @@ void timed_step(int render, int read) {
 // Ten seconds of play in the full cockpit at 30 frames a second.
 void BM_PlayAtThirtyFramesASecond(benchmark::State& state) {
   use_kit_level();
-  if (!Screen) {
-    video_init();
-    video_set_mode(SCREEN_MODE_320x200);
-  }
   palette_load_file("default.256");
   background_bitmap_load();
   render_buffers_create(SCREEN_MODE_320x200, 320, 200, 0,

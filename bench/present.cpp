@@ -1,6 +1,6 @@
 // The window's present: frames of the path through the kit's largest level
 // (the device frame buffer, 176 x 220 RGB565) written at scale 1 and 3 into
-// an off-screen surface of 16, 24 and 32 bits a pixel in its own format, and
+// off-screen surfaces of 16, 24 and 32 bits a pixel in their own format, and
 // in the same run SDL's own ways to the same picture as peers: the 16-bit
 // window scaled and then converted by SDL_BlitSurface (what SDL does with a
 // 16-bit window on a deeper desktop), and SDL_BlitSurface at scale 1 followed
@@ -63,22 +63,29 @@ void set_label(benchmark::State& state, int bits, int scale) {
                          benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Arguments: bits a pixel, scale.
+// Arguments: bits a pixel, scale, surfaces. With one surface it stays in
+// this core's caches from one present to the next; with four (more than
+// the core's second-level cache at scale 3) each present finds its surface
+// gone from them, as the window is after the X server has read it and the
+// next frame has been rendered.
 void BM_Present(benchmark::State& state) {
   scene& s = kit_frames();
   if (!s.ok) return state.SkipWithError("the kit's data or the dummy display is missing");
   const int bits = static_cast<int>(state.range(0)), scale = static_cast<int>(state.range(1));
-  SDL_Surface* dst = surface_of(bits, GX_WIDTH * scale, GX_HEIGHT * scale);
+  std::vector<SDL_Surface*> dst;
+  for (int i = 0; i < state.range(2); i++)
+    dst.push_back(surface_of(bits, GX_WIDTH * scale, GX_HEIGHT * scale));
   size_t f = 0;
   for (auto _ : state) {
-    gx_device_present(dst, s.frames[f].data(), scale);
-    benchmark::DoNotOptimize(dst->pixels);
-    f = (f + 1) % s.frames.size();
+    SDL_Surface* d = dst[f % dst.size()];
+    gx_device_present(d, s.frames[f % s.frames.size()].data(), scale);
+    benchmark::DoNotOptimize(d->pixels);
+    f++;
   }
   set_label(state, bits, scale);
-  SDL_FreeSurface(dst);
+  for (SDL_Surface* d : dst) SDL_FreeSurface(d);
 }
-BENCHMARK(BM_Present)->ArgsProduct({{16, 24, 32}, {1, 3}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present)->ArgsProduct({{16, 24, 32}, {1, 3}, {1, 4}})->Unit(benchmark::kMicrosecond);
 
 // The 16-bit window written at the scale, then converted whole by SDL.
 void BM_SdlShadowBlit(benchmark::State& state) {

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
-#include <type_traits>
 
 #include "platform/standins/settings.h"
 #include "platform/standins/wince.h"
@@ -115,15 +116,25 @@ struct native_format {
   bool operator==(const native_format&) const = default;
 };
 
-native_format Table_format;
-// Native pixel of every frame-buffer value; for 3 bytes a pixel, the word
-// whose first three bytes in memory are the pixel's.
-std::array<uint32_t, 65536> Native;
+// Native pixel of every frame-buffer value for a surface format; for 3
+// bytes a pixel, the word whose first three bytes in memory are the
+// pixel's. A few formats are kept: the window's and those of the surfaces
+// a tool writes besides it.
+struct native_table {
+  native_format format;
+  std::array<uint32_t, 65536> pixel;
+};
+constexpr int NATIVE_TABLES = 3;
+std::array<native_table, NATIVE_TABLES> Native_tables;
+int Native_tables_built = 0;
 
-void native_table_build(const SDL_PixelFormat* fmt) {
+const uint32_t* native_table_for(const SDL_PixelFormat* fmt) {
   const native_format want{fmt->BytesPerPixel, fmt->Rmask, fmt->Gmask, fmt->Bmask};
-  if (Table_format == want) return;
-  for (uint32_t p = 0; p < Native.size(); p++) {
+  for (int i = 0; i < std::min(Native_tables_built, NATIVE_TABLES); i++)
+    if (Native_tables[static_cast<size_t>(i)].format == want)
+      return Native_tables[static_cast<size_t>(i)].pixel.data();
+  native_table& t = Native_tables[static_cast<size_t>(Native_tables_built++ % NATIVE_TABLES)];
+  for (uint32_t p = 0; p < t.pixel.size(); p++) {
     const Uint8 r = static_cast<Uint8>(((p >> 11) & 31) << 3);
     const Uint8 g = static_cast<Uint8>(((p >> 6) & 31) << 3);
     const Uint8 b = static_cast<Uint8>((p & 31) << 3);
@@ -131,62 +142,71 @@ void native_table_build(const SDL_PixelFormat* fmt) {
     // SDL lays a 3-byte pixel out from the value's low byte on a
     // little-endian machine and from its high byte on a big-endian one.
     if (fmt->BytesPerPixel == 3 && SDL_BYTEORDER == SDL_BIG_ENDIAN) v <<= 8;
-    Native[p] = v;
+    t.pixel[p] = v;
   }
-  Table_format = want;
+  t.format = want;
+  return t.pixel.data();
 }
 
 // One frame-buffer row into the first of its window rows, each pixel S
-// times, B bytes a pixel.
+// times, B bytes a pixel. On a little-endian machine a group of source
+// pixels whose copies fill whole 64-bit words is put together in registers
+// and stored a word at a time; elsewhere each copy is stored by itself.
 template <int B, int S>
-void native_row(const uint16_t* src, uint8_t* d) {
-  if constexpr (B == 3) {
-    // Four-byte stores, each overlapped by the next pixel; the row's last
-    // pixel is written in three bytes so that nothing past it is touched.
-    for (int x = 0; x < GX_WIDTH - 1; x++) {
-      const uint32_t v = Native[src[x]];
-      for (int k = 0; k < S; k++, d += 3) std::memcpy(d, &v, 4);
-    }
-    const uint32_t v = Native[src[GX_WIDTH - 1]];
-    for (int k = 0; k < S - 1; k++, d += 3) std::memcpy(d, &v, 4);
-    std::memcpy(d, &v, 3);
-  } else {
-    using word = std::conditional_t<B == 2, uint16_t, uint32_t>;
-    for (int x = 0; x < GX_WIDTH; x++) {
-      const word v = static_cast<word>(Native[src[x]]);
-      if constexpr (B == 4 && S % 2 == 0) {
-        // Two pixels a store.
-        const uint64_t two = uint64_t{v} | uint64_t{v} << 32;
-        for (int k = 0; k < S; k += 2, d += 8) std::memcpy(d, &two, 8);
-      } else {
-        for (int k = 0; k < S; k++, d += B) std::memcpy(d, &v, B);
+void native_row(const uint32_t* native, const uint16_t* src, uint8_t* d) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr int G = 8 / std::gcd(S * B, 8);  // source pixels a group
+    constexpr int WORDS = G * S * B / 8;
+    static_assert(GX_WIDTH % G == 0);
+    for (int x = 0; x < GX_WIDTH; x += G, d += WORDS * 8) {
+      uint64_t v[G];
+#pragma GCC unroll 8
+      for (int j = 0; j < G; j++) v[j] = native[src[x + j]];
+      uint64_t w[WORDS] = {};
+#pragma GCC unroll 64
+      for (int i = 0; i < G * S; i++) {
+        const int bit = B * 8 * i;
+        w[bit / 64] |= v[i / S] << (bit % 64);
+        if (bit % 64 + B * 8 > 64) w[bit / 64 + 1] |= v[i / S] >> (64 - bit % 64);
       }
+      // Word by word: one copy of the whole array would be read back from
+      // the stack in wider loads than it was written in.
+#pragma GCC unroll 64
+      for (int k = 0; k < WORDS; k++) std::memcpy(d + 8 * k, &w[k], 8);
+    }
+  } else {
+    for (int x = 0; x < GX_WIDTH; x++) {
+      const uint32_t v = native[src[x]];
+      const uint16_t v16 = static_cast<uint16_t>(v);
+      for (int k = 0; k < S; k++, d += B)
+        std::memcpy(d, B == 2 ? static_cast<const void*>(&v16) : &v, B);
     }
   }
 }
 
 template <int B, int S>
-void native_frame(const uint16_t* frame, uint8_t* pixels, int pitch) {
+void native_frame(const uint32_t* native, const uint16_t* frame, uint8_t* pixels, int pitch) {
   constexpr std::size_t row_bytes = std::size_t{GX_WIDTH} * S * B;
   for (int y = 0; y < GX_HEIGHT; y++) {
     uint8_t* first = pixels + static_cast<std::ptrdiff_t>(y) * S * pitch;
-    native_row<B, S>(frame + y * GX_WIDTH, first);
+    native_row<B, S>(native, frame + y * GX_WIDTH, first);
     for (int k = 1; k < S; k++)
       std::memcpy(first + static_cast<std::ptrdiff_t>(k) * pitch, first, row_bytes);
   }
 }
 
 template <int B>
-void native_frame_at(int scale, const uint16_t* frame, uint8_t* pixels, int pitch) {
+void native_frame_at(int scale, const uint32_t* native, const uint16_t* frame, uint8_t* pixels,
+                     int pitch) {
   switch (scale) {
-    case 1: return native_frame<B, 1>(frame, pixels, pitch);
-    case 2: return native_frame<B, 2>(frame, pixels, pitch);
-    case 3: return native_frame<B, 3>(frame, pixels, pitch);
-    case 4: return native_frame<B, 4>(frame, pixels, pitch);
-    case 5: return native_frame<B, 5>(frame, pixels, pitch);
-    case 6: return native_frame<B, 6>(frame, pixels, pitch);
-    case 7: return native_frame<B, 7>(frame, pixels, pitch);
-    default: return native_frame<B, 8>(frame, pixels, pitch);
+    case 1: return native_frame<B, 1>(native, frame, pixels, pitch);
+    case 2: return native_frame<B, 2>(native, frame, pixels, pitch);
+    case 3: return native_frame<B, 3>(native, frame, pixels, pitch);
+    case 4: return native_frame<B, 4>(native, frame, pixels, pitch);
+    case 5: return native_frame<B, 5>(native, frame, pixels, pitch);
+    case 6: return native_frame<B, 6>(native, frame, pixels, pitch);
+    case 7: return native_frame<B, 7>(native, frame, pixels, pitch);
+    default: return native_frame<B, 8>(native, frame, pixels, pitch);
   }
 }
 
@@ -290,14 +310,14 @@ int gx_device_present(SDL_Surface* surface, const uint16_t* frame, int scale) {
   if (scale < 1 || scale > WINDOW_SCALE_MAX || bytes < 2 || bytes > 4 ||
       surface->w < GX_WIDTH * scale || surface->h < GX_HEIGHT * scale)
     return 0;
-  native_table_build(fmt);
+  const uint32_t* native = native_table_for(fmt);
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   if (bytes == 2)
-    native_frame_at<2>(scale, frame, pixels, surface->pitch);
+    native_frame_at<2>(scale, native, frame, pixels, surface->pitch);
   else if (bytes == 3)
-    native_frame_at<3>(scale, frame, pixels, surface->pitch);
+    native_frame_at<3>(scale, native, frame, pixels, surface->pitch);
   else
-    native_frame_at<4>(scale, frame, pixels, surface->pitch);
+    native_frame_at<4>(scale, native, frame, pixels, surface->pitch);
   return 1;
 }
 
