@@ -215,6 +215,10 @@ void show_in_window(SDL_Surface* win, const uint16_t* frame) {
   gx_device_present(win, frame, Window_scale);
   if (SDL_MUSTLOCK(win)) SDL_UnlockSurface(win);
   SDL_UpdateRect(win, 0, 0, 0, 0);
+  // An asynchronous update is only queued: the event pump sends it on, so
+  // that a frame is seen also when the game then does not pump events for
+  // a while (a long load).
+  if (win->flags & SDL_ASYNCBLIT) SDL_PumpEvents();
 }
 
 // The desktop's depth when SDL can write it natively, else 16 (SDL then
@@ -324,7 +328,10 @@ int gx_device_present(SDL_Surface* surface, const uint16_t* frame, int scale) {
 SDL_Surface* gx_device_window() {
   const int scale = gx_device_scale();
   if (Window && Window_scale == scale && SDL_GetVideoSurface() == Window) return Window;
-  Window = SDL_SetVideoMode(GX_WIDTH * scale, GX_HEIGHT * scale, window_depth(), SDL_SWSURFACE);
+  // Asynchronous updates: the X server copies a frame while the next one is
+  // drawn; locking the window for the next frame waits for the copy.
+  Window = SDL_SetVideoMode(GX_WIDTH * scale, GX_HEIGHT * scale, window_depth(),
+                            SDL_SWSURFACE | SDL_ASYNCBLIT);
   Window_scale = Window ? scale : 0;
   return Window;
 }
