@@ -36,6 +36,9 @@ scene& kit_frames() {
   static bool done = false;
   if (done) return s;
   done = true;
+  // The headless window at scale 1: the frames' own presentation is then
+  // small beside the present timed after them.
+  gx_device_set_scale(1);
   if (!bench_kit_scene_start()) return s;
   s.path = kitscene::camera_path(FRAMES);
   for (int f = 0; f < FRAMES; f++) {
@@ -135,7 +138,7 @@ BENCHMARK(BM_SdlBlitSoftStretch)
     ->Unit(benchmark::kMicrosecond);
 
 // A whole frame of the path (render, composition and the headless
-// presentation) and the present at scale 3 on 32 bits after it.
+// presentation at scale 1) and the present at scale 3 on 32 bits after it.
 void BM_FrameThenPresent(benchmark::State& state) {
   scene& s = kit_frames();
   if (!s.ok) return state.SkipWithError("the kit's data or the dummy display is missing");
