@@ -27,10 +27,15 @@ int Num_moving_doors;
 
 namespace {
 
+// The flags the texture's bitmap has when resident: a paged-out record
+// holds only BITMAP_PAGED_OUT, and a see-through side would count as
+// solid until it was drawn once.
 int texture_bitmap_flags(int texture) {
   if (texture < 0 || texture >= MAX_TEXTURES) return 0;
   bitmap_ref ref = Texture_bitmaps[texture];
-  return ref < MAX_BITMAP_FILES ? Piggy_bitmaps[ref].flags : 0;
+  if (ref >= MAX_BITMAP_FILES) return 0;
+  const bitmap& bm = Piggy_bitmaps[ref];
+  return bm.flags & BITMAP_PAGED_OUT ? Piggy_bitmap_stored_flags[ref] : bm.flags;
 }
 
 const wall_anim* anim_of(int anim) {

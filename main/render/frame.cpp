@@ -83,6 +83,7 @@ void render_scene(fix eye_offset, int window) {
   if (eye_offset != 0) vec_scale_add_to(&View_position, &Viewer_object->orient.right, eye_offset);
   int start = find_point_segment(&View_position, Viewer_object->segnum);
   if (start == -1) start = Viewer_object->segnum;
+  view_position_clear_of_sides(&View_position, start);
   matrix orient = Viewer_object->orient;
   if (Viewer_object == Local_player_object && Rear_view_active) {
     const angles turn = {0, 0, REAR_VIEW_HEADING};

@@ -418,6 +418,26 @@ void mine_render(int start_segment, fix eye_offset, int window) {
   if (Mine_render_stage_hook) Mine_render_stage_hook(MINE_STAGE_DRAWING);
 }
 
+void view_position_clear_of_sides(vector* eye, int segnum) {
+  if (segnum < 0 || segnum > Highest_segment_index) return;
+  const segment& seg = Segment_table[segnum];
+  for (int s = 0; s < MAX_SIDES_PER_SEGMENT; s++) {
+    const side& sd = seg.sides[s];
+    int16_t v[4];
+    side_vertex_numbers(v, segnum, s);
+    // Both planes of a triangulated side hold the corner its split starts at.
+    const int on_planes = sd.type == SIDE_TYPE_TRI_13 ? v[1] : v[0];
+    const int planes = sd.type == SIDE_TYPE_QUAD ? 1 : 2;
+    for (int k = 0; k < planes; k++) {
+      vector t;
+      vec_sub(&t, eye, &Mine_vertices[on_planes]);
+      const fix d = vec_dot(&t, &sd.normals[k]);
+      if (d > -EYE_SIDE_CLEARANCE && d < EYE_SIDE_CLEARANCE)
+        vec_scale_add_to(eye, &sd.normals[k], EYE_SIDE_CLEARANCE - d);
+    }
+  }
+}
+
 void mine_flash_light_step() {
   if (!mine_flashes() || Endlevel_state != 0 || Palette_effect_blue > 10) return;
   fix s, c;

@@ -82,6 +82,16 @@ extern void (*Mine_render_stage_hook)(int stage);
 // Draws one view into Current_canvas; the 3D frame and view must be set.
 // A start segment outside the mine draws nothing.
 void mine_render(int start_segment, fix eye_offset, int window);
+// How far the eye is kept from the planes of its segment's sides.
+inline constexpr fix EYE_SIDE_CLEARANCE = F1_0 / 16;
+// Moves an eye that lies within EYE_SIDE_CLEARANCE of the plane of one of
+// the segment's sides (on either side of it; either plane of a triangulated
+// side) in along that plane's normal to that distance; an eye farther off
+// every plane stays. On a side's plane the side lies in the eye's own plane
+// of view: it cannot be projected and rounding puts its corners behind the
+// eye, so that looking straight through it nothing would be drawn (neither
+// the neighbour behind an open side nor a closed door).
+void view_position_clear_of_sides(vector* eye, int segnum);
 void render_segment(int segnum);
 void render_side(int segnum, int sidenum);
 // Lights and draws one face of 3 or 4 mine vertices with the corners' uvl.

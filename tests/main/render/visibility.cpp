@@ -2,9 +2,11 @@
 // pose, a double-precision ray through the centre of every pixel finds the
 // first drawn side through open sides, and the ID render of the real
 // renderer must show that side there (pixels next to an edge aside). A hole
-// or an overdraw in the traversal fails it.
+// or an overdraw in the traversal fails it. And every view of the kit's
+// levels writes its whole canvas, also from an eye on a side's plane.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "../mine/mine_builder.h"
@@ -144,6 +146,99 @@ TEST_F(VisibilityKit, KitLevelsShowTheFirstSideEveryRayMeets) {
     for (int s = 0; s <= Highest_segment_index; s += std::max(1, Num_segments / 5))
       segs.push_back(s);
     expect_all_poses(t_, segs, name);
+  }
+}
+
+// The pixels a view leaves as they were: all of them, or those inside a
+// side that the ray oracle finds drawn (an exit to the outside is not drawn;
+// pixels next to an edge between two sides are left out). The view is drawn
+// over two different fillings of the canvas and the two compared.
+int unwritten_pixels(target& t, int segnum, const vector& pos, const matrix& orient) {
+  std::vector<uint8_t> first;
+  for (const uint8_t fill : {uint8_t{0xfd}, uint8_t{0x02}}) {
+    std::fill(t.pixels.begin(), t.pixels.end(), fill);
+    place_viewer(segnum, pos, orient);
+    render_view(t);
+    if (first.empty()) first = t.pixels;
+  }
+  size_t differ = 0;
+  for (size_t i = 0; i < first.size(); i++) differ += first[i] != t.pixels[i];
+  if (differ == 0 || differ == first.size()) return static_cast<int>(differ);
+  const std::vector<int> ids = oracle_ids(Render_list[0]);
+  int n = 0;
+  for (int y = 1; y < H - 1; y++)
+    for (int x = 1; x < W - 1; x++) {
+      const size_t i = static_cast<size_t>(y * W + x);
+      if (first[i] == t.pixels[i] || ids[i] <= 0) continue;
+      bool inside = true;
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+          inside = inside && ids[static_cast<size_t>((y + dy) * W + x + dx)] == ids[i];
+      n += inside;
+    }
+  return n;
+}
+
+matrix looking_along(const vector& forward) {
+  matrix m;
+  vector f = forward;
+  vector_to_matrix(&m, &f, nullptr, nullptr);
+  return m;
+}
+
+// The kit frame tool's path meets a side's plane halfway between two
+// segment centres (every eighth pose), looking straight through it; eyes
+// at random places on the sides between two segments (open sides and
+// doors) look through the side, back into the segment and anywhere, from
+// either segment.
+TEST_F(VisibilityKit, EveryViewWritesTheWholeCanvasAlsoFromASidesPlane) {
+  Render_depth = RENDER_DEPTH_DEFAULT;
+  std::mt19937 rng(38);
+  std::uniform_real_distribution<double> share(0.05, 0.95), turn(-1.0, 1.0);
+  for (const char* name : {"k2kit-1.rl2", "k2kit-2.rl2", "k2kit-3.rl2", "k2kit-s.rl2"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(read_level_file(name), LEVEL_READ_OK);
+    for (int s = 0; s <= Highest_segment_index; s++) Segment_table[s].objects = -1;
+    const std::vector<kitscene::pose> path = kitscene::camera_path(160);
+    int failed = 0;
+    for (size_t f = 0; f < path.size(); f++) {
+      const int n = unwritten_pixels(t_, path[f].segnum, path[f].pos, path[f].orient);
+      if (n && failed++ < 5)
+        ADD_FAILURE() << "path frame " << f << ": " << n << " pixels unwritten";
+    }
+    int on_planes = 0;
+    for (int k = 0; k < 120; k++) {
+      const int segnum = static_cast<int>(rng() % static_cast<unsigned>(Num_segments));
+      const int sidenum = static_cast<int>(rng() % MAX_SIDES_PER_SEGMENT);
+      const int child = Segment_table[segnum].children[sidenum];
+      if (child < 0) continue;
+      int16_t v[4];
+      side_vertex_numbers(v, segnum, sidenum);
+      const double a = share(rng), b = share(rng);
+      const double w[4] = {(1 - a) * (1 - b), a * (1 - b), a * b, (1 - a) * b};
+      vector eye{0, 0, 0};
+      for (int c = 0; c < 4; c++) {
+        eye.x += static_cast<fix>(Mine_vertices[v[c]].x * w[c]);
+        eye.y += static_cast<fix>(Mine_vertices[v[c]].y * w[c]);
+        eye.z += static_cast<fix>(Mine_vertices[v[c]].z * w[c]);
+      }
+      const vector in = Segment_table[segnum].sides[sidenum].normals[0];
+      vector out = in;
+      vec_scale(&out, -F1_0);
+      vector any{static_cast<fix>(turn(rng) * F1_0), static_cast<fix>(turn(rng) * F1_0),
+                 static_cast<fix>(turn(rng) * F1_0)};
+      if (vec_magnitude_quick(&any) < F1_0 / 8) any = out;
+      for (const vector& forward : {out, in, any})
+        for (const int from : {segnum, static_cast<int>(child)}) {
+          on_planes++;
+          const int n = unwritten_pixels(t_, from, eye, looking_along(forward));
+          if (n && failed++ < 5)
+            ADD_FAILURE() << "eye on side " << sidenum << " of segment " << segnum << " in segment "
+                          << from << ": " << n << " pixels unwritten";
+        }
+    }
+    EXPECT_GT(on_planes, 100);
+    EXPECT_EQ(failed, 0);
   }
 }
 
