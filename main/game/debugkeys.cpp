@@ -24,6 +24,8 @@
 #include "main/game/screenmode.h"
 #include "main/game/startup.h"
 #include "main/menus/briefing.h"
+#include "main/menus/demo.h"
+#include "main/menus/demoplay.h"
 #include "main/menus/menu.h"
 #include "main/mine/flight.h"
 #include "main/mine/object.h"
@@ -233,10 +235,21 @@ int debug_path_show(int goal) {
   return 1;
 }
 
+namespace {
+
+// Playback shows the recorded frames while they are captured, and poses
+// between them otherwise.
+void demo_interpolate_while_capturing(bool capturing) {
+  if (Demo_state == DEMO_STATE_PLAYBACK) Demo_interpolate = capturing ? 0 : 1;
+}
+
+}  // namespace
+
 void movie_frame_capture_toggle() {
   if (Movie_capture_on) {
     Movie_capture_on = 0;
     movie_frame_flush();
+    demo_interpolate_while_capturing(false);
     return;
   }
   Movie_capture_on = 1;
@@ -255,7 +268,10 @@ void movie_frame_capture_toggle() {
     Movie_capture_dir[n] = '\\';
     Movie_capture_dir[n + 1] = 0;
   }
-  if (Capture_buffer) return;
+  if (Capture_buffer) {
+    demo_interpolate_while_capturing(true);
+    return;
+  }
   Capture_buffer.reset(new (std::nothrow)
                            uint8_t[static_cast<size_t>(FRAME_BYTES) * MOVIE_CAPTURE_FRAMES]);
   if (!Capture_buffer) {
@@ -269,6 +285,7 @@ void movie_frame_capture_toggle() {
   Capture_frame.type = BITMAP_LINEAR;
   Capture_frame.row_size = MOVIE_CAPTURE_W;
   screen_palette_read(Capture_palette);
+  demo_interpolate_while_capturing(true);
 }
 
 void movie_frame_capture() {

@@ -1,5 +1,6 @@
 #include "main/menus/demoplay.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,8 @@ int Demo_sync_method;
 fix Demo_played_time;
 int Demo_interpolate;
 int Demo_first_frame;
+fix Demo_interp_base;
+fix Demo_interp_span;
 
 namespace {
 
@@ -62,6 +65,77 @@ void walk_demo_files(Visit visit) {
 
 void read_or_stop() {
   if (demo_read_frame() == -1) demo_stop_playback();
+}
+
+// The object table as it stood before a frame was read ahead: the poses
+// kept over the frames a real frame passes, and the poses blended toward
+// the next frame.
+object Kept_objects[MAX_OBJECTS];
+object Blended_objects[MAX_OBJECTS];
+
+int objects_copy(object* to) {
+  const int highest = std::clamp(Highest_object_index, 0, MAX_OBJECTS - 1);
+  std::copy(Object_table, Object_table + highest + 1, to);
+  return highest;
+}
+
+// Gives every object of the table read since the copy the pose it had
+// in the copy, when the copy holds an object with its signature.
+void objects_keep_poses(const object* copy, int highest) {
+  for (int i = 0; i <= highest; i++) {
+    if (copy[i].type == OBJECT_TYPE_NONE) continue;
+    const int n = demo_find_object_by_signature(copy[i].signature);
+    if (n < 0) continue;
+    Object_table[n].orient = copy[i].orient;
+    Object_table[n].pos = copy[i].pos;
+  }
+}
+
+fix blend(fix from, fix to, fix k) { return from + fix_mul(to - from, k); }
+
+// Moves obj's pose the share k of the way to next's.
+void object_blend_toward(object* obj, const object& next, fix k) {
+  const uint8_t r = obj->render_type;
+  if (r != RENDER_TYPE_FIREBALL && r != RENDER_TYPE_WEAPON && r != RENDER_TYPE_POWERUP) {
+    vector forward = obj->orient.forward, right = obj->orient.right;
+    vector f_next = next.orient.forward, r_next = next.orient.right;
+    vec_scale(&forward, F1_0 - k);
+    vec_scale(&f_next, k);
+    vec_add_to(&forward, &f_next);
+    if (vec_normalize_quick(&forward) > F1_0 / 256) {
+      vec_scale(&right, F1_0 - k);
+      vec_scale(&r_next, k);
+      vec_add_to(&right, &r_next);
+      vec_normalize_quick(&right);
+      vector_to_matrix(&obj->orient, &forward, nullptr, &right);
+    }
+  }
+  obj->pos.x = blend(obj->pos.x, next.pos.x, k);
+  obj->pos.y = blend(obj->pos.y, next.pos.y, k);
+  obj->pos.z = blend(obj->pos.z, next.pos.z, k);
+}
+
+// Step 9 of the playback frame: reads the frames that fall within this
+// real frame, keeping the poses shown, then shows the poses between the
+// last shown and the next recorded frame.
+void demo_interpolate_frames() {
+  const fix played = Demo_played_time, frame = Last_frame_time;
+  if (Demo_recorded_time - played < frame) {
+    Demo_interp_span = Demo_recorded_time - played;
+    do {
+      const int level = Current_level;
+      const int highest = objects_copy(Kept_objects);
+      read_or_stop();
+      if (level != Current_level) {
+        read_or_stop();
+        break;
+      }
+      objects_keep_poses(Kept_objects, highest);
+      Demo_interp_span += Demo_frame_time;
+      Demo_interp_base = played - frame;
+    } while (Demo_recorded_time - played < frame);
+  }
+  interpolate_frame(played - Demo_interp_base, Demo_interp_span);
 }
 
 }  // namespace
@@ -237,13 +311,40 @@ void demo_playback_frame() {
     if (fix_mul(played, F1_0 + F1_0 / 5) < Demo_recorded_time) {
       Demo_sync_method = 2;
       Demo_played_time = Demo_recorded_time + Last_frame_time;
+      Demo_interp_base = Demo_recorded_time;
+      Demo_interp_span = Demo_frame_time;
     } else if (Demo_recorded_time < played) {
       Demo_sync_method = 1;
     }
   }
+  if (Demo_sync_method == 2 && Demo_interpolate) {
+    demo_interpolate_frames();
+    return;
+  }
   read_or_stop();
   if (Demo_sync_method == 1)
     while (Demo_recorded_time < Demo_played_time) read_or_stop();
+}
+
+void interpolate_frame(fix elapsed, fix span) {
+  fix k = span > 0 ? fix_div(elapsed, span) : F1_0;
+  if (k > F1_0) k = F1_0;
+  if (k < 0) k = 0;
+  const int highest = objects_copy(Blended_objects);
+  Demo_vcr_state = DEMO_VCR_PAUSE;
+  if (demo_read_frame() == -1) demo_stop_playback();
+  for (int i = 0; i <= highest; i++) {
+    object& o = Blended_objects[i];
+    if (o.type == OBJECT_TYPE_NONE) continue;
+    const int n = demo_find_object_by_signature(o.signature);
+    if (n >= 0) object_blend_toward(&o, Object_table[n], k);
+  }
+  demo_back_frames(1);
+  demo_back_frames(1);
+  if (demo_read_frame() == -1) demo_stop_playback();
+  Demo_vcr_state = DEMO_VCR_PLAY;
+  std::copy(Blended_objects, Blended_objects + highest + 1, Object_table);
+  Highest_object_index = highest;
 }
 
 void demo_goto_beginning() {

@@ -7,13 +7,20 @@
 #include "support/fix.h"
 
 // Pacing: 0 not chosen yet (before the eleventh frame), 1 catch up (the
-// device draws slower than the recording: extra frames are read), 2 one
-// recorded frame per real frame.
+// device draws slower than the recording: extra frames are read), 2
+// interpolate (the device draws faster: one recorded frame per real frame,
+// or, with Demo_interpolate set, poses between the recorded frames).
 extern int Demo_sync_method;
 extern fix Demo_played_time;
-// Set by the frame capture's end during playback; never set otherwise.
+// Poses between the recorded frames at pacing 2. Set when a frame capture
+// ends during playback and cleared when one starts (captured frames are
+// the recorded ones); never changed otherwise.
 extern int Demo_interpolate;
 extern int Demo_first_frame;
+// The played time of the pose last shown and the recorded time from it to
+// the next recorded frame, for interpolated playback.
+extern fix Demo_interp_base;
+extern fix Demo_interp_span;
 
 // Adds the real frame's time to the pace and, once playback runs, sleeps
 // when the device is ahead of the recorded frame time or reads frames
@@ -21,3 +28,9 @@ extern int Demo_first_frame;
 void demo_pace_frame(fix recorded_frame_time);
 // Steps the read position n frames back, undoing their events.
 void demo_back_frames(int n);
+// Moves every object (but fireballs, weapons and powerups, whose
+// orientation stays) the share elapsed / span (at most all) of the way
+// from its pose toward its pose in the next recorded frame, matched by
+// signature; the read position and the table's objects stay as they were.
+// Ends playback when the next frame cannot be read.
+void interpolate_frame(fix elapsed, fix span);
