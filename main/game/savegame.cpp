@@ -347,14 +347,6 @@ bool in_mine(int segnum, int segment_count) { return segnum >= 0 && segnum < seg
 bool is_side(int sidenum) { return sidenum >= 0 && sidenum < MAX_SIDES_PER_SEGMENT; }
 bool object_ref(int objnum) { return objnum >= -1 && objnum < MAX_OBJECTS; }
 
-bool links_valid(int count, const int16_t* segs, const int16_t* sides, bool check_sides,
-                 int segment_count) {
-  if (count < 0 || count > MAX_WALLS_PER_LINK) return false;
-  for (int i = 0; i < count; i++)
-    if (!in_mine(segs[i], segment_count) || (check_sides && !is_side(sides[i]))) return false;
-  return true;
-}
-
 bool known_object_type(uint8_t type) {
   return type != OBJECT_TYPE_WALL && type < MAX_OBJECT_TYPES && type != 10;
 }
@@ -445,7 +437,8 @@ bool level_valid(const saved_level& s, int segment_count) {
       return bad(__LINE__);
   for (int i = 0; i < s.trigger_count; i++) {
     const trigger& t = s.triggers[i];
-    if (!links_valid(t.num_links, t.seg, t.side, t.type != TRIGGER_TYPE_ROBOT_MAKER, segment_count))
+    if (!trigger_links_valid(t.num_links, t.seg, t.side, t.type != TRIGGER_TYPE_ROBOT_MAKER,
+                             segment_count))
       return bad(__LINE__);
   }
   for (int seg = 0; seg < segment_count; seg++)
@@ -454,7 +447,7 @@ bool level_valid(const saved_level& s, int segment_count) {
           (sd[2] & OVERLAY_TEXTURE_MASK) >= NumTextures)
         return bad(__LINE__);
   const reactor_trigger_list& l = s.reactor_triggers;
-  if (!links_valid(l.num_links, l.seg, l.side, true, segment_count)) return bad(__LINE__);
+  if (!trigger_links_valid(l.num_links, l.seg, l.side, true, segment_count)) return bad(__LINE__);
   for (int i = 0; i < s.maker_count; i++)
     if (!in_mine(s.makers[i].segnum, segment_count) || s.makers[i].fuelcen_num < 0 ||
         s.makers[i].fuelcen_num >= s.station_count)

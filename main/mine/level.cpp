@@ -47,17 +47,6 @@ constexpr int POWERUP_ID_OMEGA = 31;
 constexpr int VULCAN_AMMO_COUNT = 196;
 constexpr int OMEGA_CHARGE_COUNT = 65536;
 
-int refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int refuse(const char* format, ...) {
-  char text[200];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  warning("Level <%s>: %s", Level_file_name, text);
-  return -1;
-}
-
 bool segment_in_mine(int segnum) { return segnum >= 0 && segnum <= Highest_segment_index; }
 bool side_number(int sidenum) { return sidenum >= 0 && sidenum < MAX_SIDES_PER_SEGMENT; }
 
@@ -108,7 +97,7 @@ int read_header(byte_reader* r, int32_t* mine_offset, int32_t* game_data_offset)
   if (version >= 7) {
     int n = byte_read_s32(r);
     if (n < 0 || n > MAX_FLICKERING_LIGHTS)
-      return refuse("%d flickering lights (at most %d)", n, MAX_FLICKERING_LIGHTS);
+      return level_refuse("%d flickering lights (at most %d)", n, MAX_FLICKERING_LIGHTS);
     for (int i = 0; i < n; i++) light_flicker_read(&Flickering_lights[i], r);
     Num_flickering_lights = n;
   }
@@ -121,7 +110,7 @@ int read_header(byte_reader* r, int32_t* mine_offset, int32_t* game_data_offset)
     Secret_return_segment = 0;
     Secret_return_orient = {{F1_0, 0, 0}, {0, 0, F1_0}, {0, F1_0, 0}};
   }
-  if (!byte_reader_ok(r)) return refuse("the header is cut short");
+  if (!byte_reader_ok(r)) return level_refuse("the header is cut short");
   return 0;
 }
 
@@ -130,10 +119,10 @@ int check_header_references() {
   for (int i = 0; i < Num_flickering_lights; i++) {
     const flickering_light& fl = Flickering_lights[i];
     if (!segment_in_mine(fl.segnum) || !side_number(fl.sidenum))
-      return refuse("flickering light %d on segment %d side %d", i, fl.segnum, fl.sidenum);
+      return level_refuse("flickering light %d on segment %d side %d", i, fl.segnum, fl.sidenum);
   }
   if (!segment_in_mine(Secret_return_segment))
-    return refuse("secret return segment %d", Secret_return_segment);
+    return level_refuse("secret return segment %d", Secret_return_segment);
   return 0;
 }
 
@@ -193,15 +182,6 @@ void read_trigger(trigger* t, byte_reader* r, int g) {
   for (int16_t& s : t->side) s = byte_read_s16(r);
 }
 
-// Every link of a trigger lies in the mine; the sides of the kinds that act
-// on sides are sides.
-bool links_valid(int count, const int16_t* segs, const int16_t* sides, bool check_sides) {
-  if (count < 0 || count > MAX_WALLS_PER_LINK) return false;
-  for (int i = 0; i < count; i++)
-    if (!segment_in_mine(segs[i]) || (check_sides && !side_number(sides[i]))) return false;
-  return true;
-}
-
 void read_robot_maker(robot_maker* m, byte_reader* r, int g) {
   *m = robot_maker{};
   m->robot_flags[0] = byte_read_s32(r);
@@ -247,12 +227,12 @@ int read_game_data_header(byte_reader* r, int g, game_data_counts* c) {
   int n = byte_read_s16(r);
   if (n != MODEL_NAMES_NONE_1 && n != MODEL_NAMES_NONE_2) {
     if (n < 0 || n > MAX_LEVEL_MODEL_NAMES)
-      return refuse("%d model names (at most %d)", n, MAX_LEVEL_MODEL_NAMES);
+      return level_refuse("%d model names (at most %d)", n, MAX_LEVEL_MODEL_NAMES);
     for (int i = 0; i < n; i++)
       byte_read_field_string(r, LEVEL_MODEL_NAME_SIZE, Level_model_names[i], LEVEL_MODEL_NAME_SIZE);
     Num_level_model_names = n;
   }
-  if (!byte_reader_ok(r)) return refuse("the game-data header is cut short");
+  if (!byte_reader_ok(r)) return level_refuse("the game-data header is cut short");
   struct limit {
     int32_t count;
     int capacity;
@@ -267,7 +247,7 @@ int read_game_data_header(byte_reader* r, int g, game_data_counts* c) {
   };
   for (const limit& l : limits)
     if (l.count < 0 || l.count > l.capacity)
-      return refuse("%d %s (at most %d)", l.count, l.what, l.capacity);
+      return level_refuse("%d %s (at most %d)", l.count, l.what, l.capacity);
   return 0;
 }
 
@@ -278,7 +258,7 @@ int read_game_data_records(byte_reader* r, int g, const game_data_counts& c) {
   if (c.object_offset >= 0) {
     byte_seek(r, static_cast<size_t>(c.object_offset));
     if (!byte_reader_ok(r))
-      return refuse("object offset %d is past the file's end", c.object_offset);
+      return level_refuse("object offset %d is past the file's end", c.object_offset);
     for (int i = 0; i < c.objects; i++) {
       object* obj = &Object_table[i];
       object_read(obj, r, g);
@@ -319,46 +299,50 @@ int read_game_data_records(byte_reader* r, int g, const game_data_counts& c) {
     d->dummy = byte_read_u8(r);
     for (uint8_t& l : d->vert_light) l = byte_read_u8(r);
   }
-  if (!byte_reader_ok(r)) return refuse("the game data are cut short");
+  if (!byte_reader_ok(r)) return level_refuse("the game data are cut short");
 
   // Every number that indexes a table.
   for (int i = 0; i < Num_walls; i++) {
     const wall& w = Wall_table[i];
     if (!segment_in_mine(w.segnum) || !side_number(w.sidenum))
-      return refuse("wall %d on segment %d side %d", i, w.segnum, w.sidenum);
+      return level_refuse("wall %d on segment %d side %d", i, w.segnum, w.sidenum);
     if (w.linked_wall < -1 || w.linked_wall >= Num_walls)
-      return refuse("wall %d linked to wall %d", i, w.linked_wall);
+      return level_refuse("wall %d linked to wall %d", i, w.linked_wall);
     if (w.clip_num < -1 || w.clip_num >= Num_wall_anims)
-      return refuse("wall %d with animation %d", i, w.clip_num);
+      return level_refuse("wall %d with animation %d", i, w.clip_num);
   }
   for (int s = 0; s <= Highest_segment_index; s++)
     for (int k = 0; k < MAX_SIDES_PER_SEGMENT; k++)
       if (Segment_table[s].sides[k].wall >= Num_walls)
-        return refuse("segment %d side %d: wall %d of %d", s, k, Segment_table[s].sides[k].wall,
-                      Num_walls);
+        return level_refuse("segment %d side %d: wall %d of %d", s, k,
+                            Segment_table[s].sides[k].wall, Num_walls);
   for (int i = 0; i < Num_triggers; i++) {
     const trigger& t = Trigger_table[i];
-    if (!links_valid(t.num_links, t.seg, t.side, t.type != TRIGGER_TYPE_ROBOT_MAKER))
-      return refuse("trigger %d: %d links, outside the mine", i, t.num_links);
+    if (!trigger_links_valid(t.num_links, t.seg, t.side, t.type != TRIGGER_TYPE_ROBOT_MAKER,
+                             Highest_segment_index + 1))
+      return level_refuse("trigger %d: %d links, outside the mine", i, t.num_links);
   }
-  if (!links_valid(Reactor_triggers.num_links, Reactor_triggers.seg, Reactor_triggers.side, true))
-    return refuse("reactor trigger list of %d links, outside the mine", Reactor_triggers.num_links);
+  if (!trigger_links_valid(Reactor_triggers.num_links, Reactor_triggers.seg, Reactor_triggers.side,
+                           true, Highest_segment_index + 1))
+    return level_refuse("reactor trigger list of %d links, outside the mine",
+                        Reactor_triggers.num_links);
   for (int i = 0; i < Num_robot_makers; i++) {
     const robot_maker& m = Robot_maker_table[i];
     if (!segment_in_mine(m.segnum) || m.fuelcen_num < 0 || m.fuelcen_num >= Num_stations)
-      return refuse("robot maker %d in segment %d with station %d", i, m.segnum, m.fuelcen_num);
+      return level_refuse("robot maker %d in segment %d with station %d", i, m.segnum,
+                          m.fuelcen_num);
   }
   for (int i = 0; i < Num_dl_indices; i++) {
     const dl_index& d = Dl_indices[i];
     if (!segment_in_mine(d.segnum) || !side_number(d.sidenum) || d.index < 0 ||
         d.index + d.count > Num_delta_lights)
-      return refuse("light index %d: segment %d side %d, records %d..%d of %d", i, d.segnum,
-                    d.sidenum, d.index, d.index + d.count - 1, Num_delta_lights);
+      return level_refuse("light index %d: segment %d side %d, records %d..%d of %d", i, d.segnum,
+                          d.sidenum, d.index, d.index + d.count - 1, Num_delta_lights);
   }
   for (int i = 0; i < Num_delta_lights; i++) {
     const delta_light& d = Delta_light_table[i];
     if (!segment_in_mine(d.segnum) || !side_number(d.sidenum))
-      return refuse("delta light %d on segment %d side %d", i, d.segnum, d.sidenum);
+      return level_refuse("delta light %d on segment %d side %d", i, d.segnum, d.sidenum);
   }
 
   objects_reset_from(c.objects);
@@ -426,6 +410,16 @@ void game_data_reset() {
 
 }  // namespace
 
+int level_refuse(const char* format, ...) {
+  char text[200];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  warning("Level <%s>: %s", Level_file_name, text);
+  return -1;
+}
+
 void level_log(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
@@ -442,29 +436,10 @@ void object_read(object* obj, byte_reader* r, int g) {
   obj->flags = byte_read_u8(r);
   obj->segnum = byte_read_s16(r);
   obj->attached_obj = -1;
-  byte_read_vector(r, &obj->pos);
-  byte_read_matrix(r, &obj->orient);
-  obj->size = byte_read_fix(r);
-  obj->shields = byte_read_fix(r);
-  byte_read_vector(r, &obj->last_pos);
-  obj->contains_type = byte_read_s8(r);
-  obj->contains_id = byte_read_s8(r);
-  obj->contains_count = byte_read_s8(r);
+  object_read_placement(r, obj);
 
   switch (obj->movement_type) {
-    case MOVEMENT_TYPE_PHYSICS: {
-      movement_physics* pi = &obj->mtype.phys_info;
-      byte_read_vector(r, &pi->velocity);
-      byte_read_vector(r, &pi->thrust);
-      pi->mass = byte_read_fix(r);
-      pi->drag = byte_read_fix(r);
-      pi->brakes = byte_read_fix(r);
-      byte_read_vector(r, &pi->rotvel);
-      byte_read_vector(r, &pi->rotthrust);
-      pi->turnroll = byte_read_fixang(r);
-      pi->flags = byte_read_u16(r);
-      break;
-    }
+    case MOVEMENT_TYPE_PHYSICS: object_read_physics(r, &obj->mtype.phys_info); break;
     case MOVEMENT_TYPE_SPIN: byte_read_vector(r, &obj->mtype.spin_rate.spin_rate); break;
     default: break;
   }
@@ -615,7 +590,7 @@ int read_game_data(byte_reader* r) {
   int g = byte_read_s16(r);
   game_data_counts counts;
   if (!byte_reader_ok(r) || signature != GAME_DATA_SIGNATURE || g < GAME_DATA_MIN_VERSION) {
-    refuse("game data of signature 0x%04x, version %d", signature, g);
+    level_refuse("game data of signature 0x%04x, version %d", signature, g);
   } else if (read_game_data_header(r, g, &counts) == 0 &&
              read_game_data_records(r, g, counts) == 0) {
     return g < GAME_DATA_VERSION ? 1 : 0;
@@ -637,7 +612,7 @@ int read_level_file(const char* filename) {
   int whole = cfile_read_rest(fp, &bytes);
   cfile_close(fp);
   if (!whole) {
-    refuse("cannot be read");
+    level_refuse("cannot be read");
     return LEVEL_MINE_REFUSED;
   }
   byte_reader r = byte_reader_over(bytes);

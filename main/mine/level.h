@@ -76,3 +76,6 @@ int filename_set_extension(char* dest, size_t size, const char* name, const char
 // does not fit in size bytes.
 int filename_set_short_extension(char* dest, size_t size, const char* name, const char* ext);
 void level_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Warns "Level <Level_file_name>: " and the formatted reason (cut at 199
+// characters) that the level is refused; returns -1.
+int level_refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));

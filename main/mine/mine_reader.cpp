@@ -110,17 +110,6 @@ constexpr shareware_step Shareware_steps[] = {
     {453, 461, 111}, {462, 485, 117}, {486, 493, 141}, {494, 583, 147},
 };
 
-int refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int refuse(const char* format, ...) {
-  char text[200];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  warning("Level <%s>: %s", Level_file_name, text);
-  return -1;
-}
-
 bool texture_in_range(int texture) { return texture >= 0 && texture < NumTextures; }
 
 // The segment block of one segment (neighbours, corners, special data,
@@ -194,23 +183,24 @@ int read_segment(byte_reader* r, int segnum, int num_segments, int num_vertices)
       c.l = byte_read_u16(r) * 2;
     }
   }
-  if (!byte_reader_ok(r)) return refuse("the mine section is cut short");
+  if (!byte_reader_ok(r)) return level_refuse("the mine section is cut short");
 
   for (int k = 0; k < MAX_SIDES_PER_SEGMENT; k++) {
     int child = seg->children[k];
     if (child < SEGMENT_OUTSIDE || child >= num_segments)
-      return refuse("segment %d side %d: neighbour %d", segnum, k, child);
+      return level_refuse("segment %d side %d: neighbour %d", segnum, k, child);
     const side* s = &seg->sides[k];
-    if (s->wall >= MAX_WALLS) return refuse("segment %d side %d: wall %d", segnum, k, s->wall);
+    if (s->wall >= MAX_WALLS)
+      return level_refuse("segment %d side %d: wall %d", segnum, k, s->wall);
     if (child == SEGMENT_NONE || s->wall != -1) {
       if (!texture_in_range(s->texture) || side_overlay_texture(s) >= NumTextures)
-        return refuse("segment %d side %d: texture %d, overlay %d of %d", segnum, k, s->texture,
-                      side_overlay_texture(s), NumTextures);
+        return level_refuse("segment %d side %d: texture %d, overlay %d of %d", segnum, k,
+                            s->texture, side_overlay_texture(s), NumTextures);
     }
   }
   for (int16_t v : seg->verts)
     if (v < 0 || v >= num_vertices)
-      return refuse("segment %d: vertex %d of %d", segnum, v, num_vertices);
+      return level_refuse("segment %d: vertex %d of %d", segnum, v, num_vertices);
   return 0;
 }
 
@@ -270,13 +260,13 @@ int read_mine_section(byte_reader* r) {
   int num_vertices, num_segments;
   const uint8_t compiled_version = read_counts(r, Level_new_layout, &num_vertices, &num_segments);
   if (compiled_version != 0) mine_log("compiled mine version=%i\n", compiled_version);
-  if (!byte_reader_ok(r)) return refuse("the mine section is cut short");
+  if (!byte_reader_ok(r)) return level_refuse("the mine section is cut short");
   if (num_vertices < 0 || num_vertices > MAX_VERTICES)
-    return refuse("%d vertices (at most %d)", num_vertices, MAX_VERTICES);
+    return level_refuse("%d vertices (at most %d)", num_vertices, MAX_VERTICES);
   if (num_segments < 0 || num_segments > MAX_SEGMENTS)
-    return refuse("%d segments (at most %d)", num_segments, MAX_SEGMENTS);
+    return level_refuse("%d segments (at most %d)", num_segments, MAX_SEGMENTS);
   for (int i = 0; i < num_vertices; i++) byte_read_vector(r, &Mine_vertices[i]);
-  if (!byte_reader_ok(r)) return refuse("the mine section is cut short");
+  if (!byte_reader_ok(r)) return level_refuse("the mine section is cut short");
   for (int i = 0; i < num_segments; i++)
     if (read_segment(r, i, num_segments, num_vertices) < 0) return -1;
 
@@ -284,7 +274,8 @@ int read_mine_section(byte_reader* r) {
   Highest_vertex_index = num_vertices - 1;
   Num_segments = num_segments;
   Highest_segment_index = num_segments - 1;
-  if (int bad = segments_validate_all()) return refuse("%d sides with a face of no area", bad);
+  if (int bad = segments_validate_all())
+    return level_refuse("%d sides with a face of no area", bad);
 
   const int version = Gamesave_current_version;
   int stations = 0, makers = 0;
@@ -296,15 +287,15 @@ int read_mine_section(byte_reader* r) {
       extra->station = byte_read_u8(r);
       extra->ambient = byte_read_u8(r);
       extra->static_light = byte_read_fix(r);
-      if (!byte_reader_ok(r)) return refuse("the segment extras are cut short");
+      if (!byte_reader_ok(r)) return level_refuse("the segment extras are cut short");
     }
     int kind = extra->special;
-    if (kind > STATION_MAX_KIND) return refuse("segment %d: special kind %d", i, kind);
+    if (kind > STATION_MAX_KIND) return level_refuse("segment %d: special kind %d", i, kind);
     if (kind == SEGMENT_SPECIAL_ROBOT_MAKER && ++makers > MAX_ROBOT_MAKERS)
-      return refuse("more than %d robot makers", MAX_ROBOT_MAKERS);
+      return level_refuse("more than %d robot makers", MAX_ROBOT_MAKERS);
     if (kind >= SEGMENT_SPECIAL_FUEL && kind <= SEGMENT_SPECIAL_ROBOT_MAKER &&
         ++stations > MAX_STATIONS)
-      return refuse("more than %d stations", MAX_STATIONS);
+      return level_refuse("more than %d stations", MAX_STATIONS);
     station_create_for_segment(i, kind);
   }
   objects_reset_from(1);

@@ -591,6 +591,29 @@ void object_save(byte_writer* w, const object* obj) {
   pad_to(w, start, at::END);
 }
 
+void object_read_placement(byte_reader* r, object* obj) {
+  byte_read_vector(r, &obj->pos);
+  byte_read_matrix(r, &obj->orient);
+  obj->size = byte_read_fix(r);
+  obj->shields = byte_read_fix(r);
+  byte_read_vector(r, &obj->last_pos);
+  obj->contains_type = byte_read_s8(r);
+  obj->contains_id = byte_read_s8(r);
+  obj->contains_count = byte_read_s8(r);
+}
+
+void object_read_physics(byte_reader* r, movement_physics* pi) {
+  byte_read_vector(r, &pi->velocity);
+  byte_read_vector(r, &pi->thrust);
+  pi->mass = byte_read_fix(r);
+  pi->drag = byte_read_fix(r);
+  pi->brakes = byte_read_fix(r);
+  byte_read_vector(r, &pi->rotvel);
+  byte_read_vector(r, &pi->rotthrust);
+  pi->turnroll = byte_read_fixang(r);
+  pi->flags = byte_read_u16(r);
+}
+
 void object_restore(byte_reader* r, object* obj) {
   const size_t start = r->pos;
   *obj = object{};
@@ -605,27 +628,11 @@ void object_restore(byte_reader* r, object* obj) {
   obj->flags = byte_read_u8(r);
   obj->segnum = byte_read_s16(r);
   obj->attached_obj = byte_read_s16(r);
-  byte_read_vector(r, &obj->pos);
-  byte_read_matrix(r, &obj->orient);
-  obj->size = byte_read_fix(r);
-  obj->shields = byte_read_fix(r);
-  byte_read_vector(r, &obj->last_pos);
-  obj->contains_type = byte_read_s8(r);
-  obj->contains_id = byte_read_s8(r);
-  obj->contains_count = byte_read_s8(r);
+  object_read_placement(r, obj);
   obj->matcen_creator = byte_read_s8(r);
   obj->lifeleft = byte_read_fix(r);
 
-  movement_physics& pi = obj->mtype.phys_info;
-  byte_read_vector(r, &pi.velocity);
-  byte_read_vector(r, &pi.thrust);
-  pi.mass = byte_read_fix(r);
-  pi.drag = byte_read_fix(r);
-  pi.brakes = byte_read_fix(r);
-  byte_read_vector(r, &pi.rotvel);
-  byte_read_vector(r, &pi.rotthrust);
-  pi.turnroll = byte_read_fixang(r);
-  pi.flags = byte_read_u16(r);
+  object_read_physics(r, &obj->mtype.phys_info);
 
   switch (control_part_of(obj->control_type)) {
     case control_part::weapon: {

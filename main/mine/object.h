@@ -294,5 +294,11 @@ void object_save(byte_writer* w, const object* obj);
 // Reads a record that object_save wrote; a short read sets the reader's
 // flag and leaves zeros.
 void object_restore(byte_reader* r, object* obj);
+// The parts both the level file's object record and the saved game's hold
+// in the same layout: the placement (position, orientation, size, shields,
+// last position, what the object contains) and the physics of
+// MOVEMENT_TYPE_PHYSICS.
+void object_read_placement(byte_reader* r, object* obj);
+void object_read_physics(byte_reader* r, movement_physics* pi);
 // The module's debug line (level 2); the level argument is ignored.
 void object_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

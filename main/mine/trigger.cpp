@@ -271,6 +271,16 @@ int trigger_links_force_field(const trigger* t) {
   return 0;
 }
 
+int trigger_links_valid(int count, const int16_t* segs, const int16_t* sides, int check_sides,
+                        int segment_count) {
+  if (count < 0 || count > MAX_WALLS_PER_LINK) return 0;
+  for (int i = 0; i < count; i++) {
+    if (segs[i] < 0 || segs[i] >= segment_count) return 0;
+    if (check_sides && (sides[i] < 0 || sides[i] >= MAX_SIDES_PER_SEGMENT)) return 0;
+  }
+  return 1;
+}
+
 void trigger_message(int playernum, int trigger_num, int shot, const char* format) {
   const trigger* t = &Trigger_table[trigger_num];
   if (playernum != Player_num || (t->flags & TRIGGER_FLAG_NO_MESSAGE) || !shot) return;

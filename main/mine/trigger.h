@@ -90,6 +90,11 @@ int trigger_lights_on(int trigger_num);
 int trigger_lights_off(int trigger_num);
 // 1 when a linked side's base texture is a force field.
 int trigger_links_force_field(const trigger* t);
+// 1 when a link list read from a file fits: count in 0..MAX_WALLS_PER_LINK,
+// every segment below segment_count and, with check_sides, every side a
+// side number.
+int trigger_links_valid(int count, const int16_t* segs, const int16_t* sides, int check_sides,
+                        int segment_count);
 // The record as saved games store it (TRIGGER_RECORD_SIZE bytes).
 void trigger_save(byte_writer* w, const trigger* t);
 void trigger_restore(byte_reader* r, trigger* t);
