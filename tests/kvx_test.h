@@ -1,9 +1,14 @@
 #pragma once
 // Helpers shared by the tests: scratch folders, byte files, death-test
 // output capture.
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -152,19 +157,97 @@ inline int run_script_under_xvfb(const scratch_dir& dir, const std::string& scri
 #endif
 
 #if defined(KVX_BINARY_DIR) && defined(KVX_DATA_DIR)
+// Runs the program `argv[0]` with that argument vector and that environment
+// (no shell), in the folder `dir`, standard output and error together into
+// the result; killed after `seconds` (the status then -1).
+inline command_result run_program(const std::string& dir, const std::vector<std::string>& argv,
+                                  const std::vector<std::string>& env, int seconds) {
+  command_result r{-1, {}};
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  args.push_back(nullptr);
+  envp.push_back(nullptr);
+  int out[2];
+  if (argv.empty() || pipe(out) != 0) return r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only calls that are safe between fork and exec.
+    close(out[0]);
+    if (dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  if (pid < 0) {
+    close(out[0]);
+    return r;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool killed = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    pollfd p{out[0], POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    r.out.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  r.status = !killed && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// The environment of this process without the variables named, then the
+// settings given ("NAME=value" each).
+inline std::vector<std::string> environment_with(const std::vector<std::string>& unset,
+                                                 const std::vector<std::string>& set) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; e++) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    bool drop = false;
+    for (const std::string& u : unset) drop = drop || name == u;
+    for (const std::string& s : set)
+      drop = drop || name == std::string_view(s).substr(0, s.find('='));
+    if (!drop) env.emplace_back(entry);
+  }
+  env.insert(env.end(), set.begin(), set.end());
+  return env;
+}
+
 // The real program, headless, on a fresh copy of the kit's data set in
-// ROOT/data with ROOT its device root: KEYS typed (KVX_KEYS), each frame
-// dumped as ROOT/frameNNNNNN.ppm unless DUMP is false, at 30 frames a second
-// without the titles, the level movies and the briefings, ARGS added; killed
-// after 120 s. Its output, and the game's log is ROOT/stdout.txt.
+// ROOT/data with ROOT its device root and working folder: KEYS typed
+// (KVX_KEYS), each frame dumped as ROOT/frameNNNNNN.ppm unless DUMP is
+// false, at 30 frames a second without the titles, the level movies and
+// the briefings, ARGS added; killed after 120 s. Keys and arguments reach
+// it as they are (no shell reads them). Its output, and the game's log is
+// ROOT/stdout.txt.
 inline command_result run_kvx_on_kit(const scratch_dir& root, const std::string& keys,
-                                     const std::string& args = "", bool dump = true) {
+                                     const std::vector<std::string>& args = {}, bool dump = true) {
   copy_kit_data(root.path / "data");
-  return run_command("cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
-                     "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "'" +
-                     (dump ? " KVX_FRAME_DUMP='" + root.file("frame") + "'" : std::string()) +
-                     " timeout 120 '" KVX_BINARY_DIR "/kvx' -hogdir '" + root.file("data") +
-                     "' -notitles -nomovies -noscreens -maxfps 30 " + args + " 2>&1");
+  std::vector<std::string> argv = {
+      KVX_BINARY_DIR "/kvx", "-hogdir",    root.file("data"), "-notitles",
+      "-nomovies",           "-noscreens", "-maxfps",         "30"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> set = {"KVX_ROOT=" + root.str(), "SDL_VIDEODRIVER=dummy",
+                                  "SDL_AUDIODRIVER=dummy", "KVX_KEYS=" + keys};
+  if (dump) set.push_back("KVX_FRAME_DUMP=" + root.file("frame"));
+  return run_program(root.str(), argv, environment_with({"KVX_NO_REDIRECT", "KVX_FRAME_DUMP"}, set),
+                     120);
 }
 #endif
 

@@ -29,7 +29,7 @@ std::vector<device_frames::frame> run_kvx(const std::string& flight, std::string
   kvx_test::scratch_dir root;
   const std::string keys =
       "kvx<ENTER><ENTER><ENTER><ENTER>" + flight + "<ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
-  const kvx_test::command_result r = kvx_test::run_kvx_on_kit(root, keys, "-invulnerability");
+  const kvx_test::command_result r = kvx_test::run_kvx_on_kit(root, keys, {"-invulnerability"});
   EXPECT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   if (log) *log = kvx_test::read_file(root.file("stdout.txt"));
   return device_frames::read_frames(root.path);

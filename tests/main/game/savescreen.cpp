@@ -55,7 +55,7 @@ TEST(SaveKeys, ARestoredGameGoesOnFromTheSavedMoment) {
                            "<A-F3><ENTER><ENTER><WAIT 300><A-F2><DOWN><ENTER>two<ENTER><WAIT 300>"
                            "<ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
   const kvx_test::command_result r =
-      kvx_test::run_kvx_on_kit(root, keys, "-invulnerability", false);
+      kvx_test::run_kvx_on_kit(root, keys, {"-invulnerability"}, false);
   ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
   const saved first = read_saved(root.path / "data" / "kvx.sg0");
   const saved backup = read_saved(root.path / "data" / "kvx.sg9");

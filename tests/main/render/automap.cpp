@@ -409,7 +409,7 @@ void map_shown_once_then_play(const std::string& flight) {
   kvx_test::scratch_dir root;
   const std::string keys = "kvx<ENTER><ENTER><ENTER><ENTER><WAIT 6000>" + flight +
                            "<WAIT 2000><ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
-  const kvx_test::command_result r = kvx_test::run_kvx_on_kit(root, keys, "-invulnerability");
+  const kvx_test::command_result r = kvx_test::run_kvx_on_kit(root, keys, {"-invulnerability"});
   // A map left open would take the Escape meant for play and the quit's
   // keys: the program would not end.
   ASSERT_EQ(r.status, 0) << r.out << kvx_test::read_file(root.file("stdout.txt"));
