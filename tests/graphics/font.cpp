@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -369,20 +370,43 @@ TEST(FontDraw, ControlBytesByRenderer) {
 }
 
 TEST(FontDraw, StringsEndingInControlBytes) {
+  // A control byte whose operand is missing ends the string: what lies past
+  // the terminating NUL is neither drawn nor measured. Each string is drawn
+  // from a block of its exact size (a read past it shows up under the
+  // sanitizers) and from one with more characters and control bytes after
+  // its NUL; both must give the same canvas and sizes.
   font_file ff;
   const char* strings[] = {"A\x01",    "A\x02",         "A\x03", "\x03\x01",
                            "\x03\x02", "B\x03\x03\x05", "\x01",  "\n\x02"};
+  struct result {
+    std::vector<uint8_t> pixels;
+    int w, h, a, centred;
+  };
   for (const auto& r : Mono_renderers) {
     for (const char* s : strings) {
       SCOPED_TRACE(std::string(r.name) + " " + std::to_string(std::strlen(s)));
-      // A copy in a block of its own, so that a read past the end shows up.
-      std::vector<char> exact(s, s + std::strlen(s) + 1);
-      text_canvas t(40, 30, ff);
-      r.fn(0, 0, exact.data());
-      draw_string(0, 0, exact.data());
-      int w, h, a;
-      font_string_size(exact.data(), &w, &h, &a);
-      font_centered_x(exact.data());
+      auto drawn = [&](const std::vector<char>& bytes) {
+        result out{};
+        text_canvas t(40, 30, ff);
+        r.fn(0, 0, bytes.data());
+        draw_string(0, 12, bytes.data());
+        font_string_size(bytes.data(), &out.w, &out.h, &out.a);
+        out.centred = font_centered_x(bytes.data());
+        out.pixels = t.pixels();
+        return out;
+      };
+      const std::vector<char> exact(s, s + std::strlen(s) + 1);
+      std::vector<char> followed = exact;
+      for (char c : {'A', 'B', '\x01', '\x05', 'A', '\x02', '9', 'B'}) followed.push_back(c);
+      const result a = drawn(exact), b = drawn(followed);
+      EXPECT_EQ(a.pixels, b.pixels);
+      EXPECT_EQ(a.w, b.w);
+      EXPECT_EQ(a.h, b.h);
+      EXPECT_EQ(a.centred, b.centred);
+      // The character before the control bytes is drawn.
+      if (s[0] == 'A' || s[0] == 'B') {
+        EXPECT_NE(std::count(a.pixels.begin(), a.pixels.end(), uint8_t{1}), 0);
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "../render/render_fixture.h"
@@ -294,19 +295,41 @@ TEST(VClip, TheFrameFollowsTheLifeAndBadClipsAreRefused) {
   EXPECT_EQ(vclip_frame_for_time(3, F1_0), -1);
 }
 
-TEST(VClip, AWeaponOfAClipWithoutPlayTimeIsNotDrawn) {
+TEST_F(ObjDrawScene, AWeaponOfAClipWithoutPlayTimeIsNotDrawn) {
+  object* w = at(3, {0, 0, i2f(20)}, i2f(2));
+  w->type = OBJECT_TYPE_WEAPON;
+  w->id = 3;
+  w->render_type = RENDER_TYPE_WEAPON_CLIP;
+  w->lifeleft = i2f(5);
+  const bitmap_ref ref = Texture_bitmaps[1];
+  auto painted = [this] {
+    const int n = static_cast<int>(std::count(t_.pixels.begin(), t_.pixels.end(), uint8_t{11}));
+    std::fill(t_.pixels.begin(), t_.pixels.end(), uint8_t{0});
+    return n;
+  };
   Num_vclips = 2;
   Video_clips[1] = vclip{};
   Video_clips[1].num_frames = 3;
+  for (int f = 0; f < 3; f++) Video_clips[1].frames[f] = ref;
   Weapon_info[3].weapon_clip = 1;
-  object w{};
-  w.type = OBJECT_TYPE_WEAPON;
-  w.id = 3;
-  w.lifeleft = i2f(5);
-  weapon_clip_draw(&w);  // never divides by, nor loops on, the play time
+  // With a play time the clip's frame is drawn.
+  Video_clips[1].play_time = F1_0;
+  weapon_clip_draw(w);
+  EXPECT_GT(painted(), 100);
+  // Without one nothing is (and nothing divides by, nor loops on, it).
+  for (fix none : {fix{0}, -F1_0}) {
+    Video_clips[1].play_time = none;
+    weapon_clip_draw(w);
+    EXPECT_EQ(painted(), 0) << none;
+  }
+  // Nor without a clip, or with one past the table.
+  Video_clips[1].play_time = F1_0;
+  for (int clip : {-1, 2}) {
+    Weapon_info[3].weapon_clip = clip;
+    weapon_clip_draw(w);
+    EXPECT_EQ(painted(), 0) << clip;
+  }
   Weapon_info[3].weapon_clip = -1;
-  weapon_clip_draw(&w);
-  SUCCEED();
 }
 
 TEST(VClip, WeaponClipTimesWrapAndMinesRunBothWays) {

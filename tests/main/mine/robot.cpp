@@ -88,8 +88,15 @@ TEST_F(GunPoints, StrangeGunNumbersGunlessRobotsAndLoopsInTheTree) {
   robot->id = 1;  // no guns: its centre
   expect_near(gun(0), v(0, 0, 0));
   robot->id = 0;
-  Polygon_model_table[MODEL].submodel_parents[1] = 2;  // 1 and 2 each other's parent
-  gun(0);                                              // ends
+  // 1 and 2 each other's parent: the walk up the tree ends after as many
+  // steps as a model has submodels, through 2 and 1 by turns, each adding
+  // its offset to the gun point (0, 0, 1).
+  Polygon_model_table[MODEL].submodel_parents[1] = 2;
+  vector want = v(0, 0, 1);
+  for (int step = 0; step < MAX_SUBMODELS; step++)
+    vec_add_to(&want, step % 2 == 0 ? &Polygon_model_table[MODEL].submodel_offsets[2]
+                                    : &Polygon_model_table[MODEL].submodel_offsets[1]);
+  expect_near(gun(0), want);
 }
 
 TEST(RobotJointPoses, LookupByGroupAndState) {
