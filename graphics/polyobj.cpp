@@ -225,18 +225,72 @@ void check_light_fields(const std::vector<uint8_t>& uses) {
     if ((use & BYTE_READ) && (use & BYTE_LIGHT)) invalid();
 }
 
-// A sort-normal record: the half that faces away from the eye is drawn first.
-template <typename DrawFn>
-inline void draw_sorted_halves(uint8_t* p, DrawFn draw) {
-  const vector normal = rdvec(p + 4), point = rdvec(p + 16);
-  uint8_t* front = p + byte_load_s16(p + 28);
-  uint8_t* back = p + byte_load_s16(p + 30);
-  if (draw3d_check_facing(&point, &normal)) {
-    draw(back);
-    draw(front);
-  } else {
-    draw(front);
-    draw(back);
+// The walk both interpreters make through a model's records: the points,
+// polygon and sort-normal records go to the interpreter's own `v`
+// (v.points(vectors, first, n), v.flat(record, n), v.textured(record, n),
+// v.half(record) for each half of a sort-normal record, the half that faces
+// away from the eye first); rods, submodels and glow records are the same
+// for both. glow null: glow records are skipped.
+template <typename Visitor>
+int model_walk(uint8_t* p, bitmap** textures, const angles* anim, fix light, const fix* glow,
+               Visitor& v) {
+  for (;;) {
+    const uint16_t op = byte_load_u16(p);
+    switch (op) {
+      case MODEL_OP_END: return 1;
+      case MODEL_OP_POINTS: {
+        const int n = byte_load_s16(p + 2);
+        v.points(p + 4, 0, n);
+        p += 4 + 12 * n;
+        break;
+      }
+      case MODEL_OP_POINTS_AT: {
+        const int n = byte_load_s16(p + 2);
+        v.points(p + 8, byte_load_s16(p + 4), n);
+        p += 8 + 12 * n;
+        break;
+      }
+      case MODEL_OP_FLAT_POLY: {
+        const int n = byte_load_s16(p + 2);
+        v.flat(p, n);
+        p += 30 + poly_index_bytes(n);
+        break;
+      }
+      case MODEL_OP_TEXTURED_POLY: {
+        const int n = byte_load_s16(p + 2);
+        v.textured(p, n);
+        p += 30 + poly_index_bytes(n) + 12 * n;
+        break;
+      }
+      case MODEL_OP_SORT_NORMAL: {
+        const vector normal = rdvec(p + 4), point = rdvec(p + 16);
+        uint8_t* front = p + byte_load_s16(p + 28);
+        uint8_t* back = p + byte_load_s16(p + 30);
+        const bool facing = draw3d_check_facing(&point, &normal);
+        v.half(facing ? back : front);
+        v.half(facing ? front : back);
+        p += 32;
+        break;
+      }
+      case MODEL_OP_ROD:
+        draw_rod(p, textures);
+        p += 36;
+        break;
+      case MODEL_OP_SUBMODEL: {
+        const angles* a = anim != nullptr ? &anim[byte_load_s16(p + 2)] : &Zero_angles;
+        const vector offset = rdvec(p + 4);
+        render3d_instance_push_angles(&offset, a);
+        model_interp_draw(p + byte_load_s16(p + 16), textures, anim, light, glow);
+        render3d_instance_pop();
+        p += 20;
+        break;
+      }
+      case MODEL_OP_GLOW:
+        if (glow != nullptr) Interp_glow_index = byte_load_s16(p + 2);
+        p += 4;
+        break;
+      default: error_fatal(INVALID_MODEL);
+    }
   }
 }
 
@@ -268,155 +322,84 @@ void model_interp_scan_model(const uint8_t* data, int size, const int32_t* entri
 int model_interp_draw(uint8_t* data, bitmap** textures, const angles* anim, fix light,
                       const fix* glow) {
   Interp_glow_index = -1;
-  uint8_t* p = data;
-  for (;;) {
-    const uint16_t op = byte_load_u16(p);
-    switch (op) {
-      case MODEL_OP_END: return 1;
-      case MODEL_OP_POINTS: {
-        const int n = byte_load_s16(p + 2);
-        rotate_points(p + 4, 0, n);
-        p += 4 + 12 * n;
-        break;
-      }
-      case MODEL_OP_POINTS_AT: {
-        const int n = byte_load_s16(p + 2);
-        rotate_points(p + 8, byte_load_s16(p + 4), n);
-        p += 8 + 12 * n;
-        break;
-      }
-      case MODEL_OP_FLAT_POLY: {
-        const int n = byte_load_s16(p + 2);
-        const vector point = rdvec(p + 4), normal = rdvec(p + 16);
-        if (draw3d_check_facing(&point, &normal)) {
-          const int color = palette_closest_color_15bpp(byte_load_u16(p + 28));
-          canvas_set_color(Fade_table[fade_level(light) * 256 + color]);
-          build_point_list(p + 30, n);
-          draw3d_poly(n, Interp_point_list);
-        }
-        p += 30 + poly_index_bytes(n);
-        break;
-      }
-      case MODEL_OP_TEXTURED_POLY: {
-        const int n = byte_load_s16(p + 2);
-        const vector point = rdvec(p + 4), normal = rdvec(p + 16);
-        uint8_t* triples = p + 30 + poly_index_bytes(n);
-        if (draw3d_check_facing(&point, &normal)) {
-          fix l;
-          if (Interp_glow_index >= 0) {
-            l = glow[Interp_glow_index];
-            Interp_glow_index = -1;
-          } else {
-            l = normal_light(&normal, light);
-          }
-          uvl uvls[MODEL_INTERP_MAX_VERTICES];
-          for (int i = 0; i < n; i++) {
-            byte_store_u32(triples + 12 * i + 8, static_cast<uint32_t>(l));
-            uvls[i] = {byte_load_s32(triples + 12 * i), byte_load_s32(triples + 12 * i + 4), l};
-          }
-          build_point_list(p + 30, n);
-          draw3d_tmap(n, Interp_point_list, uvls, textures[byte_load_s16(p + 28)]);
-        }
-        p = triples + 12 * n;
-        break;
-      }
-      case MODEL_OP_SORT_NORMAL:
-        draw_sorted_halves(
-            p, [&](uint8_t* half) { model_interp_draw(half, textures, anim, light, glow); });
-        p += 32;
-        break;
-      case MODEL_OP_ROD:
-        draw_rod(p, textures);
-        p += 36;
-        break;
-      case MODEL_OP_SUBMODEL: {
-        const angles* a = anim != nullptr ? &anim[byte_load_s16(p + 2)] : &Zero_angles;
-        const vector offset = rdvec(p + 4);
-        render3d_instance_push_angles(&offset, a);
-        model_interp_draw(p + byte_load_s16(p + 16), textures, anim, light, glow);
-        render3d_instance_pop();
-        p += 20;
-        break;
-      }
-      case MODEL_OP_GLOW:
-        if (glow != nullptr) Interp_glow_index = byte_load_s16(p + 2);
-        p += 4;
-        break;
-      default: error_fatal(INVALID_MODEL);
+  struct {
+    bitmap** textures;
+    const angles* anim;
+    fix light;
+    const fix* glow;
+    void points(const uint8_t* vectors, int first, int n) { rotate_points(vectors, first, n); }
+    void flat(const uint8_t* p, int n) {
+      const vector point = rdvec(p + 4), normal = rdvec(p + 16);
+      if (!draw3d_check_facing(&point, &normal)) return;
+      const int color = palette_closest_color_15bpp(byte_load_u16(p + 28));
+      canvas_set_color(Fade_table[fade_level(light) * 256 + color]);
+      build_point_list(p + 30, n);
+      draw3d_poly(n, Interp_point_list);
     }
-  }
+    void textured(uint8_t* p, int n) {
+      const vector point = rdvec(p + 4), normal = rdvec(p + 16);
+      uint8_t* triples = p + 30 + poly_index_bytes(n);
+      if (!draw3d_check_facing(&point, &normal)) return;
+      fix l;
+      if (Interp_glow_index >= 0) {
+        l = glow[Interp_glow_index];
+        Interp_glow_index = -1;
+      } else {
+        l = normal_light(&normal, light);
+      }
+      uvl uvls[MODEL_INTERP_MAX_VERTICES];
+      for (int i = 0; i < n; i++) {
+        byte_store_u32(triples + 12 * i + 8, static_cast<uint32_t>(l));
+        uvls[i] = {byte_load_s32(triples + 12 * i), byte_load_s32(triples + 12 * i + 4), l};
+      }
+      build_point_list(p + 30, n);
+      draw3d_tmap(n, Interp_point_list, uvls, textures[byte_load_s16(p + 28)]);
+    }
+    void half(uint8_t* p) { model_interp_draw(p, textures, anim, light, glow); }
+  } v{textures, anim, light, glow};
+  return model_walk(data, textures, anim, light, glow, v);
 }
 
 int model_interp_draw_morphing(uint8_t* data, bitmap** textures, const angles* anim, fix light,
                                const vector* morph_points) {
   Interp_glow_index = -1;
-  uint8_t* p = data;
-  for (;;) {
-    const uint16_t op = byte_load_u16(p);
-    switch (op) {
-      case MODEL_OP_END: return 1;
-      case MODEL_OP_POINTS:
-      case MODEL_OP_POINTS_AT: {
-        const int n = byte_load_s16(p + 2);
-        const int first = op == MODEL_OP_POINTS ? 0 : byte_load_s16(p + 4);
-        for (int i = 0; i < n; i++) point3d_rotate(&Interp_points[first + i], &morph_points[i]);
-        p += (op == MODEL_OP_POINTS ? 4 : 8) + 12 * n;
-        break;
-      }
-      case MODEL_OP_FLAT_POLY: {
-        const int n = byte_load_s16(p + 2);
-        canvas_set_color(palette_closest_color_15bpp(byte_load_u16(p + 28)));
-        const uint8_t* idx = p + 30;
-        for (int i = 2; i < n; i++) {
-          point3d* tri[3] = {&Interp_points[byte_load_s16(idx)],
-                             &Interp_points[byte_load_s16(idx + 2 * (i - 1))],
-                             &Interp_points[byte_load_s16(idx + 2 * i)]};
-          draw3d_poly_if_facing(3, tri, nullptr, nullptr);
-        }
-        p += 30 + poly_index_bytes(n);
-        break;
-      }
-      case MODEL_OP_TEXTURED_POLY: {
-        const int n = byte_load_s16(p + 2);
-        const vector normal = rdvec(p + 16);
-        const fix l = normal_light(&normal, light);
-        const uint8_t* idx = p + 30;
-        const uint8_t* triples = idx + poly_index_bytes(n);
-        bitmap* bm = textures[byte_load_s16(p + 28)];
-        auto corner = [&](int k) {
-          return uvl{byte_load_s32(triples + 12 * k), byte_load_s32(triples + 12 * k + 4), l};
-        };
-        for (int i = 2; i < n; i++) {
-          point3d* tri[3] = {&Interp_points[byte_load_s16(idx)],
-                             &Interp_points[byte_load_s16(idx + 2 * (i - 1))],
-                             &Interp_points[byte_load_s16(idx + 2 * i)]};
-          const uvl uvls[3] = {corner(0), corner(i - 1), corner(i)};
-          draw3d_tmap_if_facing(3, tri, uvls, bm, nullptr, nullptr);
-        }
-        p += 30 + poly_index_bytes(n) + 12 * n;
-        break;
-      }
-      case MODEL_OP_SORT_NORMAL:
-        draw_sorted_halves(p, [&](uint8_t* half) {
-          model_interp_draw_morphing(half, textures, anim, light, morph_points);
-        });
-        p += 32;
-        break;
-      case MODEL_OP_ROD:
-        draw_rod(p, textures);
-        p += 36;
-        break;
-      case MODEL_OP_SUBMODEL: {
-        const angles* a = anim != nullptr ? &anim[byte_load_s16(p + 2)] : &Zero_angles;
-        const vector offset = rdvec(p + 4);
-        render3d_instance_push_angles(&offset, a);
-        model_interp_draw(p + byte_load_s16(p + 16), textures, anim, light, nullptr);
-        render3d_instance_pop();
-        p += 20;
-        break;
-      }
-      case MODEL_OP_GLOW: p += 4; break;
-      default: error_fatal(INVALID_MODEL);
+  struct {
+    bitmap** textures;
+    const angles* anim;
+    fix light;
+    const vector* morph_points;
+    void points(const uint8_t*, int first, int n) {
+      for (int i = 0; i < n; i++) point3d_rotate(&Interp_points[first + i], &morph_points[i]);
     }
-  }
+    void flat(const uint8_t* p, int n) {
+      canvas_set_color(palette_closest_color_15bpp(byte_load_u16(p + 28)));
+      const uint8_t* idx = p + 30;
+      for (int i = 2; i < n; i++) {
+        point3d* tri[3] = {&Interp_points[byte_load_s16(idx)],
+                           &Interp_points[byte_load_s16(idx + 2 * (i - 1))],
+                           &Interp_points[byte_load_s16(idx + 2 * i)]};
+        draw3d_poly_if_facing(3, tri, nullptr, nullptr);
+      }
+    }
+    void textured(const uint8_t* p, int n) {
+      const vector normal = rdvec(p + 16);
+      const fix l = normal_light(&normal, light);
+      const uint8_t* idx = p + 30;
+      const uint8_t* triples = idx + poly_index_bytes(n);
+      bitmap* bm = textures[byte_load_s16(p + 28)];
+      auto corner = [&](int k) {
+        return uvl{byte_load_s32(triples + 12 * k), byte_load_s32(triples + 12 * k + 4), l};
+      };
+      for (int i = 2; i < n; i++) {
+        point3d* tri[3] = {&Interp_points[byte_load_s16(idx)],
+                           &Interp_points[byte_load_s16(idx + 2 * (i - 1))],
+                           &Interp_points[byte_load_s16(idx + 2 * i)]};
+        const uvl uvls[3] = {corner(0), corner(i - 1), corner(i)};
+        draw3d_tmap_if_facing(3, tri, uvls, bm, nullptr, nullptr);
+      }
+    }
+    void half(uint8_t* p) { model_interp_draw_morphing(p, textures, anim, light, morph_points); }
+  } v{textures, anim, light, morph_points};
+  // Submodels are drawn whole, without glow.
+  return model_walk(data, textures, anim, light, nullptr, v);
 }
