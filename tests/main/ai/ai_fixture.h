@@ -5,7 +5,8 @@
 // pass with the AI and physics, the AI's bookkeeping) with a scripted
 // player and no display. Robot types are kit types that a test may change;
 // the table comes back as it was after every test, and every test ends with
-// the object table's consistency check.
+// the object table's consistency check. What it shares with the weapons'
+// scenarios is in main/mine/world_fixture.h.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 #include "main/mine/objpass.h"
 #include "main/mine/segment.h"
 #include "main/mine/wall.h"
+#include "main/mine/world_fixture.h"
 #include "main/render/frame.h"
 #include "main/weapons/shake.h"
 #include "support/console.h"
@@ -40,19 +42,9 @@
 
 namespace aifix {
 
-inline constexpr fix FRAME_TIME = F1_0 / 30;
-inline constexpr int SEED = 7;
-inline constexpr int SKILL = 2;
-inline constexpr fix START_TIME = 100 * F1_0;
+using namespace worldfix;
 
-// The kit's robot types.
-inline constexpr int KIT_DRONE = 0;
-inline constexpr int KIT_HULK = 1;
-inline constexpr int KIT_CLAW = 2;
-inline constexpr int KIT_SNIPER = 3;
-inline constexpr int KIT_GUIDE = 4;
-inline constexpr int KIT_THIEF = 5;
-inline constexpr int KIT_BOSS = 6;
+inline constexpr int SEED = 7;
 
 // A corridor of n cubes with a bend: the first `straight` along -z, the rest
 // along +x from the last of them.
@@ -86,7 +78,9 @@ inline minebuild::Mine door_rooms(fix edge = minebuild::EDGE) {
   return m;
 }
 
-class Harness : public ::testing::Test {
+class Harness : public worldfix::World<Harness> {
+  friend class worldfix::World<Harness>;
+
  protected:
   static void SetUpTestSuite() {
     static bool started = false;
@@ -122,39 +116,22 @@ class Harness : public ::testing::Test {
   // sits still at the centre of `ship_seg` looking along -z.
   void mine(const minebuild::Mine& m, int ship_seg = 0) {
     has_mine_ = true;
-    m.install();
-    objects_init();
-    player_object_init();
-    Local_player_object->control_type = CONTROL_TYPE_NONE;
-    object_relink(0, ship_seg);
-    Local_player_object->pos = centre(ship_seg);
-    Local_player_object->orient = {{F1_0, 0, 0}, {0, F1_0, 0}, {0, 0, -F1_0}};
+    install_with_ship(m, ship_seg, {{F1_0, 0, 0}, {0, F1_0, 0}, {0, 0, -F1_0}});
     play();
   }
   // A kit level as the level reader and level start leave it.
   void kit_level(const char* name) {
     has_mine_ = true;
-    ASSERT_EQ(read_level_file(name), LEVEL_READ_OK);
-    Local_player_object->control_type = CONTROL_TYPE_NONE;
+    read_kit_level(name);
+    if (HasFatalFailure()) return;
     play();
     ai_reset_level_state();
     ai_prepare_level();
   }
   // Single player at the harness's skill, frame time and seed.
   void play(fix frame_time = FRAME_TIME, int seed = SEED) {
-    Skill_level = SKILL;
-    Game_mode_flags = 0;
-    Last_frame_time = frame_time;
-    GameTime = START_TIME;
+    play_fresh(frame_time, seed);
     Frames_rendered = 0;
-    rand_seed(seed);
-    Player_num = 0;
-    player& p = Player_records[0];
-    p = player{};
-    p.objnum = 0;
-    p.shields = p.energy = 100 * F1_0;
-    Local_player_object->shields = p.shields;
-    Player_dying = 0;
     Player_ship_exploded = 0;
     Point_segs_next_free = 0;
     Path_last_collection_frame = 0;
@@ -172,54 +149,15 @@ class Harness : public ::testing::Test {
     objects_do_frame();
     ai_frame_bookkeeping();
   }
-  void frames(int n) {
-    for (int i = 0; i < n; i++) frame();
-  }
-  // Frames until done() holds, at most max_frames: the frames taken, or -1.
-  int run_until(const std::function<bool()>& done, int max_frames) {
-    for (int n = 1; n <= max_frames; n++) {
-      frame();
-      if (done()) return n;
-    }
-    return -1;
-  }
   // Run before every frame: moves the ship.
   void script_player(std::function<void()> f) { player_script_ = std::move(f); }
 
-  static vector centre(int segnum) { return objfix::centre_of(segnum); }
-  static vector at(int segnum, fix dx, fix dy, fix dz) {
-    vector c = centre(segnum);
-    c.x += dx;
-    c.y += dy;
-    c.z += dz;
-    return c;
-  }
   static void place_ship(int segnum, const vector& pos) {
     object_relink(0, segnum);
     Local_player_object->pos = pos;
     ai_refresh_player_position();
   }
 
-  // A robot of that type at pos facing `forward` (unit), set up as a level
-  // places one with behaviour b (the type's own when -1).
-  static object* robot(int type, int segnum, const vector& pos, int behavior = -1,
-                       const vector& forward = {0, 0, F1_0}) {
-    const robot_info& r = Robot_info[type];
-    const int n = object_create(OBJECT_TYPE_ROBOT, static_cast<uint8_t>(type), segnum, &pos,
-                                nullptr, Polygon_model_table[r.model_num].rad, CONTROL_TYPE_AI,
-                                MOVEMENT_TYPE_PHYSICS, RENDER_TYPE_MODEL);
-    if (n == -1) return nullptr;
-    object* o = &Object_table[n];
-    vector f = forward;
-    vector_to_matrix(&o->orient, &f, nullptr, nullptr);
-    o->rtype.pobj_info.model_num = r.model_num;
-    o->mtype.phys_info.mass = r.mass;
-    o->mtype.phys_info.drag = r.drag;
-    o->shields = r.strength;
-    Robot_ai_state[n] = robot_ai_state{};
-    ai_setup_object(n, behavior == -1 ? r.behavior : behavior, segnum);
-    return o;
-  }
   static robot_ai_state& ai(const object* o) { return Robot_ai_state[object_number(o)]; }
   static int8_t& flag(object* o, int index) { return o->ctype.ai_info.flags[index]; }
 

@@ -42,7 +42,7 @@ class Contacts : public Pickup {
   }
   // A drone of the kit made into another kind of robot by its flags.
   object* drone_at(int segnum, fix dz = 0) {
-    return robot(scenario::ROBOT_DRONE, segnum, at(segnum, 0, 0, dz));
+    return robot(scenario::KIT_DRONE, segnum, at(segnum, 0, 0, dz));
   }
   static object* thing(uint8_t type, uint8_t id, int segnum, const vector& pos, fix size,
                        uint8_t control = CONTROL_TYPE_NONE, uint8_t render = RENDER_TYPE_NONE) {
@@ -50,15 +50,15 @@ class Contacts : public Pickup {
         object_create(type, id, segnum, &pos, nullptr, size, control, MOVEMENT_TYPE_NONE, render);
     return n == -1 ? nullptr : &Object_table[n];
   }
-  static robot_info& drone_type() { return Robot_info[scenario::ROBOT_DRONE]; }
+  static robot_info& drone_type() { return Robot_info[scenario::KIT_DRONE]; }
   static fix speed(const object* o) { return vec_magnitude(&o->mtype.phys_info.velocity); }
 
   robot_info saved_[MAX_ROBOT_TYPES];
 };
 
 TEST_F(Contacts, TheGuideRobotOnlySparksAndAnExplodingRobotDoesNothing) {
-  object* guide = robot(scenario::ROBOT_GUIDE, 1, centre(1));
-  ASSERT_TRUE(Robot_info[scenario::ROBOT_GUIDE].companion);
+  object* guide = robot(scenario::KIT_GUIDE, 1, centre(1));
+  ASSERT_TRUE(Robot_info[scenario::KIT_GUIDE].companion);
   guide->mtype.phys_info.velocity = {0, 0, 10 * F1_0};
   const vector point = at(0, 0, 0, -5 * F1_0);
   const fix shields = Player_records[0].shields;

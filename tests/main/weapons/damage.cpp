@@ -44,7 +44,7 @@ class Damage : public Scenario {
 };
 
 TEST_F(Damage, ARobotAtZeroShieldsLivesAndItsKillIsCountedOnce) {
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   r->shields = 5 * F1_0;
   EXPECT_EQ(damage_robot(r, 5 * F1_0), 0);
   EXPECT_EQ(r->shields, 0);
@@ -67,16 +67,16 @@ TEST_F(Damage, ARobotAtZeroShieldsLivesAndItsKillIsCountedOnce) {
 }
 
 TEST_F(Damage, SuicideRobotsExplodeAtOnceAndDeathRollsRoll) {
-  robot_info& claw = Robot_info[scenario::ROBOT_CLAW];
+  robot_info& claw = Robot_info[scenario::KIT_CLAW];
   const robot_info saved = claw;
   claw.kamikaze = 1;
-  object* a = robot(scenario::ROBOT_CLAW, 1, centre(1));
+  object* a = robot(scenario::KIT_CLAW, 1, centre(1));
   EXPECT_EQ(damage_robot(a, a->shields + 1), 1);
   ASSERT_NE(timer_of(a), nullptr);
   EXPECT_EQ(timer_of(a)->lifeleft, 1);
   claw.kamikaze = 0;
   claw.death_roll = 3;
-  object* b = robot(scenario::ROBOT_CLAW, 2, centre(2));
+  object* b = robot(scenario::KIT_CLAW, 2, centre(2));
   b->ctype.ai_info.flags[AI_FLAG_SKIP_COUNT] = 9;
   EXPECT_EQ(damage_robot(b, b->shields + 1), 1);
   // No explosion yet: the roll decides when.
@@ -88,7 +88,7 @@ TEST_F(Damage, SuicideRobotsExplodeAtOnceAndDeathRollsRoll) {
 }
 
 TEST_F(Damage, ABossOutlivesADeadPlayerAndItsDeathSparesTheLivingOne) {
-  object* boss = robot(scenario::ROBOT_BOSS, 2, centre(2));
+  object* boss = robot(scenario::KIT_BOSS, 2, centre(2));
   GameTime += F1_0;
   Player_records[0].shields = -1;
   EXPECT_EQ(damage_robot(boss, boss->shields + 10 * F1_0), 0);
@@ -112,7 +112,7 @@ TEST_F(Damage, ABossOutlivesADeadPlayerAndItsDeathSparesTheLivingOne) {
 
 TEST_F(Damage, TheShipIsHurtOnlyWhenItCanBe) {
   object* ship = Local_player_object;
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   damage_player(ship, r, 5 * F1_0);
   EXPECT_EQ(Player_records[0].shields, 95 * F1_0);
   EXPECT_EQ(ship->shields, 95 * F1_0);
@@ -156,7 +156,7 @@ TEST_F(Damage, OnlyAShipDamagesTheReactor) {
   object* reactor = &Object_table[n];
   reactor->rtype.pobj_info.model_num = Reactor_info[0].model_num;
   reactor->shields = 10 * F1_0;
-  object* r = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* r = robot(scenario::KIT_DRONE, 2, centre(2));
   damage_reactor(reactor, 5 * F1_0, object_number(r));
   damage_reactor(reactor, 5 * F1_0, -1);
   damage_reactor(reactor, 5 * F1_0, Highest_object_index + 1);
@@ -199,7 +199,7 @@ class Bumps : public Damage {
 };
 
 TEST_F(Bumps, AStillObjectStopsTheMovingOne) {
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   const vector p = centre(2);
   object* reactor =
       &Object_table[object_create(OBJECT_TYPE_REACTOR, 0, 2, &p, nullptr, 5 * F1_0,
@@ -212,24 +212,24 @@ TEST_F(Bumps, AStillObjectStopsTheMovingOne) {
 }
 
 TEST_F(Bumps, TwoRobotsOfEqualMassTradeVelocitiesAndTakeDamage) {
-  object* a = robot(scenario::ROBOT_DRONE, 1, centre(1));
-  object* b = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* a = robot(scenario::KIT_DRONE, 1, centre(1));
+  object* b = robot(scenario::KIT_DRONE, 2, centre(2));
   move(a, 0, 0, -20 * F1_0);
   move(b, 0, 0, 4 * F1_0);
   push_objects_apart(a, b, 1);
   EXPECT_NEAR(vz(a), 4 * F1_0, 64);
   EXPECT_NEAR(vz(b), -20 * F1_0, 64);
   // Force 24.0 x 4.0 (the traded momentum) over mass 4.0, / 8, halved.
-  const fix mass = Robot_info[scenario::ROBOT_DRONE].mass;
+  const fix mass = Robot_info[scenario::KIT_DRONE].mass;
   const vector traded = {0, 0, 24 * mass};
   const fix expected = fix_div(vec_magnitude_quick(&traded), mass) / 8 / 2;
-  EXPECT_NEAR(Robot_info[scenario::ROBOT_DRONE].strength - a->shields, expected, expected / 50);
-  EXPECT_NEAR(Robot_info[scenario::ROBOT_DRONE].strength - b->shields, expected, expected / 50);
+  EXPECT_NEAR(Robot_info[scenario::KIT_DRONE].strength - a->shields, expected, expected / 50);
+  EXPECT_NEAR(Robot_info[scenario::KIT_DRONE].strength - b->shields, expected, expected / 50);
 }
 
 TEST_F(Bumps, AMasslessObjectTradesNothing) {
-  object* a = robot(scenario::ROBOT_DRONE, 1, centre(1));
-  object* b = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* a = robot(scenario::KIT_DRONE, 1, centre(1));
+  object* b = robot(scenario::KIT_DRONE, 2, centre(2));
   move(a, 0, 0, -20 * F1_0);
   move(b, 0, 0, 4 * F1_0);
   Cheat_monster_mode = 1;
@@ -239,11 +239,11 @@ TEST_F(Bumps, AMasslessObjectTradesNothing) {
     push_objects_apart(Local_player_object, massless, 1);
     EXPECT_EQ(vz(a), -20 * F1_0);
     EXPECT_EQ(vz(b), 4 * F1_0);
-    EXPECT_EQ(a->shields, Robot_info[scenario::ROBOT_DRONE].strength);
-    EXPECT_EQ(b->shields, Robot_info[scenario::ROBOT_DRONE].strength);
+    EXPECT_EQ(a->shields, Robot_info[scenario::KIT_DRONE].strength);
+    EXPECT_EQ(b->shields, Robot_info[scenario::KIT_DRONE].strength);
     bump_damage(massless, 100 * F1_0, Local_player_object);
-    EXPECT_EQ(massless->shields, Robot_info[scenario::ROBOT_DRONE].strength);
-    massless->mtype.phys_info.mass = Robot_info[scenario::ROBOT_DRONE].mass;
+    EXPECT_EQ(massless->shields, Robot_info[scenario::KIT_DRONE].strength);
+    massless->mtype.phys_info.mass = Robot_info[scenario::KIT_DRONE].mass;
   }
   // Both massless: no push, no spin.
   a->mtype.phys_info.mass = b->mtype.phys_info.mass = 0;
@@ -256,36 +256,36 @@ TEST_F(Bumps, AMasslessObjectTradesNothing) {
 
 TEST_F(Bumps, BossesGuideRobotsAndPersistentObjectsAreSpecial) {
   object* ship = Local_player_object;
-  object* boss = robot(scenario::ROBOT_BOSS, 2, centre(2));
+  object* boss = robot(scenario::KIT_BOSS, 2, centre(2));
   move(ship, 0, 0, -30 * F1_0);
   push_objects_apart(ship, boss, 1);
   EXPECT_EQ(vz(boss), 0);
-  EXPECT_EQ(boss->shields, Robot_info[scenario::ROBOT_BOSS].strength);
+  EXPECT_EQ(boss->shields, Robot_info[scenario::KIT_BOSS].strength);
   // The ship bounces off the boss and is hurt by it.
   EXPECT_GT(vz(ship), -30 * F1_0);
   EXPECT_LT(Player_records[0].shields, scenario::PLAYER_SHIELDS);
 
   Player_records[0].shields = ship->shields = scenario::PLAYER_SHIELDS;
-  object* guide = robot(scenario::ROBOT_GUIDE, 3, centre(3));
+  object* guide = robot(scenario::KIT_GUIDE, 3, centre(3));
   move(ship, 0, 0, 0);
   move(guide, 0, 0, 30 * F1_0);
   push_objects_apart(guide, ship, 1);
   EXPECT_GT(vz(ship), 0);
   EXPECT_EQ(Player_records[0].shields, scenario::PLAYER_SHIELDS);
 
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   r->mtype.phys_info.flags |= PHYSICS_FLAG_PERSISTENT;
   const vector push = {0, 0, 40 * F1_0};
   bump_object(r, ship, &push, 1);
   EXPECT_EQ(vz(r), 0);
-  EXPECT_EQ(r->shields, Robot_info[scenario::ROBOT_DRONE].strength);
+  EXPECT_EQ(r->shields, Robot_info[scenario::KIT_DRONE].strength);
 }
 
 TEST_F(Bumps, TheShipsBumpDamageFollowsSkillAndClaws) {
   object* ship = Local_player_object;
-  object* drone = robot(scenario::ROBOT_DRONE, 1, centre(1));
-  object* claw = robot(scenario::ROBOT_CLAW, 2, centre(2));
-  ASSERT_EQ(Robot_info[scenario::ROBOT_CLAW].attack_type, 1);
+  object* drone = robot(scenario::KIT_DRONE, 1, centre(1));
+  object* claw = robot(scenario::KIT_CLAW, 2, centre(2));
+  ASSERT_EQ(Robot_info[scenario::KIT_CLAW].attack_type, 1);
   const fix force = 40 * F1_0;
   const fix plain = fix_div(force, ship->mtype.phys_info.mass) / 8;
   struct Case {
@@ -309,7 +309,7 @@ TEST_F(Bumps, TheShipsBumpDamageFollowsSkillAndClaws) {
 
 TEST_F(Bumps, InMonsterModeOneTouchOfTheShipKills) {
   object* ship = Local_player_object;
-  object* hulk = robot(scenario::ROBOT_HULK, 1, centre(1));
+  object* hulk = robot(scenario::KIT_HULK, 1, centre(1));
   move(ship, 0, 0, -F1_0);
   push_objects_apart(ship, hulk, 1);
   EXPECT_GE(hulk->shields, 0);
@@ -317,7 +317,7 @@ TEST_F(Bumps, InMonsterModeOneTouchOfTheShipKills) {
   push_objects_apart(ship, hulk, 1);
   EXPECT_LT(hulk->shields, 0);
   EXPECT_TRUE(hulk->flags & OBJECT_FLAG_EXPLODING);
-  EXPECT_EQ(Player_records[0].score, Robot_info[scenario::ROBOT_HULK].score_value);
+  EXPECT_EQ(Player_records[0].score, Robot_info[scenario::KIT_HULK].score_value);
 }
 
 TEST_F(Damage, TheBossDelayAsksForTheLevelsEndOnce) {

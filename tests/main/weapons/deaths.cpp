@@ -29,12 +29,12 @@ class Deaths : public Scenario {
 };
 
 TEST_F(Deaths, AKilledRobotBlowsUpAQuarterSecondLaterAndLeavesItsWreck) {
-  object* gunner = robot(scenario::ROBOT_GUNNER, 3, centre(3));
+  object* gunner = robot(scenario::KIT_GUNNER, 3, centre(3));
   const int g = object_number(gunner);
   gunner->contains_type = OBJECT_TYPE_POWERUP;
   gunner->contains_id = POWERUP_VULCAN;
   gunner->contains_count = 1;
-  const robot_info& type = Robot_info[scenario::ROBOT_GUNNER];
+  const robot_info& type = Robot_info[scenario::KIT_GUNNER];
   const int sub_models = Polygon_model_table[type.model_num].n_models;
   ASSERT_GT(sub_models, 1);
   ASSERT_NE(Dead_model_nums[type.model_num], -1);
@@ -70,20 +70,20 @@ TEST_F(Deaths, AKilledRobotBlowsUpAQuarterSecondLaterAndLeavesItsWreck) {
 }
 
 TEST_F(Deaths, ARobotWithoutADeadModelIsRemovedAndItsRobotsFlyOut) {
-  object* hulk = robot(scenario::ROBOT_HULK, 3, centre(3));
+  object* hulk = robot(scenario::KIT_HULK, 3, centre(3));
   const int h = object_number(hulk);
   const int sig = hulk->signature;
   hulk->contains_type = OBJECT_TYPE_ROBOT;
-  hulk->contains_id = scenario::ROBOT_DRONE;
+  hulk->contains_id = scenario::KIT_DRONE;
   hulk->contains_count = 2;
   ASSERT_EQ(damage_robot(hulk, hulk->shields + 1), 1);
-  run_until([&] { return count(OBJECT_TYPE_ROBOT, scenario::ROBOT_DRONE) == 2; }, 30);
-  EXPECT_EQ(count(OBJECT_TYPE_ROBOT, scenario::ROBOT_DRONE), 2);
+  run_until([&] { return count(OBJECT_TYPE_ROBOT, scenario::KIT_DRONE) == 2; }, 30);
+  EXPECT_EQ(count(OBJECT_TYPE_ROBOT, scenario::KIT_DRONE), 2);
   // The hulk goes halfway through its second blast.
   run_for(F1_0);
   EXPECT_FALSE(Object_table[h].type == OBJECT_TYPE_ROBOT && Object_table[h].signature == sig);
   for (int n : all(OBJECT_TYPE_ROBOT)) {
-    EXPECT_EQ(Object_table[n].id, scenario::ROBOT_DRONE);
+    EXPECT_EQ(Object_table[n].id, scenario::KIT_DRONE);
     EXPECT_FALSE(Object_table[n].flags & (OBJECT_FLAG_EXPLODING | OBJECT_FLAG_SHOULD_DIE));
   }
 }
@@ -91,12 +91,12 @@ TEST_F(Deaths, ARobotWithoutADeadModelIsRemovedAndItsRobotsFlyOut) {
 TEST_F(Deaths, ABlastingRobotsSecondBlastHurtsWithinFourTimesItsStrength) {
   // The hulk's blast strength 5: 5.0 damage falling to nothing at 20.0, no
   // parent, so its own kind is hurt too.
-  const robot_info& type = Robot_info[scenario::ROBOT_HULK];
+  const robot_info& type = Robot_info[scenario::KIT_HULK];
   ASSERT_EQ(type.badass, 5);
-  object* hulk = robot(scenario::ROBOT_HULK, 3, centre(3));
+  object* hulk = robot(scenario::KIT_HULK, 3, centre(3));
   hulk->contains_count = 0;
-  object* near_hulk = robot(scenario::ROBOT_HULK, 3, at(3, 0, 0, -5 * F1_0));
-  object* far_drone = robot(scenario::ROBOT_DRONE, 4, at(3, 0, 0, -21 * F1_0));
+  object* near_hulk = robot(scenario::KIT_HULK, 3, at(3, 0, 0, -5 * F1_0));
+  object* far_drone = robot(scenario::KIT_DRONE, 4, at(3, 0, 0, -21 * F1_0));
   near_hulk->shields = far_drone->shields = 1000 * F1_0;
   near_hulk->control_type = far_drone->control_type = CONTROL_TYPE_NONE;  // held where they are
   Local_player_object->pos = at(3, 0, 0, 10 * F1_0);
@@ -110,11 +110,11 @@ TEST_F(Deaths, ABlastingRobotsSecondBlastHurtsWithinFourTimesItsStrength) {
 }
 
 TEST_F(Deaths, ARobotWhoseLifeRunsOutExplodesAndDebrisBurstsAtItsEnd) {
-  object* r = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* r = robot(scenario::KIT_DRONE, 2, centre(2));
   r->lifeleft = F1_0 / 10;
   run_for(F1_0 / 5);
   EXPECT_TRUE(r->flags & OBJECT_FLAG_EXPLODING);
-  object* hulk = robot(scenario::ROBOT_HULK, 4, centre(4));
+  object* hulk = robot(scenario::KIT_HULK, 4, centre(4));
   object* d = obj(object_create_debris(hulk, 1));
   ASSERT_NE(d, nullptr);
   // Held still: debris that meets a wall bursts there.
@@ -139,7 +139,7 @@ TEST_F(Deaths, AWallStopsTheBlast) {
     SCOPED_TRACE(c.what);
     SetUp();
     if (c.wall >= 0) minebuild::add_door(1, 5, static_cast<uint8_t>(c.wall));
-    object* r = robot(scenario::ROBOT_HULK, 2, centre(2));
+    object* r = robot(scenario::KIT_HULK, 2, centre(2));
     r->shields = 1000 * F1_0;
     const vector blast = centre(1);
     object_create_explosion_sub(nullptr, 1, &blast, F1_0, 2, 40 * F1_0, 40 * F1_0, 20 * F1_0, -1);

@@ -27,7 +27,7 @@ class Drops : public Scenario {
   }
   // A drone carrying count of (type, id).
   object* carrier(int type, int id, int count, int segnum = 2) {
-    object* r = robot(scenario::ROBOT_DRONE, segnum, centre(segnum));
+    object* r = robot(scenario::KIT_DRONE, segnum, centre(segnum));
     r->contains_type = static_cast<int8_t>(type);
     r->contains_id = static_cast<int8_t>(id);
     r->contains_count = static_cast<int8_t>(count);
@@ -111,13 +111,13 @@ TEST_F(Drops, AWellSuppliedPlayerGetsFewerBoosts) {
 
 TEST_F(Drops, ContentsTheRobotTypeMayCarry) {
   // The drone type carries one energy boost four times in sixteen.
-  const robot_info& drone = Robot_info[scenario::ROBOT_DRONE];
+  const robot_info& drone = Robot_info[scenario::KIT_DRONE];
   ASSERT_EQ(drone.contains_type, OBJECT_TYPE_POWERUP);
   ASSERT_EQ(drone.contains_prob, 4);
   Player_records[0].energy = 50 * F1_0;  // no boost is held back
   int carried = 0;
   for (int i = 0; i < 400; i++) {
-    object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+    object* r = robot(scenario::KIT_DRONE, 1, centre(1));
     object_explode(r, 1);
     object* timer = &Object_table[all(OBJECT_TYPE_FIREBALL).back()];
     timer->lifeleft = 0;
@@ -135,7 +135,7 @@ TEST_F(Drops, ContentsTheRobotTypeMayCarry) {
 TEST_F(Drops, RobotsCarriedFlyOutAlertFollowedBySometimesAShield) {
   int robots = 0, shields = 0;
   for (int i = 0; i < 40; i++) {
-    object* r = carrier(OBJECT_TYPE_ROBOT, scenario::ROBOT_DRONE, 2);
+    object* r = carrier(OBJECT_TYPE_ROBOT, scenario::KIT_DRONE, 2);
     r->mtype.phys_info.velocity = {0, 0, -10 * F1_0};
     delete_all(OBJECT_TYPE_POWERUP);
     const int last = object_drop_contents(r);
@@ -146,9 +146,9 @@ TEST_F(Drops, RobotsCarriedFlyOutAlertFollowedBySometimesAShield) {
     EXPECT_EQ(Object_table[last].type, OBJECT_TYPE_ROBOT);
     for (int n : made) {
       const object& e = Object_table[n];
-      EXPECT_EQ(e.id, scenario::ROBOT_DRONE);
-      EXPECT_EQ(e.shields, Robot_info[scenario::ROBOT_DRONE].strength);
-      EXPECT_EQ(e.mtype.phys_info.mass, Robot_info[scenario::ROBOT_DRONE].mass);
+      EXPECT_EQ(e.id, scenario::KIT_DRONE);
+      EXPECT_EQ(e.shields, Robot_info[scenario::KIT_DRONE].strength);
+      EXPECT_EQ(e.mtype.phys_info.mass, Robot_info[scenario::KIT_DRONE].mass);
       EXPECT_TRUE(e.mtype.phys_info.flags & PHYSICS_FLAG_LEVELLING);
       EXPECT_EQ(e.ctype.ai_info.behavior, AI_BEHAVIOR_NORMAL);
       EXPECT_EQ(e.ctype.ai_info.flags[AI_FLAG_CURRENT_STATE], AI_STATE_AIM);
@@ -317,7 +317,7 @@ TEST_F(Drops, ADeadShipLeavesItsInventory) {
     delete_all(OBJECT_TYPE_POWERUP);
   }
   // Only ships and ghosts have an inventory.
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   Player_records[0].laser_level = 3;
   drop_player_inventory(r);
   EXPECT_EQ(count(OBJECT_TYPE_POWERUP), 0);

@@ -28,7 +28,7 @@ class Explosions : public Scenario {
   }
   // A drone that survives any blast of these tests.
   object* target(int segnum, const vector& pos) {
-    object* r = robot(scenario::ROBOT_DRONE, segnum, pos);
+    object* r = robot(scenario::KIT_DRONE, segnum, pos);
     r->shields = 1000 * F1_0;
     return r;
   }
@@ -110,9 +110,9 @@ TEST_F(Explosions, AHarmlessBlastIsOnlyAFireball) {
 }
 
 TEST_F(Explosions, ARobotsBlastSparesItsOwnKindAndSkillZeroSparesTheShip) {
-  object* parent = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* parent = robot(scenario::KIT_DRONE, 1, centre(1));
   object* same = target(1, at(1, 0, 0, -2 * F1_0));
-  object* other = robot(scenario::ROBOT_HULK, 1, at(1, 0, 0, 2 * F1_0));
+  object* other = robot(scenario::KIT_HULK, 1, at(1, 0, 0, 2 * F1_0));
   other->shields = 1000 * F1_0;
   Local_player_object->pos = at(1, 0, 3 * F1_0, 0);
   object_relink(0, 1);
@@ -163,19 +163,19 @@ TEST_F(Explosions, AnotherRobotsBlastKicksTheShipsRotationLess) {
 }
 
 TEST_F(Explosions, AKillByTheLocalShipsBlastScores) {
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   r->shields = F1_0;
   object* missile = weapon(WEAPON_ID_SMART_MISSILE, 1, at(1, 0, 0, F1_0));
   explosion_of_weapon(missile, &missile->pos);
   EXPECT_TRUE(r->flags & OBJECT_FLAG_EXPLODING);
-  EXPECT_EQ(Player_records[0].score, Robot_info[scenario::ROBOT_DRONE].score_value);
+  EXPECT_EQ(Player_records[0].score, Robot_info[scenario::KIT_DRONE].score_value);
   // Without an exploding object the kill counts but scores nothing.
-  object* s = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* s = robot(scenario::KIT_DRONE, 2, centre(2));
   s->shields = F1_0;
   object_create_explosion_sub(nullptr, 2, &s->pos, F1_0, 2, 10 * F1_0, 10 * F1_0, F1_0, 0);
   EXPECT_TRUE(s->flags & OBJECT_FLAG_EXPLODING);
   EXPECT_EQ(Player_records[0].num_kills_level, 2);
-  EXPECT_EQ(Player_records[0].score, Robot_info[scenario::ROBOT_DRONE].score_value);
+  EXPECT_EQ(Player_records[0].score, Robot_info[scenario::KIT_DRONE].score_value);
 }
 
 TEST_F(Explosions, AStunningBlastStopsRobotsWithoutWrapping) {
@@ -183,8 +183,8 @@ TEST_F(Explosions, AStunningBlastStopsRobotsWithoutWrapping) {
   ASSERT_NE(Weapon_info[WEAPON_ID_SMART_MISSILE].flash_strength, 0);
   // A claw robot: the spin of a blast stuns only robots that do not claw,
   // so what is seen here is the blast's own stun.
-  ASSERT_EQ(Robot_info[scenario::ROBOT_CLAW].attack_type, 1);
-  object* r = robot(scenario::ROBOT_CLAW, 1, at(1, 0, 0, -5 * F1_0));
+  ASSERT_EQ(Robot_info[scenario::KIT_CLAW].attack_type, 1);
+  object* r = robot(scenario::KIT_CLAW, 1, at(1, 0, 0, -5 * F1_0));
   r->shields = 1000 * F1_0;
   int8_t& skip = r->ctype.ai_info.flags[AI_FLAG_SKIP_COUNT];
   auto blast = [&](fix force) {
@@ -211,14 +211,14 @@ TEST_F(Explosions, AStunningBlastStopsRobotsWithoutWrapping) {
   EXPECT_EQ(skip, 39);
   // A boss is never stunned by a blast (30 frames are too many for the
   // spin's own stun to add to).
-  object* boss = robot(scenario::ROBOT_BOSS, 2, at(1, 0, 0, -8 * F1_0));
+  object* boss = robot(scenario::KIT_BOSS, 2, at(1, 0, 0, -8 * F1_0));
   boss->ctype.ai_info.flags[AI_FLAG_SKIP_COUNT] = 30;
   blast(30 * F1_0);
   EXPECT_EQ(boss->ctype.ai_info.flags[AI_FLAG_SKIP_COUNT], 30);
 }
 
 TEST_F(Explosions, AStunningBlastBlindsTheShipLessWhenItFiredIt) {
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   object* theirs = weapon(WEAPON_ID_SMART_MISSILE, 0, at(0, 0, 0, -2 * F1_0), object_number(r));
   object_create_explosion_sub(theirs, 0, &theirs->pos, F1_0, 2, F1_0, 30 * F1_0, 30 * F1_0, -1);
   const fix full = Palette_flash_time;
@@ -270,7 +270,7 @@ TEST_F(Explosions, WithTheTableFullNothingIsMadeAndNobodyHurt) {
 class ObjectExplosions : public Explosions {};
 
 TEST_F(ObjectExplosions, AnExplosionNowBreaksTheModelAndLeavesTheWreckOrNothing) {
-  object* hulk = robot(scenario::ROBOT_HULK, 1, centre(1));
+  object* hulk = robot(scenario::KIT_HULK, 1, centre(1));
   hulk->mtype.phys_info.velocity = {0, 0, -5 * F1_0};
   object_explode(hulk, 0);
   EXPECT_TRUE(hulk->flags & OBJECT_FLAG_EXPLODING);
@@ -278,21 +278,21 @@ TEST_F(ObjectExplosions, AnExplosionNowBreaksTheModelAndLeavesTheWreckOrNothing)
   const std::vector<int> fireballs = all(OBJECT_TYPE_FIREBALL);
   ASSERT_EQ(fireballs.size(), 1u);
   const object& fb = Object_table[fireballs[0]];
-  EXPECT_EQ(fb.id, Robot_info[scenario::ROBOT_HULK].exp1_vclip);
+  EXPECT_EQ(fb.id, Robot_info[scenario::KIT_HULK].exp1_vclip);
   EXPECT_EQ(fb.size, fix_mul(hulk->size, 5 * F1_0 / 2));
   // The blast drifts with the robot.
   EXPECT_EQ(fb.movement_type, MOVEMENT_TYPE_PHYSICS);
   EXPECT_EQ(fb.mtype.phys_info.velocity.z, -5 * F1_0);
   // The dying model's arms fly off; no dead model: it goes.
-  const int model = Robot_info[scenario::ROBOT_HULK].model_num;
+  const int model = Robot_info[scenario::KIT_HULK].model_num;
   EXPECT_EQ(hulk->rtype.pobj_info.model_num, Dying_model_nums[model]);
   EXPECT_EQ(count(OBJECT_TYPE_DEBRIS), Polygon_model_table[Dying_model_nums[model]].n_models - 1);
   EXPECT_EQ(hulk->rtype.pobj_info.subobj_flags, 1);
   EXPECT_TRUE(hulk->flags & OBJECT_FLAG_SHOULD_DIE);
 
-  object* gunner = robot(scenario::ROBOT_GUNNER, 2, centre(2));
+  object* gunner = robot(scenario::KIT_GUNNER, 2, centre(2));
   object_explode(gunner, 0);
-  const int gmodel = Robot_info[scenario::ROBOT_GUNNER].model_num;
+  const int gmodel = Robot_info[scenario::KIT_GUNNER].model_num;
   EXPECT_FALSE(gunner->flags & OBJECT_FLAG_SHOULD_DIE);
   EXPECT_TRUE(gunner->flags & OBJECT_FLAG_DESTROYED);
   EXPECT_EQ(gunner->rtype.pobj_info.model_num, Dead_model_nums[gmodel]);
@@ -305,7 +305,7 @@ TEST_F(ObjectExplosions, AnExplosionNowBreaksTheModelAndLeavesTheWreckOrNothing)
 }
 
 TEST_F(ObjectExplosions, DebrisFliesOffAndLivesOneAndAHalfToTwoAndAHalfSeconds) {
-  object* hulk = robot(scenario::ROBOT_HULK, 1, centre(1));
+  object* hulk = robot(scenario::KIT_HULK, 1, centre(1));
   hulk->mtype.phys_info.velocity = {F1_0, 0, 0};
   for (int i = 0; i < 40; i++) {
     object* d = obj(object_create_debris(hulk, 1 + i % 2));
@@ -338,7 +338,7 @@ TEST_F(ObjectExplosions, DebrisFliesOffAndLivesOneAndAHalfToTwoAndAHalfSeconds) 
 }
 
 TEST_F(ObjectExplosions, TheTimerMakesTheSecondBlastAndTheWreckComesHalfwayThroughIt) {
-  object* gunner = robot(scenario::ROBOT_GUNNER, 2, centre(2));
+  object* gunner = robot(scenario::KIT_GUNNER, 2, centre(2));
   gunner->contains_type = OBJECT_TYPE_POWERUP;
   gunner->contains_id = 13;
   gunner->contains_count = 1;
@@ -354,7 +354,7 @@ TEST_F(ObjectExplosions, TheTimerMakesTheSecondBlastAndTheWreckComesHalfwayThrou
   EXPECT_EQ(timer->ctype.expl_info.spawn_time, -1);
   ASSERT_EQ(count(OBJECT_TYPE_FIREBALL), 2);
   object* blast = &Object_table[all(OBJECT_TYPE_FIREBALL)[1]];
-  EXPECT_EQ(blast->id, Robot_info[scenario::ROBOT_GUNNER].exp2_vclip);
+  EXPECT_EQ(blast->id, Robot_info[scenario::KIT_GUNNER].exp2_vclip);
   EXPECT_EQ(blast->ctype.expl_info.delete_objnum, object_number(gunner));
   EXPECT_EQ(blast->ctype.expl_info.delete_time, blast->lifeleft / 2);
   // Its vulcan dropped with the ammunition a robot's gun carries.
@@ -376,7 +376,7 @@ TEST_F(ObjectExplosions, TheTimerMakesTheSecondBlastAndTheWreckComesHalfwayThrou
 }
 
 TEST_F(ObjectExplosions, ATimerWhoseObjectIsGoneOrChangedJustExpires) {
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   object_explode(r, F1_0);
   object* timer = &Object_table[all(OBJECT_TYPE_FIREBALL)[0]];
   timer->lifeleft = 0;
@@ -419,8 +419,8 @@ TEST_F(ObjectExplosions, AReactorsSecondBlastLooksUpNoRobotType) {
 }
 
 TEST_F(ObjectExplosions, WithTheTableFullTheObjectGoesAtOnce) {
-  object* drone = robot(scenario::ROBOT_DRONE, 1, centre(1));
-  object* gunner = robot(scenario::ROBOT_GUNNER, 2, centre(2));
+  object* drone = robot(scenario::KIT_DRONE, 1, centre(1));
+  object* gunner = robot(scenario::KIT_GUNNER, 2, centre(2));
   fill_table(0);
   object_explode(drone, F1_0 / 4);
   object_explode(gunner, 0);
@@ -431,7 +431,7 @@ TEST_F(ObjectExplosions, WithTheTableFullTheObjectGoesAtOnce) {
 }
 
 TEST_F(ObjectExplosions, AModelNumberOutsideTheTableHasNoDyingOrDeadModel) {
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   for (int bad : {-1, Num_polygon_models, MAX_POLYGON_MODELS + 5}) {
     SCOPED_TRACE(bad);
     r->rtype.pobj_info.model_num = bad;

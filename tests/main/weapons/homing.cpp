@@ -47,7 +47,7 @@ class Homing : public Scenario {
     vector p = Local_player_object->pos;
     p.z -= ahead;
     p.x += side;
-    return robot(scenario::ROBOT_DRONE, find_point_segment(&p, 0), p);
+    return robot(scenario::KIT_DRONE, find_point_segment(&p, 0), p);
   }
   // The same relative to a shot.
   static vector ahead_of(const object* w, fix ahead, fix side) {
@@ -58,7 +58,7 @@ class Homing : public Scenario {
   }
   static object* near(const object* w, fix ahead, fix side) {
     const vector p = ahead_of(w, ahead, side);
-    return robot(scenario::ROBOT_DRONE, find_point_segment(&p, 0), p);
+    return robot(scenario::KIT_DRONE, find_point_segment(&p, 0), p);
   }
   static void move(object* o, const object* w, fix ahead, fix side) {
     o->pos = ahead_of(w, ahead, side);
@@ -93,14 +93,14 @@ TEST_F(Homing, CloakedRobotsAndShipsAndTheGuideBotAreNoTargets) {
   r->ctype.ai_info.flags[AI_FLAG_CLOAKED] = 0;
   vector p = r->pos;
   p.z -= 10 * F1_0;
-  object* guide = robot(scenario::ROBOT_GUIDE, find_point_segment(&p, 0), p);
+  object* guide = robot(scenario::KIT_GUIDE, find_point_segment(&p, 0), p);
   r->pos.x += 6 * F1_0;  // the guide-bot is now the better aligned
   EXPECT_EQ(homing_best_target(&m->pos, m, OBJECT_TYPE_ROBOT, -1), object_number(r));
   // A robot's weapon may home on the guide-bot, and on the ship unless it
   // is cloaked.
   vector far = Local_player_object->pos;
   far.z -= 100 * F1_0;
-  object* shooter = robot(scenario::ROBOT_DRONE, find_point_segment(&far, 0), far);
+  object* shooter = robot(scenario::KIT_DRONE, find_point_segment(&far, 0), far);
   object* rm = missile(object_number(shooter), far, {0, 0, F1_0});
   EXPECT_EQ(homing_best_target(&rm->pos, rm, OBJECT_TYPE_ROBOT, -1), object_number(guide));
   EXPECT_EQ(homing_best_target(&rm->pos, rm, OBJECT_TYPE_PLAYER, -1), 0);
@@ -131,12 +131,12 @@ TEST_F(Homing, WallsHideTargets) {
   Local_player_object->control_type = CONTROL_TYPE_NONE;
   Local_player_object->pos = centre(0);
   play();
-  object* r = robot(scenario::ROBOT_DRONE, 6, centre(6));
+  object* r = robot(scenario::KIT_DRONE, 6, centre(6));
   vector dir;
   vec_normalized_dir(&dir, &r->pos, &Local_player_object->pos);
   object* m = missile(0, Local_player_object->pos, dir);
   EXPECT_EQ(homing_best_target(&m->pos, m, OBJECT_TYPE_ROBOT, -1), -1);
-  object* seen = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* seen = robot(scenario::KIT_DRONE, 2, centre(2));
   vec_normalized_dir(&dir, &seen->pos, &m->pos);
   vector_to_matrix(&m->orient, &dir, nullptr, nullptr);
   EXPECT_EQ(homing_best_target(&m->pos, m, OBJECT_TYPE_ROBOT, -1), object_number(seen));
@@ -186,7 +186,7 @@ TEST_F(Homing, APlayersShotTakesItsTargetFromTheMainView) {
 TEST_F(Homing, ATargetIsKeptWhileInViewAndAStaleOneIsNone) {
   vector far = Local_player_object->pos;
   far.z -= 100 * F1_0;
-  object* shooter = robot(scenario::ROBOT_DRONE, find_point_segment(&far, 0), far);
+  object* shooter = robot(scenario::KIT_DRONE, find_point_segment(&far, 0), far);
   object* rm = missile(object_number(shooter), far, {0, 0, F1_0});
   // A robot's weapon keeps the 0 of a new object: the ship.
   EXPECT_EQ(rm->ctype.laser_info.track_goal, 0);
@@ -214,7 +214,7 @@ TEST_F(Homing, ATargetIsKeptWhileInViewAndAStaleOneIsNone) {
   // slot, a robot gone since (its record still lies in the weapon's path).
   vector ahead = rm->pos;
   ahead.z += 20 * F1_0;
-  object* gone = robot(scenario::ROBOT_DRONE, find_point_segment(&ahead, 0), ahead);
+  object* gone = robot(scenario::KIT_DRONE, find_point_segment(&ahead, 0), ahead);
   const int gone_num = object_number(gone);
   object_delete(gone_num);
   rm->orient.forward = {0, 0, F1_0};

@@ -43,7 +43,7 @@ class Weapons : public Scenario {
 };
 
 TEST_F(Weapons, WhoMayNotHitWhomAsATable) {
-  object* r = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* r = robot(scenario::KIT_DRONE, 2, centre(2));
   const int ship = 0, bot = object_number(r);
   const int laser = object_number(fire(0));
   const int laser2 = object_number(fire(0));
@@ -134,7 +134,7 @@ TEST_F(Weapons, ShipDamageMultipliers) {
     EXPECT_EQ(fire(WEAPON_ID_CHARGE_CANNON)->ctype.laser_info.multiplier, c.multiplier) << c.charge;
   }
   // A robot's shot is never multiplied.
-  object* r = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* r = robot(scenario::KIT_DRONE, 2, centre(2));
   EXPECT_EQ(fire(WEAPON_ID_CHARGE_CANNON, object_number(r))->ctype.laser_info.multiplier, F1_0);
 }
 
@@ -239,7 +239,7 @@ TEST_F(Weapons, AShipsShotStartsAheadOfItsGunAndFlaresStick) {
 }
 
 TEST_F(Weapons, RobotsGunsFlashAndTheRingWraps) {
-  object* r = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* r = robot(scenario::KIT_DRONE, 2, centre(2));
   Muzzle_flash_index = 0;
   fire(4, object_number(r));
   EXPECT_EQ(Muzzle_flash_index, 1);
@@ -253,7 +253,7 @@ TEST_F(Weapons, RobotsGunsFlashAndTheRingWraps) {
 }
 
 TEST_F(Weapons, ACheckedShotNeedsAClearLineToTheGun) {
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   const vector dir = {0, 0, F1_0};
   vector gun = r->pos;
   gun.z += 2 * F1_0;
@@ -261,7 +261,7 @@ TEST_F(Weapons, ACheckedShotNeedsAClearLineToTheGun) {
   gun = r->pos;
   gun.x += 15 * F1_0;  // through the corridor's side wall
   EXPECT_EQ(weapon_create_checked(&dir, &gun, object_number(r), 4, 0), -1);
-  object* far = robot(scenario::ROBOT_DRONE, 4, centre(4));
+  object* far = robot(scenario::KIT_DRONE, 4, centre(4));
   EXPECT_TRUE(objects_in_line_of_sight(r, far, 0));
   far->pos.x += 15 * F1_0;
   EXPECT_FALSE(objects_in_line_of_sight(r, far, 0));

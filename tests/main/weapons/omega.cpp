@@ -138,7 +138,7 @@ TEST_F(Omega, TheChargeDecidesWhetherItFires) {
 }
 
 TEST_F(Omega, AGunOutsideTheMineAbortsTheShotWithOrWithoutATarget) {
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   rendered_window& w = Rendered_windows[0];
   w = rendered_window{Frames_rendered, Local_player_object, 0, 0, 1, {}};
   w.objects[0] = static_cast<int16_t>(object_number(r));
@@ -188,10 +188,10 @@ TEST_F(Omega, TheChargeRefillsFromTheSecondFrameAfterTheLastShot) {
 class SmartChildren : public Omega {};
 
 TEST_F(SmartChildren, AMissilesChildrenAimAtRobotsNearItButNotTheGuideBot) {
-  object* a = robot(scenario::ROBOT_DRONE, 2, centre(2));
-  object* b = robot(scenario::ROBOT_DRONE, 3, centre(3));
-  robot(scenario::ROBOT_GUIDE, 4, centre(4));
-  object* cloaked = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* a = robot(scenario::KIT_DRONE, 2, centre(2));
+  object* b = robot(scenario::KIT_DRONE, 3, centre(3));
+  robot(scenario::KIT_GUIDE, 4, centre(4));
+  object* cloaked = robot(scenario::KIT_DRONE, 1, centre(1));
   cloaked->ctype.ai_info.flags[AI_FLAG_CLOAKED] = 1;
   const vector dir = {0, 0, -F1_0};
   object* m = &Object_table[weapon_create(&dir, &Local_player_object->pos, 0, 0,
@@ -235,8 +235,8 @@ TEST_F(SmartChildren, WithoutTargetsChildrenFlyInRandomDirections) {
 }
 
 TEST_F(SmartChildren, ARobotsBlobsNeverTargetRobots) {
-  object* hit = robot(scenario::ROBOT_DRONE, 1, centre(1));
-  robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* hit = robot(scenario::KIT_DRONE, 1, centre(1));
+  robot(scenario::KIT_DRONE, 2, centre(2));
   smart_children_create(hit, 8);
   int children = 0;
   for (int i : all(OBJECT_TYPE_WEAPON)) {

@@ -55,7 +55,7 @@ class Play : public Scenario {
 TEST_F(Play, HeldFireKillsARobotThirtyAheadShotByShot) {
   vector p = Local_player_object->pos;
   p.z -= 30 * F1_0;
-  object* r = robot(scenario::ROBOT_DRONE, find_point_segment(&p, 0), p);
+  object* r = robot(scenario::KIT_DRONE, find_point_segment(&p, 0), p);
   r->control_type = CONTROL_TYPE_NONE;  // it stands still
   const int robot_num = object_number(r);
   const int32_t sig = r->signature;
@@ -76,7 +76,7 @@ TEST_F(Play, HeldFireKillsARobotThirtyAheadShotByShot) {
   }
   EXPECT_GT(hits, 0);
   EXPECT_TRUE(Object_table[robot_num].signature != sig || (r->flags & OBJECT_FLAG_EXPLODING));
-  EXPECT_EQ(Player_records[0].score, Robot_info[scenario::ROBOT_DRONE].score_value);
+  EXPECT_EQ(Player_records[0].score, Robot_info[scenario::KIT_DRONE].score_value);
   EXPECT_EQ(Player_records[0].num_kills_level, 1);
 }
 

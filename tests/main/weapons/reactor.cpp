@@ -216,7 +216,7 @@ TEST_F(Reactor, TheBestGunFacesTheTarget) {
 }
 
 TEST_F(Reactor, OnABossLevelItIsAnUndrawnGhostThatNeverFires) {
-  robot(scenario::ROBOT_BOSS, 5, centre(5));
+  robot(scenario::KIT_BOSS, 5, centre(5));
   object* r = reactor();
   EXPECT_EQ(Reactor_present, 0);
   EXPECT_EQ(r->type, OBJECT_TYPE_GHOST);
@@ -226,7 +226,7 @@ TEST_F(Reactor, OnABossLevelItIsAnUndrawnGhostThatNeverFires) {
   reactor_frame(r);
   EXPECT_EQ(Reactor_fire_timer, -1);
   // The second boss and a second reactor are logged.
-  robot(scenario::ROBOT_BOSS, 4, centre(4));
+  robot(scenario::KIT_BOSS, 4, centre(4));
   reactor_level_setup();
   EXPECT_EQ(Reactor_present, 0);
   // In multiplayer without robots the bosses stay away and the reactor is

@@ -111,7 +111,7 @@ TEST_F(Shake, ABlastShakesHardestAtOnceAndTwoAddUp) {
 }
 
 TEST_F(Shake, TheGuideRobotShakesFourTimesAsMuch) {
-  object* guide = robot(scenario::ROBOT_GUIDE, 1, centre(1));
+  object* guide = robot(scenario::KIT_GUIDE, 1, centre(1));
   Guidebot_object = object_number(guide);
   mega_blast_record();
   spin(guide) = {0, 0, 0};
@@ -159,7 +159,7 @@ TEST_F(Shake, ATremorStartsAtRandomAndShakesHardestInItsMiddle) {
 }
 
 TEST_F(Shake, AnArmedSmartMineGoesOffForWhatComesNearButItsParent) {
-  object* r = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* r = robot(scenario::KIT_DRONE, 2, centre(2));
   // Too young: it ignores the robot beside it.
   object* m = mine(2, at(2, 0, 0, 5 * F1_0), 2 * F1_0);
   const fix young = m->lifeleft;
@@ -191,7 +191,7 @@ TEST_F(Shake, AcrossASideTheMineLooksOneFrameInFourAndOnlyWhenClear) {
   const vector in1 = at(1, 0, 0, -9 * F1_0), in2 = at(2, 0, 0, 9 * F1_0 - F1_0 / 2);
   ASSERT_EQ(find_point_segment(&in1, 1), 1);
   ASSERT_EQ(find_point_segment(&in2, 2), 2);
-  object* r = robot(scenario::ROBOT_DRONE, 2, in2);
+  object* r = robot(scenario::KIT_DRONE, 2, in2);
   object* m = mine(1, in1, 3 * F1_0);
   const int sum = object_number(r) + object_number(m);
   const fix armed = m->lifeleft;
@@ -226,7 +226,7 @@ TEST_F(Shake, WithoutMinesOneObjectInEightIsLookedAt) {
               -1);
   object* m = mine(2, at(2, 0, 0, 5 * F1_0), 3 * F1_0);
   ASSERT_GE(object_number(m), 8);
-  robot(scenario::ROBOT_DRONE, 2, centre(2));
+  robot(scenario::KIT_DRONE, 2, centre(2));
   const int n = object_number(m);
   Smart_mine_seen = 0;
   // On frames whose low three bits do not meet the mine's number, the

@@ -160,7 +160,7 @@ TEST_F(WallHits, ATriggeredSideBreaksOnlyForTheShip) {
   Wall_table[w].trigger = 0;
   Num_triggers = 1;
   Trigger_table[0] = trigger{};
-  object* r = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* r = robot(scenario::KIT_DRONE, 2, centre(2));
   const vector p = point_at(0.5, 0.5);
   wall_side().overlay = TEXTURE_LAMP;
   object* rw = incoming(4, p, object_number(r));
@@ -210,7 +210,7 @@ TEST_F(WallHits, WhatEachWeaponDoesOnEachSurface) {
 
 TEST_F(WallHits, AShotInLavaBlastsAroundItself) {
   wall_side().texture = TEXTURE_LAVA;
-  object* r = robot(scenario::ROBOT_DRONE, SEG, centre(SEG));
+  object* r = robot(scenario::KIT_DRONE, SEG, centre(SEG));
   r->shields = 1000 * F1_0;
   const vector p = point_at(0.5, 0.5);
   object* w = incoming(1, p);

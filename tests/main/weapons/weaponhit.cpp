@@ -49,7 +49,7 @@ class WeaponHits : public Scenario {
 };
 
 TEST_F(WeaponHits, LaserShotsTakeTheirStrengthToTheKillAndScore) {
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   const fix strength = Weapon_info[0].strength[scenario::SKILL];
   const int hits = r->shields / strength + 1;
   int score = 0;
@@ -64,7 +64,7 @@ TEST_F(WeaponHits, LaserShotsTakeTheirStrengthToTheKillAndScore) {
     }
   }
   EXPECT_TRUE(r->flags & OBJECT_FLAG_EXPLODING);
-  score += Robot_info[scenario::ROBOT_DRONE].score_value;
+  score += Robot_info[scenario::KIT_DRONE].score_value;
   EXPECT_EQ(Player_records[0].score, score);
   EXPECT_EQ(Player_records[0].num_kills_level, 1);
   // A spark rides on the robot.
@@ -72,8 +72,8 @@ TEST_F(WeaponHits, LaserShotsTakeTheirStrengthToTheKillAndScore) {
 }
 
 TEST_F(WeaponHits, APersistentWeaponHitsEachObjectOnceAndNoWeaponItsParent) {
-  object* a = robot(scenario::ROBOT_DRONE, 1, centre(1));
-  object* b = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* a = robot(scenario::KIT_DRONE, 1, centre(1));
+  object* b = robot(scenario::KIT_DRONE, 2, centre(2));
   a->shields = b->shields = 1000 * F1_0;
   object* w = shot(0);
   w->mtype.phys_info.flags |= PHYSICS_FLAG_PERSISTENT;
@@ -101,12 +101,12 @@ TEST_F(WeaponHits, APersistentWeaponHitsEachObjectOnceAndNoWeaponItsParent) {
 }
 
 TEST_F(WeaponHits, TheShipsShotsPassThroughTheGuideBotAndRobotsShotsStopOnIt) {
-  object* guide = robot(scenario::ROBOT_GUIDE, 1, centre(1));
+  object* guide = robot(scenario::KIT_GUIDE, 1, centre(1));
   const fix shields = guide->shields;
   object* w = shot(0);
   robot_weapon_collision(guide, w, &guide->pos);
   EXPECT_FALSE(dying(w));
-  object* r = robot(scenario::ROBOT_DRONE, 3, centre(3));
+  object* r = robot(scenario::KIT_DRONE, 3, centre(3));
   object* rw = shot(4, object_number(r));
   robot_weapon_collision(guide, rw, &guide->pos);
   EXPECT_TRUE(dying(rw));
@@ -114,7 +114,7 @@ TEST_F(WeaponHits, TheShipsShotsPassThroughTheGuideBotAndRobotsShotsStopOnIt) {
 }
 
 TEST_F(WeaponHits, TheBossTable) {
-  weapontest::patched<robot_info> patch(Robot_info[scenario::ROBOT_BOSS]);
+  weapontest::patched<robot_info> patch(Robot_info[scenario::KIT_BOSS]);
   // Energy: laser 0; matter: vulcan.
   struct row {
     int kind, weapon;
@@ -134,8 +134,8 @@ TEST_F(WeaponHits, TheBossTable) {
       {1, WEAPON_ID_VULCAN, true},
   };
   for (const row& c : rows) {
-    Robot_info[scenario::ROBOT_BOSS].boss_flag = static_cast<int8_t>(c.kind);
-    object* boss = robot(scenario::ROBOT_BOSS, 2, centre(2));
+    Robot_info[scenario::KIT_BOSS].boss_flag = static_cast<int8_t>(c.kind);
+    object* boss = robot(scenario::KIT_BOSS, 2, centre(2));
     boss->orient = FACING_DOWN_THE_CORRIDOR;  // the ship sees its back
     boss->shields = 1000 * F1_0;
     object* w = shot(c.weapon);
@@ -152,9 +152,9 @@ TEST_F(WeaponHits, TheBossTable) {
 }
 
 TEST_F(WeaponHits, ABackSpotBossReflectsEnergyFromTheFrontAndHints) {
-  weapontest::patched<robot_info> patch(Robot_info[scenario::ROBOT_BOSS]);
-  Robot_info[scenario::ROBOT_BOSS].boss_flag = 26;
-  object* boss = robot(scenario::ROBOT_BOSS, 2, centre(2));
+  weapontest::patched<robot_info> patch(Robot_info[scenario::KIT_BOSS]);
+  Robot_info[scenario::KIT_BOSS].boss_flag = 26;
+  object* boss = robot(scenario::KIT_BOSS, 2, centre(2));
   boss->orient = {{F1_0, 0, 0}, {0, F1_0, 0}, {0, 0, F1_0}};  // facing the ship
   boss->shields = 1000 * F1_0;
   vector point = boss->pos;
@@ -226,9 +226,9 @@ TEST_F(WeaponHits, ABackSpotBossReflectsEnergyFromTheFrontAndHints) {
 }
 
 TEST_F(WeaponHits, EnergyShotsKnockSmartBlobsOutOfRobotsInSixtyFourBits) {
-  weapontest::patched<robot_info> patch(Robot_info[scenario::ROBOT_DRONE]);
-  Robot_info[scenario::ROBOT_DRONE].energy_blobs = 10;
-  object* r = robot(scenario::ROBOT_DRONE, 1, centre(1));
+  weapontest::patched<robot_info> patch(Robot_info[scenario::KIT_DRONE]);
+  Robot_info[scenario::KIT_DRONE].energy_blobs = 10;
+  object* r = robot(scenario::KIT_DRONE, 1, centre(1));
   r->shields = 900 * F1_0;
   object* w = shot(0);
   w->shields = 900 * F1_0;
@@ -246,15 +246,15 @@ TEST_F(WeaponHits, EnergyShotsKnockSmartBlobsOutOfRobotsInSixtyFourBits) {
 }
 
 TEST_F(WeaponHits, RailShotsHurtBossesLessAndSpinRobots) {
-  weapontest::patched<robot_info> patch(Robot_info[scenario::ROBOT_BOSS]);
-  Robot_info[scenario::ROBOT_BOSS].boss_flag = 21;
-  object* boss = robot(scenario::ROBOT_BOSS, 2, centre(2));
+  weapontest::patched<robot_info> patch(Robot_info[scenario::KIT_BOSS]);
+  Robot_info[scenario::KIT_BOSS].boss_flag = 21;
+  object* boss = robot(scenario::KIT_BOSS, 2, centre(2));
   boss->shields = 1000 * F1_0;
   object* w = shot(WEAPON_ID_RAIL);
   const fix d = w->shields;
   robot_weapon_collision(boss, w, &boss->pos);
   EXPECT_EQ(1000 * F1_0 - boss->shields, (10 - scenario::SKILL) * d / 10);
-  object* r = robot(scenario::ROBOT_DRONE, 3, centre(3));
+  object* r = robot(scenario::KIT_DRONE, 3, centre(3));
   r->shields = 1000 * F1_0;
   // Not moved by the shots' bumps, which stun robots too.
   r->movement_type = MOVEMENT_TYPE_NONE;
@@ -275,7 +275,7 @@ TEST_F(WeaponHits, RailShotsHurtBossesLessAndSpinRobots) {
 }
 
 TEST_F(WeaponHits, TheShipIsHurtDirectlyOnlyByWeaponsWithoutABlast) {
-  object* r = robot(scenario::ROBOT_DRONE, 3, centre(3));
+  object* r = robot(scenario::KIT_DRONE, 3, centre(3));
   object* ship = Local_player_object;
   object* w = shot(4, object_number(r), &r->pos);
   robot_weapon_collision(r, w, &r->pos);  // its own: nothing
@@ -307,7 +307,7 @@ TEST_F(WeaponHits, OnlyTheShipsShotsDamageTheReactor) {
   object* reactor = &Object_table[n];
   reactor->shields = 200 * F1_0;
   Reactor_player_seen = 0;
-  object* r = robot(scenario::ROBOT_DRONE, 2, centre(2));
+  object* r = robot(scenario::KIT_DRONE, 2, centre(2));
   object* rw = shot(4, object_number(r));
   weapon_reactor_collision(rw, reactor, &reactor->pos);
   EXPECT_EQ(reactor->shields, 200 * F1_0);
@@ -348,7 +348,7 @@ TEST_F(WeaponHits, ABombOnDebrisWaitsHalfASecond) {
 }
 
 TEST_F(WeaponHits, WeaponPairs) {
-  object* r = robot(scenario::ROBOT_DRONE, 4, centre(4));
+  object* r = robot(scenario::KIT_DRONE, 4, centre(4));
   // Two missiles of one kind from one ship never destroy each other.
   object* a = shot(WEAPON_ID_CONCUSSION_MISSILE);
   object* b = shot(WEAPON_ID_CONCUSSION_MISSILE);
