@@ -123,3 +123,46 @@ int str_copy(char* dst, size_t size, const char* src) {
   dst[n] = 0;
   return n == len ? 1 : 0;
 }
+
+int filename_set_extension(char* dest, size_t size, const char* name, const char* ext) {
+  if (*ext == '.') ext++;
+  const char* dot = std::strchr(name, '.');
+  size_t stem = dot ? static_cast<size_t>(dot - name) : std::strlen(name);
+  if (stem + 1 + std::strlen(ext) + 1 > size) {
+    if (size > 0) dest[0] = '\0';
+    return 0;
+  }
+  std::memmove(dest, name, stem);
+  dest[stem] = '.';
+  std::strcpy(dest + stem + 1, ext);
+  return 1;
+}
+
+int filename_set_short_extension(char* dest, size_t size, const char* name, const char* ext) {
+  if (*ext == '.') ext++;
+  size_t length = std::strlen(name);
+  if (length == 0) {
+    if (size > 0) dest[0] = '\0';
+    return size > 0;
+  }
+  size_t i = 1;
+  while (i < length && name[i] != '.' && name[i] != ' ') i++;
+  if (i > 122) {
+    if (length + 1 > size) {
+      if (size > 0) dest[0] = '\0';
+      return 0;
+    }
+    std::memmove(dest, name, length + 1);
+    return 1;
+  }
+  size_t ext_length = std::strlen(ext) < 3 ? std::strlen(ext) : 3;
+  if (i + 1 + ext_length + 1 > size) {
+    if (size > 0) dest[0] = '\0';
+    return 0;
+  }
+  std::memmove(dest, name, i);
+  dest[i] = '.';
+  std::memcpy(dest + i + 1, ext, ext_length);
+  dest[i + 1 + ext_length] = '\0';
+  return 1;
+}

@@ -30,3 +30,12 @@ int str_nicmp(const char* a, const char* b, size_t n);
 // Copies with a bound, always terminating (size > 0); returns 1 when the
 // whole source fitted, 0 when it was cut.
 int str_copy(char* dst, size_t size, const char* src);
+// dest = name with everything after its first '.' replaced by ext (a
+// leading '.' of ext skipped; '.' appended when the name has none). 0, and
+// dest empty, when the result does not fit in size bytes.
+int filename_set_extension(char* dest, size_t size, const char* name, const char* ext);
+// dest = name cut at its first '.' or blank after the first character, then
+// '.' and the first three characters of ext; a name whose cut comes after
+// 122 characters is copied unchanged. 0, and dest empty, when the result
+// does not fit in size bytes.
+int filename_set_short_extension(char* dest, size_t size, const char* name, const char* ext);

@@ -110,7 +110,10 @@ inline std::string literal(std::string_view text) {
 // run of the game on the data set itself may have left there. Tests running
 // at the same time may be replacing such a file (a ".tmp" written, then
 // renamed): files that go away while the copy is made are left out.
-inline void copy_kit_data(const std::filesystem::path& to) {
+// The kit's second missions ("missions/") are left out unless asked for: with
+// one mission, "New game" goes straight to the difficulty, as the tests'
+// key scripts expect.
+inline void copy_kit_data(const std::filesystem::path& to, bool with_missions = false) {
   namespace fs = std::filesystem;
   const fs::path from = KVX_DATA_DIR;
   fs::create_directories(to);
@@ -120,6 +123,7 @@ inline void copy_kit_data(const std::filesystem::path& to) {
     const std::string name = it->path().filename().string();
     const std::string ext = it->path().extension().string();
     const bool top = !rel.has_parent_path();
+    if (!with_missions && *rel.begin() == "missions") continue;
     if (top && (ext == ".plr" || ext == ".tmp" || ext == ".old" || name == "karvane.cfg")) continue;
     std::error_code file_ec;
     if (it->is_directory(file_ec))

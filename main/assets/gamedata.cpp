@@ -43,6 +43,10 @@ reactor_info Reactor_info[MAX_REACTOR_TYPES];
 int Marker_model = -1;
 int Exit_model = -1;
 int Destroyed_exit_model = -1;
+gamedata_file_counts Gamedata_file_counts;
+int Num_extra_object_bitmaps;
+int Gamedata_extra_tables_loaded;
+int Num_extra_object_bitmap_ptrs;
 
 namespace {
 
@@ -59,6 +63,16 @@ int read_count(cfile* fp, int capacity, const char* table) {
 uint8_t read_u8(cfile* fp) { return static_cast<uint8_t>(cfile_read_byte(fp)); }
 bitmap_ref read_ref(cfile* fp) { return static_cast<bitmap_ref>(cfile_read_short(fp)); }
 
+// One record of `size` bytes read whole, then field by field.
+template <typename F>
+void read_record(cfile* fp, int size, F fields) {
+  uint8_t raw[ROBOT_INFO_RECORD_SIZE];
+  if (size > static_cast<int>(sizeof raw) || cfile_read(raw, 1, size, fp) != size)
+    error_fatal("Game data <%s> is cut short", Ham_name);
+  byte_reader r = byte_reader_over(raw, static_cast<size_t>(size));
+  fields(&r);
+}
+
 void read_vclip(vclip* vc, cfile* fp) {
   vc->play_time = cfile_read_fix(fp);
   vc->num_frames = cfile_read_int(fp);
@@ -67,65 +81,6 @@ void read_vclip(vclip* vc, cfile* fp) {
   vc->sound = cfile_read_short(fp);
   for (bitmap_ref& f : vc->frames) f = read_ref(fp);
   vc->light = cfile_read_fix(fp);
-}
-
-void read_robot(robot_info* r, cfile* fp) {
-  r->model_num = cfile_read_int(fp);
-  for (vector& v : r->gun_points) cfile_read_vector(&v, fp);
-  for (uint8_t& g : r->gun_submodels) g = read_u8(fp);
-  r->exp1_vclip = cfile_read_short(fp);
-  r->exp1_sound = cfile_read_short(fp);
-  r->exp2_vclip = cfile_read_short(fp);
-  r->exp2_sound = cfile_read_short(fp);
-  r->weapon_type = cfile_read_byte(fp);
-  r->weapon_type2 = read_u8(fp);
-  r->n_guns = cfile_read_byte(fp);
-  r->contains_id = cfile_read_byte(fp);
-  r->contains_count = cfile_read_byte(fp);
-  r->contains_prob = cfile_read_byte(fp);
-  r->contains_type = cfile_read_byte(fp);
-  r->kamikaze = cfile_read_byte(fp);
-  r->score_value = cfile_read_short(fp);
-  r->badass = cfile_read_byte(fp);
-  r->energy_drain = cfile_read_byte(fp);
-  r->lighting = cfile_read_fix(fp);
-  r->strength = cfile_read_fix(fp);
-  r->mass = cfile_read_fix(fp);
-  r->drag = cfile_read_fix(fp);
-  for (fix& v : r->field_of_view) v = cfile_read_fix(fp);
-  for (fix& v : r->firing_wait) v = cfile_read_fix(fp);
-  for (fix& v : r->firing_wait2) v = cfile_read_fix(fp);
-  for (fix& v : r->turn_time) v = cfile_read_fix(fp);
-  for (fix& v : r->max_speed) v = cfile_read_fix(fp);
-  for (fix& v : r->circle_distance) v = cfile_read_fix(fp);
-  for (int8_t& v : r->rapidfire_count) v = cfile_read_byte(fp);
-  for (int8_t& v : r->evade_speed) v = cfile_read_byte(fp);
-  r->cloak_type = cfile_read_byte(fp);
-  r->attack_type = cfile_read_byte(fp);
-  r->see_sound = read_u8(fp);
-  r->attack_sound = read_u8(fp);
-  r->claw_sound = read_u8(fp);
-  r->taunt_sound = read_u8(fp);
-  r->boss_flag = cfile_read_byte(fp);
-  r->companion = cfile_read_byte(fp);
-  r->smart_blobs = cfile_read_byte(fp);
-  r->energy_blobs = cfile_read_byte(fp);
-  r->thief = cfile_read_byte(fp);
-  r->pursuit = cfile_read_byte(fp);
-  r->lightcast = cfile_read_byte(fp);
-  r->death_roll = cfile_read_byte(fp);
-  r->flags = read_u8(fp);
-  for (uint8_t& b : r->reserved) b = read_u8(fp);
-  r->deathroll_sound = read_u8(fp);
-  r->glow = read_u8(fp);
-  r->behavior = read_u8(fp);
-  r->aim = read_u8(fp);
-  for (auto& group : r->anim_states)
-    for (joint_list& j : group) {
-      j.n_joints = cfile_read_short(fp);
-      j.offset = cfile_read_short(fp);
-    }
-  r->reserved2 = cfile_read_int(fp);
 }
 
 [[noreturn]] void bad(const char* table, int index, const char* what) {
@@ -139,8 +94,82 @@ void check_ref(const char* table, int index, int ref) {
 void check_index(const char* table, int index, int value, int count, const char* what) {
   if (value != -1 && (value < 0 || value >= count)) bad(table, index, what);
 }
+// The same for a table with a mission's records past its base set.
+void check_defined(const char* table, int index, int value, int (*defined)(int), const char* what) {
+  if (value != -1 && !defined(value)) bad(table, index, what);
+}
+
+// Slots between the file's records and a base hold none only while a
+// mission's extra tables are in.
+int defined_in(int i, int file_count, int base, int count) {
+  return i >= 0 && i < count && (!Gamedata_extra_tables_loaded || i < file_count || i >= base);
+}
 
 }  // namespace
+
+void robot_info_read(robot_info* r, byte_reader* br) {
+  r->model_num = byte_read_s32(br);
+  for (vector& v : r->gun_points) byte_read_vector(br, &v);
+  for (uint8_t& g : r->gun_submodels) g = byte_read_u8(br);
+  r->exp1_vclip = byte_read_s16(br);
+  r->exp1_sound = byte_read_s16(br);
+  r->exp2_vclip = byte_read_s16(br);
+  r->exp2_sound = byte_read_s16(br);
+  r->weapon_type = byte_read_s8(br);
+  r->weapon_type2 = byte_read_u8(br);
+  r->n_guns = byte_read_s8(br);
+  r->contains_id = byte_read_s8(br);
+  r->contains_count = byte_read_s8(br);
+  r->contains_prob = byte_read_s8(br);
+  r->contains_type = byte_read_s8(br);
+  r->kamikaze = byte_read_s8(br);
+  r->score_value = byte_read_s16(br);
+  r->badass = byte_read_s8(br);
+  r->energy_drain = byte_read_s8(br);
+  r->lighting = byte_read_fix(br);
+  r->strength = byte_read_fix(br);
+  r->mass = byte_read_fix(br);
+  r->drag = byte_read_fix(br);
+  for (fix& v : r->field_of_view) v = byte_read_fix(br);
+  for (fix& v : r->firing_wait) v = byte_read_fix(br);
+  for (fix& v : r->firing_wait2) v = byte_read_fix(br);
+  for (fix& v : r->turn_time) v = byte_read_fix(br);
+  for (fix& v : r->max_speed) v = byte_read_fix(br);
+  for (fix& v : r->circle_distance) v = byte_read_fix(br);
+  for (int8_t& v : r->rapidfire_count) v = byte_read_s8(br);
+  for (int8_t& v : r->evade_speed) v = byte_read_s8(br);
+  r->cloak_type = byte_read_s8(br);
+  r->attack_type = byte_read_s8(br);
+  r->see_sound = byte_read_u8(br);
+  r->attack_sound = byte_read_u8(br);
+  r->claw_sound = byte_read_u8(br);
+  r->taunt_sound = byte_read_u8(br);
+  r->boss_flag = byte_read_s8(br);
+  r->companion = byte_read_s8(br);
+  r->smart_blobs = byte_read_s8(br);
+  r->energy_blobs = byte_read_s8(br);
+  r->thief = byte_read_s8(br);
+  r->pursuit = byte_read_s8(br);
+  r->lightcast = byte_read_s8(br);
+  r->death_roll = byte_read_s8(br);
+  r->flags = byte_read_u8(br);
+  for (uint8_t& b : r->reserved) b = byte_read_u8(br);
+  r->deathroll_sound = byte_read_u8(br);
+  r->glow = byte_read_u8(br);
+  r->behavior = byte_read_u8(br);
+  r->aim = byte_read_u8(br);
+  for (auto& group : r->anim_states)
+    for (joint_list& j : group) {
+      j.n_joints = byte_read_s16(br);
+      j.offset = byte_read_s16(br);
+    }
+  r->reserved2 = byte_read_s32(br);
+}
+
+void robot_joint_read(robot_joint* j, byte_reader* br) {
+  j->jointnum = byte_read_s16(br);
+  byte_read_angles(br, &j->pose);
+}
 
 void ship_info_read(ship_info* ship, cfile* fp) {
   ship->model_num = cfile_read_int(fp);
@@ -214,14 +243,14 @@ void gamedata_read_tables(cfile* fp) {
   }
 
   Num_robot_types = read_count(fp, MAX_ROBOT_TYPES, "Robot_info");
-  for (int i = 0; i < Num_robot_types; i++) read_robot(&Robot_info[i], fp);
+  for (int i = 0; i < Num_robot_types; i++)
+    read_record(fp, ROBOT_INFO_RECORD_SIZE,
+                [i](byte_reader* r) { robot_info_read(&Robot_info[i], r); });
 
   Num_robot_joints = read_count(fp, MAX_ROBOT_JOINTS, "Robot_joints");
-  for (int i = 0; i < Num_robot_joints; i++) {
-    robot_joint& j = Robot_joints[i];
-    j.jointnum = cfile_read_short(fp);
-    cfile_read_angles(&j.pose, fp);
-  }
+  for (int i = 0; i < Num_robot_joints; i++)
+    read_record(fp, ROBOT_JOINT_RECORD_SIZE,
+                [i](byte_reader* r) { robot_joint_read(&Robot_joints[i], r); });
 
   Num_weapon_types = read_count(fp, MAX_WEAPON_TYPES, "Weapon_info");
   weapon_records_read(Weapon_info, Num_weapon_types, fp, Piggy_ham_version);
@@ -271,6 +300,9 @@ void gamedata_read_tables(cfile* fp) {
   }
 
   Marker_model = cfile_read_int(fp);
+  Gamedata_file_counts = {Num_weapon_types, Num_robot_types, Num_robot_joints, Num_polygon_models};
+  Num_extra_object_bitmaps = Num_extra_object_bitmap_ptrs = 0;
+  Gamedata_extra_tables_loaded = 0;
   if (Piggy_ham_version < 3) {
     Exit_model = cfile_read_int(fp);
     Destroyed_exit_model = cfile_read_int(fp);
@@ -279,7 +311,32 @@ void gamedata_read_tables(cfile* fp) {
   }
 }
 
-void gamedata_check_tables() {
+int gamedata_weapon_defined(int id) {
+  return defined_in(id, Gamedata_file_counts.weapons, BASE_WEAPON_TYPES, Num_weapon_types);
+}
+int gamedata_robot_type_defined(int id) {
+  return defined_in(id, Gamedata_file_counts.robots, BASE_ROBOT_TYPES, Num_robot_types);
+}
+int gamedata_joint_defined(int index) {
+  return defined_in(index, Gamedata_file_counts.joints, BASE_ROBOT_JOINTS, Num_robot_joints);
+}
+int gamedata_model_defined(int model_num) {
+  // Models past the mission's (the exit tunnel's) follow without a gap.
+  return defined_in(model_num, Gamedata_file_counts.models, BASE_POLYGON_MODELS,
+                    Num_polygon_models);
+}
+int gamedata_object_bitmap_defined(int index) {
+  return (index >= 0 && index < Num_object_bitmaps) ||
+         (index >= BASE_OBJ_BITMAPS && index < BASE_OBJ_BITMAPS + Num_extra_object_bitmaps);
+}
+int gamedata_object_bitmap_ptr_defined(int index) {
+  return (index >= 0 && index < Num_object_bitmaps) ||
+         (index >= BASE_OBJ_BITMAP_PTRS &&
+          index < BASE_OBJ_BITMAP_PTRS + Num_extra_object_bitmap_ptrs);
+}
+
+void gamedata_check_tables(const char* filename) {
+  if (filename) Ham_name = filename;
   for (int i = 0; i < NumTextures; i++) {
     check_ref("Texture_bitmaps", i, Texture_bitmaps[i]);
     check_index("Texture_info", i, Texture_info[i].effect_clip, Num_effects,
@@ -320,20 +377,24 @@ void gamedata_check_tables() {
         bad("Wall_animations", i, "shows a texture that does not exist");
   }
   for (int i = 0; i < Num_polygon_models; i++) {
+    if (!gamedata_model_defined(i)) continue;
     const polygon_model& pm = Polygon_model_table[i];
     // Submodel streams and the parent tree were checked as the byte code was read.
-    if (pm.first_texture + pm.n_textures > Num_object_bitmaps)
+    if (pm.n_textures > 0 &&
+        (!gamedata_object_bitmap_ptr_defined(pm.first_texture) ||
+         !gamedata_object_bitmap_ptr_defined(pm.first_texture + pm.n_textures - 1)))
       bad("Polygon_model_table", i, "uses textures past Object_bitmap_ptrs");
-    if (pm.simpler_model > Num_polygon_models)
+    if (pm.simpler_model && !gamedata_model_defined(pm.simpler_model - 1))
       bad("Polygon_model_table", i, "names a simpler model that does not exist");
-    check_index("Dying_model_nums", i, Dying_model_nums[i], Num_polygon_models,
-                "names a model that does not exist");
-    check_index("Dead_model_nums", i, Dead_model_nums[i], Num_polygon_models,
-                "names a model that does not exist");
+    check_defined("Dying_model_nums", i, Dying_model_nums[i], gamedata_model_defined,
+                  "names a model that does not exist");
+    check_defined("Dead_model_nums", i, Dead_model_nums[i], gamedata_model_defined,
+                  "names a model that does not exist");
   }
   for (int i = 0; i < Num_robot_types; i++) {
+    if (!gamedata_robot_type_defined(i)) continue;
     const robot_info& r = Robot_info[i];
-    if (r.model_num < 0 || r.model_num >= Num_polygon_models)
+    if (!gamedata_model_defined(r.model_num))
       bad("Robot_info", i, "names a model that does not exist");
     int subs = Polygon_model_table[r.model_num].n_models;
     if (r.n_guns < 0 || r.n_guns > MAX_GUNS) bad("Robot_info", i, "has a gun count outside 0..8");
@@ -344,13 +405,17 @@ void gamedata_check_tables() {
                 "names an explosion clip that does not exist");
     check_index("Robot_info", i, r.exp2_vclip, Num_vclips,
                 "names an explosion clip that does not exist");
-    check_index("Robot_info", i, r.weapon_type, Num_weapon_types,
-                "fires a weapon that does not exist");
-    if (r.weapon_type2 != 255 && r.weapon_type2 >= Num_weapon_types)
+    check_defined("Robot_info", i, r.weapon_type, gamedata_weapon_defined,
+                  "fires a weapon that does not exist");
+    if (r.weapon_type2 != 255 && !gamedata_weapon_defined(r.weapon_type2))
       bad("Robot_info", i, "fires a weapon that does not exist");
     for (const auto& group : r.anim_states)
       for (const joint_list& j : group) {
-        if (j.n_joints < 0 || j.offset < 0 || j.offset + j.n_joints > Num_robot_joints)
+        if (j.n_joints < 0 || j.offset < 0 ||
+            (j.n_joints > 0 &&
+             (!gamedata_joint_defined(j.offset) ||
+              !gamedata_joint_defined(j.offset + j.n_joints - 1) ||
+              (j.offset < BASE_ROBOT_JOINTS) != (j.offset + j.n_joints - 1 < BASE_ROBOT_JOINTS))))
           bad("Robot_info", i, "has joint poses outside Robot_joints");
         for (int k = 0; k < j.n_joints; k++) {
           int sub = Robot_joints[j.offset + k].jointnum;
@@ -360,12 +425,13 @@ void gamedata_check_tables() {
       }
   }
   for (int i = 0; i < Num_weapon_types; i++) {
+    if (!gamedata_weapon_defined(i)) continue;
     const weapon_info& w = Weapon_info[i];
     if (w.render_type == 2)
-      check_index("Weapon_info", i, w.model, Num_polygon_models,
+      check_defined("Weapon_info", i, w.model, gamedata_model_defined,
+                    "names a model that does not exist");
+    check_defined("Weapon_info", i, w.inner_model, gamedata_model_defined,
                   "names a model that does not exist");
-    check_index("Weapon_info", i, w.inner_model, Num_polygon_models,
-                "names a model that does not exist");
     check_index("Weapon_info", i, w.flash_clip, Num_vclips, "names a clip that does not exist");
     check_index("Weapon_info", i, w.hit_object_clip, Num_vclips,
                 "names a clip that does not exist");
@@ -384,24 +450,25 @@ void gamedata_check_tables() {
     check_ref("Gauge_bitmaps", i, Gauge_bitmaps[i]);
     check_ref("Gauge_bitmaps_hires", i, Gauge_bitmaps_hires[i]);
   }
-  for (int i = 0; i < Num_object_bitmaps; i++) {
-    check_ref("Object_bitmaps", i, Object_bitmaps[i]);
-    if (Object_bitmap_ptrs[i] < 0 || Object_bitmap_ptrs[i] >= Num_object_bitmaps)
+  for (int i = 0; i < MAX_OBJ_BITMAPS; i++) {
+    if (gamedata_object_bitmap_defined(i)) check_ref("Object_bitmaps", i, Object_bitmaps[i]);
+    if (gamedata_object_bitmap_ptr_defined(i) &&
+        !gamedata_object_bitmap_defined(Object_bitmap_ptrs[i]))
       bad("Object_bitmap_ptrs", i, "names an object bitmap that does not exist");
   }
-  if (Player_ship->model_num < 0 || Player_ship->model_num >= Num_polygon_models)
+  if (!gamedata_model_defined(Player_ship->model_num))
     bad("Player_ship", 0, "names a model that does not exist");
   check_index("Player_ship", 0, Player_ship->expl_vclip, Num_vclips,
               "names a clip that does not exist");
   for (int i = 0; i < Num_cockpits; i++) check_ref("Cockpit_bitmaps", i, Cockpit_bitmaps[i]);
   for (int i = 0; i < Num_reactor_types; i++) {
-    if (Reactor_info[i].model_num < 0 || Reactor_info[i].model_num >= Num_polygon_models)
+    if (!gamedata_model_defined(Reactor_info[i].model_num))
       bad("Reactor_info", i, "names a model that does not exist");
     if (Reactor_info[i].n_guns < 0 || Reactor_info[i].n_guns > MAX_REACTOR_GUNS)
       bad("Reactor_info", i, "has a gun count outside 0..8");
   }
-  check_index("Marker_model", 0, Marker_model, Num_polygon_models,
-              "names a model that does not exist");
+  check_defined("Marker_model", 0, Marker_model, gamedata_model_defined,
+                "names a model that does not exist");
 }
 
 int piggy_read_ham() {

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "main/assets/piggy.h"
+#include "main/assets/polymodel.h"
+#include "main/assets/weaponinfo.h"
+#include "support/bytes.h"
 #include "support/cfile.h"
 #include "support/vecmat.h"
 
@@ -28,6 +31,18 @@ inline constexpr int MAX_GUNS = 8;
 inline constexpr int N_ANIM_STATES = 5;
 inline constexpr int MAX_REACTOR_GUNS = 8;
 inline constexpr int HAM_VERSION = 3;
+inline constexpr int ROBOT_INFO_RECORD_SIZE = 480;
+inline constexpr int ROBOT_JOINT_RECORD_SIZE = 8;
+
+// A mission's extra tables (main/assets/extratables.h) are appended after
+// these base sets, whatever the game-data file holds. Slots between the
+// file's own records and a base hold no record.
+inline constexpr int BASE_WEAPON_TYPES = WEAPON_FIRST_EXTRA;
+inline constexpr int BASE_ROBOT_TYPES = 66;
+inline constexpr int BASE_ROBOT_JOINTS = 1145;
+inline constexpr int BASE_POLYGON_MODELS = 166;
+inline constexpr int BASE_OBJ_BITMAPS = 422;
+inline constexpr int BASE_OBJ_BITMAP_PTRS = 502;
 
 // texture_info flags.
 inline constexpr uint8_t TEXTURE_VOLATILE = 0x01;
@@ -214,6 +229,18 @@ extern int First_multi_bitmap;
 extern int Num_reactor_types;
 extern reactor_info Reactor_info[MAX_REACTOR_TYPES];
 extern int Marker_model;
+// The counts of the game-data file itself, and the object bitmaps and
+// pointers a mission's extra tables put after BASE_OBJ_BITMAPS and
+// BASE_OBJ_BITMAP_PTRS (their count, Num_object_bitmaps, is the file's).
+struct gamedata_file_counts {
+  int weapons, robots, joints, models;
+};
+extern gamedata_file_counts Gamedata_file_counts;
+extern int Num_extra_object_bitmaps;
+extern int Num_extra_object_bitmap_ptrs;
+// Set while a mission's extra tables are in (the slots between the file's
+// records and the base sets then hold none).
+extern int Gamedata_extra_tables_loaded;
 extern int Exit_model;
 extern int Destroyed_exit_model;
 
@@ -227,6 +254,19 @@ int piggy_read_ham();
 // the tables are in.
 void gamedata_read_tables(cfile* fp);
 // The cross-reference checks of the tables (bitmaps, clips, textures,
-// joints, guns, models, object bitmaps); fatal naming the table and index.
-void gamedata_check_tables();
+// joints, guns, models, object bitmaps); fatal naming the table, the index
+// and the file (the game-data file's name when none is given).
+void gamedata_check_tables(const char* filename = nullptr);
+// Whether a number names a record of its table: below the table's count
+// and either one of the game-data file's records or past the base set.
+int gamedata_weapon_defined(int id);
+int gamedata_robot_type_defined(int id);
+int gamedata_joint_defined(int index);
+int gamedata_model_defined(int model_num);
+int gamedata_object_bitmap_defined(int index);
+int gamedata_object_bitmap_ptr_defined(int index);
+// One record of the game-data layout from the reader (short reads set its
+// flag).
+void robot_info_read(robot_info* r, byte_reader* br);
+void robot_joint_read(robot_joint* j, byte_reader* br);
 void ship_info_read(ship_info* ship, cfile* fp);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -19,6 +20,7 @@
 #include "support/bytes.h"
 #include "support/console.h"
 #include "support/error.h"
+#include "support/strutil.h"
 
 bitmap Piggy_bitmaps[MAX_BITMAP_FILES];
 char Piggy_bitmap_names[MAX_BITMAP_FILES][PIGGY_NAME_SIZE];
@@ -61,11 +63,9 @@ struct pig_bitmap_header {
   int32_t offset;
 };
 
-void read_header(pig_bitmap_header* h, cfile* fp) {
-  uint8_t raw[PIG_HEADER_SIZE];
-  if (cfile_read(raw, PIG_HEADER_SIZE, 1, fp) != 1)
-    error_fatal("Bitmap archive <%s> is cut short", Piggy_pig_name);
-  byte_reader r = byte_reader_over(raw, sizeof raw);
+// The 18 bytes of a bitmap header.
+void parse_header(pig_bitmap_header* h, const uint8_t* raw) {
+  byte_reader r = byte_reader_over(raw, PIG_HEADER_SIZE);
   byte_read_bytes(&r, h->name, 8);
   h->name[8] = '\0';
   h->frame = byte_read_u8(&r);
@@ -76,6 +76,13 @@ void read_header(pig_bitmap_header* h, cfile* fp) {
   h->flags = byte_read_u8(&r);
   h->avg_color = byte_read_u8(&r);
   h->offset = byte_read_s32(&r);
+}
+
+void read_header(pig_bitmap_header* h, cfile* fp) {
+  uint8_t raw[PIG_HEADER_SIZE];
+  if (cfile_read(raw, PIG_HEADER_SIZE, 1, fp) != 1)
+    error_fatal("Bitmap archive <%s> is cut short", Piggy_pig_name);
+  parse_header(h, raw);
 }
 
 void entry_name(const pig_bitmap_header& h, char* out) {
@@ -436,4 +443,137 @@ void piggy_shutdown() {
   for (int i = 0; i < Piggy_bitmap_count; i++)
     if (Piggy_bitmap_offsets[i] > 0) Piggy_bitmaps[i].data = nullptr;
   Pig_opened_once = false;
+}
+
+// ---- A level's custom textures ----------------------------------------------
+
+namespace {
+
+// What a custom texture took the place of, put back should the archive not
+// have been switched when the block goes.
+struct replaced_entry {
+  int index;
+  bitmap record;
+  int32_t offset;
+};
+std::vector<replaced_entry> Custom_replaced;
+size_t Replacement_size = 0;
+bool Replacements_registered = false;
+
+constexpr size_t POG_NAME_SIZE = 128;
+
+void register_replacement_release() {
+  if (Replacements_registered) return;
+  Replacements_registered = true;
+  std::atexit(piggy_free_replacements);
+}
+
+// The record of custom texture k; false when its pixels lie outside the data
+// area of `size` bytes at `block`.
+bool custom_record(const pig_bitmap_header& h, const uint8_t* block, size_t size, bitmap* bm) {
+  *bm = bitmap{};
+  bm->w = static_cast<int16_t>(h.w);
+  bm->h = static_cast<int16_t>(h.h);
+  bm->row_size = static_cast<int16_t>(h.w);
+  bm->flags = h.flags & PIGGY_STORED_FLAGS_MASK;
+  bm->avg_color = h.avg_color;
+  if (h.offset < 0 || static_cast<size_t>(h.offset) > size) return false;
+  const size_t left = size - static_cast<size_t>(h.offset);
+  bm->data = const_cast<uint8_t*>(block) + h.offset;
+  if (!(bm->flags & BITMAP_RLE)) return static_cast<size_t>(h.w) * static_cast<size_t>(h.h) <= left;
+  if (left < 4) return false;
+  const size_t total = byte_load_u32(bm->data);
+  const size_t table = static_cast<size_t>(h.h) * ((bm->flags & BITMAP_RLE_BIG) ? 2 : 1);
+  return total >= 4 + table && total <= left;
+}
+
+}  // namespace
+
+void piggy_free_replacements() {
+  bool restored = false;
+  if (Piggy_replacement_data) {
+    const uint8_t* end = Piggy_replacement_data + Replacement_size;
+    for (const replaced_entry& e : Custom_replaced) {
+      bitmap& bm = Piggy_bitmaps[e.index];
+      if (bm.data < Piggy_replacement_data || bm.data > end) continue;
+      bm = e.record;
+      Piggy_bitmap_offsets[e.index] = e.offset;
+      if (e.offset > 0) {
+        bm.flags = BITMAP_PAGED_OUT;
+        bm.data = Piggy_cache;
+      }
+      restored = true;
+    }
+  }
+  // What was built from the custom pixels goes with them.
+  if (restored) {
+    piggy_flush_merged_textures();
+    rle_cache_clear();
+  }
+  Custom_replaced.clear();
+  std::free(Piggy_replacement_data);
+  Piggy_replacement_data = nullptr;
+  Replacement_size = 0;
+}
+
+void piggy_load_custom_textures(const char* level_filename) {
+  piggy_free_replacements();
+  char name[POG_NAME_SIZE];
+  std::vector<uint8_t> bytes;
+  if (!filename_set_short_extension(name, sizeof name, level_filename, ".POG") ||
+      !cfile_read_all(name, &bytes)) {
+    register_replacement_release();
+    return;
+  }
+  byte_reader r = byte_reader_over(bytes);
+  uint8_t signature[4];
+  byte_read_bytes(&r, signature, sizeof signature);
+  const int32_t version = byte_read_s32(&r);
+  if (!byte_reader_ok(&r) || std::memcmp(signature, "KPOG", 4) != 0 || version != POG_VERSION)
+    return;
+  const int32_t n = byte_read_s32(&r);
+  if (!byte_reader_ok(&r) || n < 0 || n > MAX_BITMAP_FILES - 1 ||
+      static_cast<size_t>(n) * (2 + PIG_HEADER_SIZE) > byte_reader_left(&r)) {
+    warning("Custom textures <%s> are cut short or hold too many bitmaps; not loaded", name);
+    return;
+  }
+  std::vector<int> indices(static_cast<size_t>(n));
+  for (int& index : indices) {
+    index = byte_read_u16(&r);
+    if (index < 1 || index >= Piggy_bitmap_count) {
+      warning("Custom textures <%s> replace bitmap %d, which the archive does not hold", name,
+              index);
+      return;
+    }
+  }
+  std::vector<pig_bitmap_header> headers(static_cast<size_t>(n));
+  for (pig_bitmap_header& h : headers) {
+    uint8_t raw[PIG_HEADER_SIZE];
+    byte_read_bytes(&r, raw, sizeof raw);
+    parse_header(&h, raw);
+  }
+  const size_t size = byte_reader_left(&r);
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+  if (!block) error_fatal("Not enough memory to load bitmaps\n");
+  byte_read_bytes(&r, block, size);
+  std::vector<bitmap> records(static_cast<size_t>(n));
+  for (size_t k = 0; k < records.size(); k++)
+    if (!custom_record(headers[k], block, size, &records[k])) {
+      warning("Custom texture %zu of <%s> lies outside its data area; not loaded", k, name);
+      std::free(block);
+      return;
+    }
+  Piggy_replacement_data = block;
+  Replacement_size = size;
+  for (size_t k = 0; k < records.size(); k++) {
+    const int i = indices[k];
+    Custom_replaced.push_back({i, Piggy_bitmaps[i], Piggy_bitmap_offsets[i]});
+    Piggy_bitmaps[i] = records[k];
+    Piggy_bitmap_offsets[i] = 0;
+  }
+  piggy_log("Custom textures <%s>: %d bitmaps\n", name, n);
+  palette_forget_archive_name();
+  piggy_flush_merged_textures();
+  rle_cache_clear();
+  register_replacement_release();
 }

@@ -57,6 +57,22 @@ extern int Piggy_exchanged_colors;
 // The block of replacement pixels (custom or first-generation textures).
 extern uint8_t* Piggy_replacement_data;
 
+// ---- A level's custom textures ----------------------------------------------
+// The level's ".POG" (its name with that extension), little-endian:
+// "KPOG", an i32 version (1), an i32 count N, N u16 archive indices, N
+// 18-byte bitmap headers (offsets from the start of the data area), then the
+// data area. Each bitmap takes the place of its archive entry, resident for
+// good, until the next level's palette load switches the archive back.
+inline constexpr int POG_VERSION = 1;
+// Frees the previous level's custom textures, then loads the level's when
+// the file exists. A file with another signature or version is ignored; one
+// that is cut short, names an index outside the archive's bitmaps or puts a
+// bitmap outside its data area is ignored with a warning.
+void piggy_load_custom_textures(const char* level_filename);
+// Frees Piggy_replacement_data and clears the pointer. An archive entry that
+// still shows custom pixels becomes the archive's paged-out entry again.
+void piggy_free_replacements();
+
 // The empty tables: name hashes, identity substitutions, the placeholder
 // as entry 0 (the first step of piggy_startup).
 void piggy_tables_init();

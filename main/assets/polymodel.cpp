@@ -61,38 +61,69 @@ void polymodel_table_init() {
   }
 }
 
-void polymodel_read_header(polygon_model* pm, cfile* fp) {
-  pm->n_models = cfile_read_int(fp);
-  pm->model_data_size = cfile_read_int(fp);
-  cfile_read_int(fp);  // the stored byte-code pointer means nothing here
+void polymodel_read_header(polygon_model* pm, byte_reader* r) {
+  pm->n_models = byte_read_s32(r);
+  pm->model_data_size = byte_read_s32(r);
+  byte_read_s32(r);  // the stored byte-code pointer means nothing here
   pm->model_data = nullptr;
-  for (int32_t& p : pm->submodel_ptrs) p = cfile_read_int(fp);
-  for (vector& v : pm->submodel_offsets) cfile_read_vector(&v, fp);
-  for (vector& v : pm->submodel_norms) cfile_read_vector(&v, fp);
-  for (vector& v : pm->submodel_pnts) cfile_read_vector(&v, fp);
-  for (fix& r : pm->submodel_rads) r = cfile_read_fix(fp);
-  for (uint8_t& p : pm->submodel_parents) p = static_cast<uint8_t>(cfile_read_byte(fp));
-  for (vector& v : pm->submodel_mins) cfile_read_vector(&v, fp);
-  for (vector& v : pm->submodel_maxs) cfile_read_vector(&v, fp);
-  cfile_read_vector(&pm->mins, fp);
-  cfile_read_vector(&pm->maxs, fp);
-  pm->rad = cfile_read_fix(fp);
-  pm->n_textures = static_cast<uint8_t>(cfile_read_byte(fp));
-  pm->first_texture = static_cast<uint16_t>(cfile_read_short(fp));
-  pm->simpler_model = static_cast<uint8_t>(cfile_read_byte(fp));
+  for (int32_t& p : pm->submodel_ptrs) p = byte_read_s32(r);
+  for (vector& v : pm->submodel_offsets) byte_read_vector(r, &v);
+  for (vector& v : pm->submodel_norms) byte_read_vector(r, &v);
+  for (vector& v : pm->submodel_pnts) byte_read_vector(r, &v);
+  for (fix& f : pm->submodel_rads) f = byte_read_fix(r);
+  for (uint8_t& p : pm->submodel_parents) p = byte_read_u8(r);
+  for (vector& v : pm->submodel_mins) byte_read_vector(r, &v);
+  for (vector& v : pm->submodel_maxs) byte_read_vector(r, &v);
+  byte_read_vector(r, &pm->mins);
+  byte_read_vector(r, &pm->maxs);
+  pm->rad = byte_read_fix(r);
+  pm->n_textures = byte_read_u8(r);
+  pm->first_texture = byte_read_u16(r);
+  pm->simpler_model = byte_read_u8(r);
 }
+
+void polymodel_read_header(polygon_model* pm, cfile* fp) {
+  uint8_t raw[POLYGON_MODEL_RECORD_SIZE];
+  if (cfile_read(raw, 1, POLYGON_MODEL_RECORD_SIZE, fp) != POLYGON_MODEL_RECORD_SIZE)
+    error_fatal("Polygon model header is cut short");
+  byte_reader r = byte_reader_over(raw, sizeof raw);
+  polymodel_read_header(pm, &r);
+}
+
+namespace {
+
+// The checks of freshly read byte code.
+void check_read_data(const polygon_model* pm) {
+  if (const int i = polymodel_unrooted_submodel(pm))
+    error_fatal("Polygon model submodel %d does not hang from the root", i);
+  polymodel_check_code(pm, pm->n_textures);
+}
+
+[[noreturn]] void data_does_not_fit(const polygon_model* pm) {
+  error_fatal("Polygon model byte code of %d bytes does not fit the file", pm->model_data_size);
+}
+
+}  // namespace
 
 void polymodel_read_data(polygon_model* pm, cfile* fp) {
   polymodel_free(pm);
   if (pm->model_data_size <= 0 || pm->model_data_size > cfile_length(fp) - cfile_tell(fp))
-    error_fatal("Polygon model byte code of %d bytes does not fit the file", pm->model_data_size);
+    data_does_not_fit(pm);
   pm->model_data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(pm->model_data_size)));
   if (!pm->model_data) error_fatal("Not enough memory for a polygon model");
   if (cfile_read(pm->model_data, 1, pm->model_data_size, fp) != pm->model_data_size)
     error_fatal("Polygon model byte code is cut short");
-  if (const int i = polymodel_unrooted_submodel(pm))
-    error_fatal("Polygon model submodel %d does not hang from the root", i);
-  polymodel_check_code(pm, pm->n_textures);
+  check_read_data(pm);
+}
+
+void polymodel_read_data(polygon_model* pm, byte_reader* r) {
+  polymodel_free(pm);
+  if (pm->model_data_size <= 0 || static_cast<size_t>(pm->model_data_size) > byte_reader_left(r))
+    data_does_not_fit(pm);
+  pm->model_data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(pm->model_data_size)));
+  if (!pm->model_data) error_fatal("Not enough memory for a polygon model");
+  byte_read_bytes(r, pm->model_data, static_cast<size_t>(pm->model_data_size));
+  check_read_data(pm);
 }
 
 void polymodel_free(polygon_model* pm) {

@@ -4,6 +4,7 @@
 // set comes from the game-data file.
 #include <cstdint>
 
+#include "support/bytes.h"
 #include "support/cfile.h"
 #include "support/vecmat.h"
 
@@ -40,9 +41,13 @@ void polymodel_table_init();
 // Reads a model header of the game-data file (734 bytes) field by field; the
 // stored byte-code pointer is dropped.
 void polymodel_read_header(polygon_model* pm, cfile* fp);
+void polymodel_read_header(polygon_model* pm, byte_reader* r);
 // Allocates the model's byte code (its data size) and reads it; then checks
 // the stream with the interpreter's scan against the model's texture count.
+// Byte code that does not fit the rest of the file, or a faulty stream, is
+// fatal.
 void polymodel_read_data(polygon_model* pm, cfile* fp);
+void polymodel_read_data(polygon_model* pm, byte_reader* r);
 void polymodel_free(polygon_model* pm);
 void polymodel_free_all();
 

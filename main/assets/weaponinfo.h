@@ -4,6 +4,7 @@
 // file (ids 0..) and a mission's extra tables (from id 62).
 #include <cstdint>
 
+#include "support/bytes.h"
 #include "support/cfile.h"
 #include "support/fix.h"
 
@@ -103,8 +104,12 @@ struct weapon_info {
 extern weapon_info Weapon_info[MAX_WEAPON_TYPES];
 extern int Num_weapon_types;
 
+// One record of data_version's layout from the reader (short reads set
+// its flag); id is the record's weapon id, which gives the defaults of the
+// fields older versions lack.
+void weapon_record_read(weapon_info* w, byte_reader* r, int id, int data_version);
 // Reads count records field by field from the file's position into
 // records[0 .. count-1]. Before data version 3 the records lack the child,
 // the multiplayer damage scale and the high-resolution picture, which get
-// their defaults. Returns count.
+// their defaults. A short read is fatal. Returns count.
 int weapon_records_read(weapon_info* records, int count, cfile* fp, int data_version);

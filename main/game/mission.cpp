@@ -396,6 +396,7 @@ int mission_load(int index) {
   cfile_use_mission_hog(nullptr);
   cfile_use_alternate_hog(nullptr);
   clear_level_tables();
+  gamedata_free_extra_tables();
   const mission_entry& e = Mission_list[index];
   if (index == First_gen_builtin_mission_num) {
     load_first_gen_builtin();

@@ -1,6 +1,7 @@
 // Level files: the header, the game-data section and the objects.
 #include "main/mine/level.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -525,7 +526,13 @@ void object_verify_loaded(object* obj) {
         return;
       }
       Level_robot_count++;
-      if (obj->id >= Num_robot_types) obj->id = static_cast<uint8_t>(obj->id % Num_robot_types);
+      int id = obj->id;
+      if (id >= Num_robot_types) id %= Num_robot_types;
+      // A type between the game-data file's and a mission's extra types has
+      // no record: it folds into the file's types.
+      if (!gamedata_robot_type_defined(id))
+        id %= std::max(1, std::min(Gamedata_file_counts.robots, BASE_ROBOT_TYPES));
+      obj->id = static_cast<uint8_t>(id);
       const robot_info* ri = &Robot_info[obj->id];
       if (obj->render_type == RENDER_TYPE_MODEL) {
         obj->rtype.pobj_info.model_num = ri->model_num;
@@ -551,7 +558,7 @@ void object_verify_loaded(object* obj) {
       obj->ctype.powerup_info.creation_time = 0;
       break;
     case OBJECT_TYPE_WEAPON:
-      if (obj->id >= Num_weapon_types) obj->id = 0;
+      if (!gamedata_weapon_defined(obj->id)) obj->id = 0;
       if (obj->id == WEAPON_ID_LEVEL_MINE) {
         const weapon_info* wi = &Weapon_info[obj->id];
         obj->mtype.phys_info.mass = wi->mass;
@@ -642,47 +649,4 @@ int level_file_segment_count(const char* filename) {
   if (!byte_reader_ok(&r) || mine_offset < 0) return -1;
   byte_seek(&r, static_cast<size_t>(mine_offset));
   return mine_segment_count(&r, filename);
-}
-
-int filename_set_extension(char* dest, size_t size, const char* name, const char* ext) {
-  if (*ext == '.') ext++;
-  const char* dot = std::strchr(name, '.');
-  size_t stem = dot ? static_cast<size_t>(dot - name) : std::strlen(name);
-  if (stem + 1 + std::strlen(ext) + 1 > size) {
-    if (size > 0) dest[0] = '\0';
-    return 0;
-  }
-  std::memmove(dest, name, stem);
-  dest[stem] = '.';
-  std::strcpy(dest + stem + 1, ext);
-  return 1;
-}
-
-int filename_set_short_extension(char* dest, size_t size, const char* name, const char* ext) {
-  if (*ext == '.') ext++;
-  size_t length = std::strlen(name);
-  if (length == 0) {
-    if (size > 0) dest[0] = '\0';
-    return size > 0;
-  }
-  size_t i = 1;
-  while (i < length && name[i] != '.' && name[i] != ' ') i++;
-  if (i > 122) {
-    if (length + 1 > size) {
-      if (size > 0) dest[0] = '\0';
-      return 0;
-    }
-    std::memmove(dest, name, length + 1);
-    return 1;
-  }
-  size_t ext_length = std::strlen(ext) < 3 ? std::strlen(ext) : 3;
-  if (i + 1 + ext_length + 1 > size) {
-    if (size > 0) dest[0] = '\0';
-    return 0;
-  }
-  std::memmove(dest, name, i);
-  dest[i] = '.';
-  std::memcpy(dest + i + 1, ext, ext_length);
-  dest[i + 1 + ext_length] = '\0';
-  return 1;
 }

@@ -14,6 +14,7 @@
 #include "main/mine/object.h"
 #include "support/bytes.h"
 #include "support/fix.h"
+#include "support/strutil.h"
 #include "support/vecmat.h"
 
 inline constexpr int LEVEL_FILE_NAME_SIZE = 128;
@@ -66,15 +67,6 @@ int read_game_data(byte_reader* r);
 void object_read(object* obj, byte_reader* r, int g);
 // Corrects a freshly read object by its type and the game data.
 void object_verify_loaded(object* obj);
-// dest = name with everything after its first '.' replaced by ext (a
-// leading '.' of ext skipped; '.' appended when the name has none). 0, and
-// dest empty, when the result does not fit in size bytes.
-int filename_set_extension(char* dest, size_t size, const char* name, const char* ext);
-// dest = name cut at its first '.' or blank after the first character, then
-// '.' and the first three characters of ext; a name whose cut comes after
-// 122 characters is copied unchanged. 0, and dest empty, when the result
-// does not fit in size bytes.
-int filename_set_short_extension(char* dest, size_t size, const char* name, const char* ext);
 void level_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Warns "Level <Level_file_name>: " and the formatted reason (cut at 199
 // characters) that the level is refused; returns -1.

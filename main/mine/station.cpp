@@ -257,7 +257,9 @@ void robot_maker_frame(station* st) {
       // The allowed types that exist, ascending.
       int types[64], count = 0;
       for (int t = 0; t < 64 && t < Num_robot_types; t++)
-        if (static_cast<uint32_t>(rm->robot_flags[t / 32]) & (1u << (t % 32))) types[count++] = t;
+        if ((static_cast<uint32_t>(rm->robot_flags[t / 32]) & (1u << (t % 32))) &&
+            gamedata_robot_type_defined(t))
+          types[count++] = t;
       if (count == 0) return;
       const int type = count == 1 ? types[0] : types[(rand_next() * count) >> 15];
       station_log("Morph: (type = %i) (seg = %i) (capacity = %08x)\n", type, segnum, st->capacity);

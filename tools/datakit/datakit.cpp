@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   if (!kit::write_model_files(dir)) return 1;
   if (!kit::write_sound_files(dir)) return 1;
   if (!kit::write_mission(dir)) return 1;
+  if (!kit::write_annex_missions(dir)) return 1;
   if (!kit::write_demo(dir)) return 1;
   // Fonts and pictures take their colours from the palette written above.
   if (!kit::write_fonts(dir)) return 1;

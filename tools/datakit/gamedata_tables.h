@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "models.h"
+
 namespace kit {
 
 struct TextureDef {
@@ -83,5 +85,23 @@ std::vector<int> wall_anim_frames(const DoorDef& d);
 
 // Low-memory substitutions: bitmap name -> the bitmap loaded in its place.
 extern const std::vector<std::pair<const char*, const char*>> Substitutes;
+
+// Records of the game-data layout, shared by the game-data file and a
+// mission's extra and replacement tables. A robot's joint poses are
+// appended to joints, the first of which lies at joint_base in the game's
+// table; a weapon that is a model names one of models().
+struct KitJoint {
+  int sub, p, b, h;
+};
+void robot_record(Bytes& o, const RobotDef& r, int model_num, const BuiltModel& m,
+                  std::vector<KitJoint>& joints, int joint_base);
+void weapon_record(Bytes& o, const WeaponDef& w);
+// The object bitmaps (bitmap names), object bitmap pointers and each
+// model's first pointer of the game-data file.
+struct ObjectBitmapTables {
+  std::vector<std::string> bitmaps;
+  std::vector<int> ptrs, first_texture;
+};
+ObjectBitmapTables object_bitmap_tables();
 
 }  // namespace kit

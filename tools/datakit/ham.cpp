@@ -36,6 +36,152 @@ void five(Bytes& o, double v, double step) {  // per skill level 0..4, level 2 =
 
 }  // namespace
 
+void robot_record(Bytes& o, const RobotDef& r, int model_num, const BuiltModel& m,
+                  std::vector<KitJoint>& joints, int joint_base) {
+  int guns = static_cast<int>(m.gun_points.size());
+  if (guns > 8) die("robot with more than 8 guns");
+  size_t at = o.size();
+  o.i32(model_num);
+  for (int g = 0; g < 8; g++) {
+    V3 p = g < guns ? m.gun_points[static_cast<size_t>(g)] : V3{0, 0, 0};
+    o.vec(p.x, p.y, p.z);
+  }
+  for (int g = 0; g < 8; g++) o.u8(g < guns ? m.gun_submodels[static_cast<size_t>(g)] : 0);
+  o.i16(r.exp1_clip);
+  o.i16(r.exp1_sound);
+  o.i16(r.exp2_clip);
+  o.i16(r.exp2_sound);
+  o.i8(r.weapon);
+  o.i8(r.weapon2);
+  o.i8(guns);
+  o.i8(r.contains_id);
+  o.i8(r.contains_count);
+  o.i8(r.contains_prob);
+  o.i8(r.contains_type);
+  o.i8(r.kamikaze);
+  o.i16(r.score);
+  o.i8(r.badass);
+  o.i8(r.drain);
+  o.fix(0);  // reserved for the AI
+  o.fix(r.strength);
+  o.fix(r.mass);
+  o.fix(r.drag);
+  for (int s = 0; s < 5; s++) o.fix(r.fov - 0.1 * (s - 2));  // a cosine: wider at higher skill
+  five(o, r.fire_wait, -0.15);
+  five(o, r.fire_wait * 2, -0.15);
+  five(o, r.turn_time, -0.1);
+  five(o, r.max_speed, 0.1);
+  five(o, r.circle, -0.1);
+  for (int s = 0; s < 5; s++) o.u8(r.rapidfire + (s >= 3 ? 1 : 0));
+  for (int s = 0; s < 5; s++) o.u8(r.evade + (s >= 3 && r.evade > 0 ? 1 : 0));
+  o.i8(r.cloak);
+  o.i8(r.attack);
+  o.u8(r.see_sound);
+  o.u8(r.attack_sound);
+  o.u8(r.claw_sound);
+  o.u8(255);  // taunt sound: none
+  o.i8(r.boss);
+  o.i8(r.companion);
+  o.i8(0);  // smart blobs on death
+  o.i8(0);  // energy blobs when hit
+  o.i8(r.thief);
+  o.i8(r.pursuit);
+  o.i8(r.lightcast);
+  o.i8(r.death_roll);
+  o.u8(0);  // flags
+  o.zeros(3);
+  o.u8(r.death_roll ? 31 : 0);
+  o.u8(0);  // glow
+  o.u8(r.behaviour);
+  o.u8(r.aim);
+  // Animation states: each gun group turns the submodels from its gun's up
+  // to the body (ascending), the body group (index = gun count) keeps
+  // still.
+  static const int pitch[5] = {0, -0x400, -0x800, 0x200, 0x600};
+  for (int g = 0; g < 9; g++) {
+    std::vector<int> owned;
+    if (g < guns)
+      for (int sub = m.gun_submodels[static_cast<size_t>(g)]; sub > 0;
+           sub = m.subs[static_cast<size_t>(sub)].parent)
+        owned.insert(owned.begin(), sub);
+    for (int s = 0; s < 5; s++) {
+      o.i16(static_cast<int>(owned.size()));
+      o.i16(owned.empty() ? 0 : joint_base + static_cast<int>(joints.size()));
+      for (int sub : owned) joints.push_back({sub, pitch[s], 0, 0});
+    }
+  }
+  o.i32(0);
+  if (o.size() - at != 480) die("robot record size");
+}
+
+void weapon_record(Bytes& o, const WeaponDef& w) {
+  size_t at = o.size();
+  int model = w.render == 2 ? model_number(w.look) : -1;
+  int clip = w.render == 3 ? std::atoi(w.look) : -1;
+  int blob = w.render == 1 ? bitmap_ref(w.look) : 0;
+  int pic = 0, pic_hi = 0;
+  if (w.picture_slot >= 0) {
+    std::string n = (w.picture_slot < 10 ? "wpri" : "wsec") + std::to_string(w.picture_slot % 10);
+    pic = bitmap_ref(n);
+    pic_hi = bitmap_ref(n + "h");
+  }
+  o.i8(w.render);
+  o.u8(w.persistent);
+  o.i16(model);
+  o.i16(-1);  // inner model
+  o.i8(w.flash_clip);
+  o.i8(w.hit_object_clip);
+  o.i16(w.fire_sound);
+  o.i8(w.hit_wall_clip);
+  o.u8(w.shots);
+  o.i16(w.hit_object_sound);
+  o.i8(w.ammo);
+  o.i8(clip);
+  o.i16(w.hit_wall_sound);
+  o.u8(w.destructible);
+  o.u8(w.matter);
+  o.u8(w.bounce);
+  o.u8(w.homing);
+  o.u8(w.shots > 1 ? 112 : 128);  // speed variance
+  o.u8(w.flags);
+  o.u8(w.blast_radius > 0 ? 4 : 0);         // flash strength
+  o.u8(w.render == 2 && w.homing ? 8 : 0);  // trail size
+  o.i8(w.child);
+  o.fix(w.energy);
+  o.fix(w.reload);
+  o.fix(1.0);  // multiplayer damage scale
+  o.u16(blob);
+  o.fix(w.size);
+  o.fix(w.flash_clip >= 0 ? 1.5 : 0);     // muzzle flash size
+  o.fix(w.blast_radius > 0 ? 4.0 : 1.0);  // hit explosion size
+  five(o, w.strength, 0.15);
+  five(o, w.speed, 0.05);
+  o.fix(w.mass);
+  o.fix(w.drag);
+  o.fix(w.thrust);
+  o.fix(w.render == 2 ? 10.0 : 1.0);  // length to width
+  o.fix(w.light);
+  o.fix(w.lifetime);
+  o.fix(w.blast_radius);
+  o.u16(pic);
+  o.u16(pic_hi);
+  if (o.size() - at != 125) die("weapon record size");
+}
+
+ObjectBitmapTables object_bitmap_tables() {
+  ObjectBitmapTables t;
+  for (const BuiltModel& m : models()) {
+    t.first_texture.push_back(static_cast<int>(t.ptrs.size()));
+    for (const std::string& tex : m.textures) {
+      size_t k = 0;
+      while (k < t.bitmaps.size() && t.bitmaps[k] != tex) k++;
+      if (k == t.bitmaps.size()) t.bitmaps.push_back(tex);
+      t.ptrs.push_back(static_cast<int>(k));
+    }
+  }
+  return t;
+}
+
 bool write_game_data(const std::string& dir) {
   const auto& mods = models();
   Bytes o;
@@ -103,90 +249,13 @@ bool write_game_data(const std::string& dir) {
   }
 
   // 6. Robots, with their joint poses (7) collected on the way.
-  struct Joint {
-    int sub, p, b, h;
-  };
-  std::vector<Joint> joints;
+  std::vector<KitJoint> joints;
   o.i32(static_cast<int32_t>(Robots.size()));
-  for (const RobotDef& r : Robots) {
-    const BuiltModel& m = mods[static_cast<size_t>(model_number(r.model))];
-    int guns = static_cast<int>(m.gun_points.size());
-    if (guns > 8) die("robot with more than 8 guns");
-    size_t at = o.size();
-    o.i32(model_number(r.model));
-    for (int g = 0; g < 8; g++) {
-      V3 p = g < guns ? m.gun_points[static_cast<size_t>(g)] : V3{0, 0, 0};
-      o.vec(p.x, p.y, p.z);
-    }
-    for (int g = 0; g < 8; g++) o.u8(g < guns ? m.gun_submodels[static_cast<size_t>(g)] : 0);
-    o.i16(r.exp1_clip);
-    o.i16(r.exp1_sound);
-    o.i16(r.exp2_clip);
-    o.i16(r.exp2_sound);
-    o.i8(r.weapon);
-    o.i8(r.weapon2);
-    o.i8(guns);
-    o.i8(r.contains_id);
-    o.i8(r.contains_count);
-    o.i8(r.contains_prob);
-    o.i8(r.contains_type);
-    o.i8(r.kamikaze);
-    o.i16(r.score);
-    o.i8(r.badass);
-    o.i8(r.drain);
-    o.fix(0);  // reserved for the AI
-    o.fix(r.strength);
-    o.fix(r.mass);
-    o.fix(r.drag);
-    for (int s = 0; s < 5; s++) o.fix(r.fov - 0.1 * (s - 2));  // a cosine: wider at higher skill
-    five(o, r.fire_wait, -0.15);
-    five(o, r.fire_wait * 2, -0.15);
-    five(o, r.turn_time, -0.1);
-    five(o, r.max_speed, 0.1);
-    five(o, r.circle, -0.1);
-    for (int s = 0; s < 5; s++) o.u8(r.rapidfire + (s >= 3 ? 1 : 0));
-    for (int s = 0; s < 5; s++) o.u8(r.evade + (s >= 3 && r.evade > 0 ? 1 : 0));
-    o.i8(r.cloak);
-    o.i8(r.attack);
-    o.u8(r.see_sound);
-    o.u8(r.attack_sound);
-    o.u8(r.claw_sound);
-    o.u8(255);  // taunt sound: none
-    o.i8(r.boss);
-    o.i8(r.companion);
-    o.i8(0);  // smart blobs on death
-    o.i8(0);  // energy blobs when hit
-    o.i8(r.thief);
-    o.i8(r.pursuit);
-    o.i8(r.lightcast);
-    o.i8(r.death_roll);
-    o.u8(0);  // flags
-    o.zeros(3);
-    o.u8(r.death_roll ? 31 : 0);
-    o.u8(0);  // glow
-    o.u8(r.behaviour);
-    o.u8(r.aim);
-    // Animation states: each gun group turns the submodels from its gun's up
-    // to the body (ascending), the body group (index = gun count) keeps
-    // still.
-    static const int pitch[5] = {0, -0x400, -0x800, 0x200, 0x600};
-    for (int g = 0; g < 9; g++) {
-      std::vector<int> owned;
-      if (g < guns)
-        for (int sub = m.gun_submodels[static_cast<size_t>(g)]; sub > 0;
-             sub = m.subs[static_cast<size_t>(sub)].parent)
-          owned.insert(owned.begin(), sub);
-      for (int s = 0; s < 5; s++) {
-        o.i16(static_cast<int>(owned.size()));
-        o.i16(owned.empty() ? 0 : static_cast<int>(joints.size()));
-        for (int sub : owned) joints.push_back({sub, pitch[s], 0, 0});
-      }
-    }
-    o.i32(0);
-    if (o.size() - at != 480) die("robot record size");
-  }
+  for (const RobotDef& r : Robots)
+    robot_record(o, r, model_number(r.model), mods[static_cast<size_t>(model_number(r.model))],
+                 joints, 0);
   o.i32(static_cast<int32_t>(joints.size()));
-  for (const Joint& j : joints) {
+  for (const KitJoint& j : joints) {
     o.i16(j.sub);
     o.i16(j.p);
     o.i16(j.b);
@@ -196,59 +265,8 @@ bool write_game_data(const std::string& dir) {
   // 8. Weapons.
   o.i32(static_cast<int32_t>(Weapons.size()));
   for (size_t i = 0; i < Weapons.size(); i++) {
-    const WeaponDef& w = Weapons[i];
-    if (w.id != static_cast<int>(i)) die("weapon table out of order");
-    size_t at = o.size();
-    int model = w.render == 2 ? model_number(w.look) : -1;
-    int clip = w.render == 3 ? std::atoi(w.look) : -1;
-    int blob = w.render == 1 ? bitmap_ref(w.look) : 0;
-    int pic = 0, pic_hi = 0;
-    if (w.picture_slot >= 0) {
-      std::string n = (w.picture_slot < 10 ? "wpri" : "wsec") + std::to_string(w.picture_slot % 10);
-      pic = bitmap_ref(n);
-      pic_hi = bitmap_ref(n + "h");
-    }
-    o.i8(w.render);
-    o.u8(w.persistent);
-    o.i16(model);
-    o.i16(-1);  // inner model
-    o.i8(w.flash_clip);
-    o.i8(w.hit_object_clip);
-    o.i16(w.fire_sound);
-    o.i8(w.hit_wall_clip);
-    o.u8(w.shots);
-    o.i16(w.hit_object_sound);
-    o.i8(w.ammo);
-    o.i8(clip);
-    o.i16(w.hit_wall_sound);
-    o.u8(w.destructible);
-    o.u8(w.matter);
-    o.u8(w.bounce);
-    o.u8(w.homing);
-    o.u8(w.shots > 1 ? 112 : 128);  // speed variance
-    o.u8(w.flags);
-    o.u8(w.blast_radius > 0 ? 4 : 0);         // flash strength
-    o.u8(w.render == 2 && w.homing ? 8 : 0);  // trail size
-    o.i8(w.child);
-    o.fix(w.energy);
-    o.fix(w.reload);
-    o.fix(1.0);  // multiplayer damage scale
-    o.u16(blob);
-    o.fix(w.size);
-    o.fix(w.flash_clip >= 0 ? 1.5 : 0);     // muzzle flash size
-    o.fix(w.blast_radius > 0 ? 4.0 : 1.0);  // hit explosion size
-    five(o, w.strength, 0.15);
-    five(o, w.speed, 0.05);
-    o.fix(w.mass);
-    o.fix(w.drag);
-    o.fix(w.thrust);
-    o.fix(w.render == 2 ? 10.0 : 1.0);  // length to width
-    o.fix(w.light);
-    o.fix(w.lifetime);
-    o.fix(w.blast_radius);
-    o.u16(pic);
-    o.u16(pic_hi);
-    if (o.size() - at != 125) die("weapon record size");
+    if (Weapons[i].id != static_cast<int>(i)) die("weapon table out of order");
+    weapon_record(o, Weapons[i]);
   }
 
   // 9. Powerups.
@@ -262,18 +280,10 @@ bool write_game_data(const std::string& dir) {
 
   // 10. Polygon models, their byte code, dying and dead models. Model
   // textures go to the object bitmap tables (12).
-  std::vector<std::string> object_bitmaps;
-  std::vector<int> object_ptrs;
-  std::vector<int> first_texture;
-  for (const BuiltModel& m : mods) {
-    first_texture.push_back(static_cast<int>(object_ptrs.size()));
-    for (const std::string& t : m.textures) {
-      size_t k = 0;
-      while (k < object_bitmaps.size() && object_bitmaps[k] != t) k++;
-      if (k == object_bitmaps.size()) object_bitmaps.push_back(t);
-      object_ptrs.push_back(static_cast<int>(k));
-    }
-  }
+  const ObjectBitmapTables tables = object_bitmap_tables();
+  const std::vector<std::string>& object_bitmaps = tables.bitmaps;
+  const std::vector<int>& object_ptrs = tables.ptrs;
+  const std::vector<int>& first_texture = tables.first_texture;
   o.i32(static_cast<int32_t>(mods.size()));
   for (size_t i = 0; i < mods.size(); i++) {
     Bytes h = mods[i].header;

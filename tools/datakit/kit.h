@@ -121,6 +121,11 @@ bool write_sound_files(const std::string& dir);
 // The mission "k2.mn2" and its level files (three levels and a secret
 // level), queued for the main hog.
 bool write_mission(const std::string& dir);
+// The second missions "missions/kvxannex.mn2" and "missions/kvxspur.mn2",
+// each with its hog (levels, extra tables; the annex's first level's
+// replacement file and custom textures) in "missions/". After
+// write_bitmap_archive and write_game_data.
+bool write_annex_missions(const std::string& dir);
 // "demos/karvane.dem": a short demo flown in level 1's start room (the
 // main menu's demo and the autodemo play it).
 bool write_demo(const std::string& dir);

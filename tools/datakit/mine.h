@@ -199,6 +199,8 @@ std::vector<uint8_t> level_bytes(const Level& level);
 // The kit mission's levels as write_mission builds them: 0..2 the normal
 // levels, 3 the secret level.
 Level mission_level(int index);
+// The annex mission's levels: 0 its first, 1 its second.
+Level annex_level(int index);
 
 // Geometry helpers shared by the builder and its checks.
 V3 side_center(const Level& l, int seg, int side);

@@ -518,9 +518,22 @@ Shape exit_tunnel_destroyed() {
   return s;
 }
 
+// The drone as a mission's replacement file has it: the same body under a
+// crest, its eye plate green.
+Shape crested_drone() {
+  Shape s = robot("drone", "robskin1", 2.5, 0, rgb15(4, 31, 8));
+  Sub& body = s.subs[0];
+  add_diamond(body, {0, 2.0 + 1.5, 0}, 1.2, 1.0, 0, 0);
+  body.split = true;
+  body.split_normal = {0, 1, 0};
+  body.split_point = {0, 2.0, 0};  // the top of the body parts it from the crest
+  return s;
+}
+
 std::vector<BuiltModel> All;
 std::map<std::string, int> Numbers;
 std::vector<BuiltModel> File_models;
+std::vector<BuiltModel> Mission_models;
 
 void build() {
   std::vector<Shape> shapes;
@@ -563,6 +576,16 @@ const std::vector<BuiltModel>& file_models() {
     File_models.push_back(compile(ruin));
   }
   return File_models;
+}
+
+const std::vector<BuiltModel>& mission_models() {
+  if (Mission_models.empty()) {
+    Shape warden = robot("warden", "reactsk", 3.6, 2, rgb15(0, 31, 24), true);
+    Shape drone = crested_drone();
+    Mission_models.push_back(compile(warden));
+    Mission_models.push_back(compile(drone));
+  }
+  return Mission_models;
 }
 
 int model_number(const std::string& name) {

@@ -42,5 +42,9 @@ int model_number(const std::string& name);
 // The models the game loads from model files (the exit tunnel and its
 // destroyed form), with their file names as names.
 const std::vector<BuiltModel>& file_models();
+// The models of the kit's second missions: the warden (a robot type of the
+// extra tables) and the crested drone (the drone's model in a replacement
+// file), in that order.
+const std::vector<BuiltModel>& mission_models();
 
 }  // namespace kit

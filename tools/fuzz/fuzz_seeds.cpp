@@ -5,7 +5,9 @@
 // levels, missions and song lists of the kit's hogs, OUTDIR/fuzz_hog small
 // hogs of the kit's smaller entries, OUTDIR/fuzz_rle every run-length
 // bitmap of the kit's bitmap archive (in the target's input form) and
-// OUTDIR/fuzz_args option files with command lines.
+// OUTDIR/fuzz_args option files with command lines; OUTDIR/fuzz_extratables,
+// OUTDIR/fuzz_hxm and OUTDIR/fuzz_pog the extra tables, replacement files
+// and custom textures of the missions' hogs in KITDIR/missions.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -104,6 +106,18 @@ void hog_seeds(const std::string& kit) {
     write_seed("fuzz_hog", "seed" + std::to_string(i / 3) + ".hog", make_hog(some));
   }
   write_seed("fuzz_hog", "empty.hog", make_hog({}));
+  // The second missions' hogs: their levels, extra tables, replacement files
+  // and custom textures.
+  std::error_code ec;
+  for (const auto& f : std::filesystem::directory_iterator(kit + "/missions", ec)) {
+    if (!has_extension(f.path().filename().string(), ".hog")) continue;
+    for (const entry& e : hog_entries(read_file(f.path().string()))) {
+      if (has_extension(e.name, ".rl2")) write_seed("fuzz_level", e.name, e.data);
+      if (has_extension(e.name, ".ham")) write_seed("fuzz_extratables", e.name, e.data);
+      if (has_extension(e.name, ".hxm")) write_seed("fuzz_hxm", e.name, e.data);
+      if (has_extension(e.name, ".pog")) write_seed("fuzz_pog", e.name, e.data);
+    }
+  }
 }
 
 void rle_seeds(const std::string& kit) {
