@@ -77,6 +77,12 @@ int fault_for(const char* name) {
   return Fault.kind;
 }
 
+// The fault that strikes the named file opened for writing or for reading.
+int fault_for_mode(const char* name, bool writing) {
+  const int fault = fault_for(name);
+  return (fault == CFILE_FAULT_READ) == writing ? CFILE_FAULT_NONE : fault;
+}
+
 bool read_only(const char* name) {
   if (fault_for(name) != CFILE_FAULT_READ_ONLY) return false;
   Fault.count++;
@@ -88,7 +94,8 @@ bool writing_mode(const char* mode) { return std::strpbrk(mode, "wa+") != nullpt
 // The bytes of a write of n that reach the file under its fault; *written
 // counts what the writer believes it wrote.
 size_t fault_allowed(int fault, int64_t* written, size_t n) {
-  if (fault != CFILE_FAULT_FULL && fault != CFILE_FAULT_CLOSE) return n;
+  if (fault != CFILE_FAULT_FULL && fault != CFILE_FAULT_CLOSE && fault != CFILE_FAULT_READ)
+    return n;
   int64_t room = Fault.bytes - *written;
   size_t allowed = room <= 0 ? 0 : static_cast<size_t>(room) < n ? static_cast<size_t>(room) : n;
   if (allowed < n) Fault.count++;
@@ -274,7 +281,7 @@ cfile* cfile_open_disk(const char* name, const char* mode) {
   if (!f) return nullptr;
   int size = stream_length(f);
   cfile* fp = cfile_new(f, size < 0 ? 0 : size, 0);
-  if (fp && writing_mode(mode)) fp->fault = fault_for(name);
+  if (fp) fp->fault = fault_for_mode(name, writing_mode(mode));
   return fp;
 }
 
@@ -361,7 +368,8 @@ int cfile_read(void* buf, int elsize, int nelem, cfile* fp) {
   int64_t left = static_cast<int64_t>(fp->size) - fp->raw_position;
   if (left <= 0) return 0;
   size_t n = static_cast<size_t>(wanted < left ? wanted : left);
-  size_t got = std::fread(buf, 1, n, fp->file);
+  if (fp->fault == CFILE_FAULT_READ) n = fault_allowed(fp->fault, &fp->fault_written, n);
+  size_t got = n ? std::fread(buf, 1, n, fp->file) : 0;
   fp->raw_position += static_cast<int32_t>(got);
   return static_cast<int>(got / static_cast<size_t>(elsize));
 }
@@ -459,7 +467,7 @@ int cfile_write_staged(const char* name, const void* data, size_t size) {
   const std::string tmp = std::string(name) + ".tmp";
   FILE* f = cfile_open_plain(tmp.c_str(), "wb");
   if (!f) return 1;
-  const int fault = fault_for(tmp.c_str());
+  const int fault = fault_for_mode(tmp.c_str(), true);
   int64_t written = 0;
   bool ok = size == 0 || faulty_write(f, data, size, fault, &written) == size;
   ok = std::fflush(f) == 0 && ok;

@@ -35,11 +35,11 @@ struct hog_directory {
 
 struct cfile {
   FILE* file;
-  int32_t size;          // of the plain file or of the hog entry
-  int32_t lib_offset;    // of the entry's data in its hog (0 for a plain file)
-  int32_t raw_position;  // relative to lib_offset
-  int fault = 0;         // the write fault this file was opened under (cfile_fault_kind)
-  int64_t fault_written = 0;
+  int32_t size;               // of the plain file or of the hog entry
+  int32_t lib_offset;         // of the entry's data in its hog (0 for a plain file)
+  int32_t raw_position;       // relative to lib_offset
+  int fault = 0;              // the fault this file was opened under (cfile_fault_kind)
+  int64_t fault_written = 0;  // bytes written or read under it
 };
 
 // The data directory put in front of every plain-file and hog name.
@@ -153,11 +153,13 @@ void cfile_discard_staged(const char* name);
 // Write faults, for tests of what a full disk or a read-only folder does to
 // a writer. A fault set here strikes the plain files whose name (as given to
 // the calls above, relative to the data directory) contains `match`, every
-// plain file when `match` is empty; files opened for writing take the fault
-// set at their opening. It reaches cfile_open / cfile_open_disk for writing,
-// cfile_write and the other writers, cfile_close, cfile_write_replace,
-// cfile_delete, cfile_rename and cfile_mkdir. Nothing is struck while the
-// kind is CFILE_FAULT_NONE (the default).
+// plain file when `match` is empty; files opened take the fault set at
+// their opening. The write faults reach cfile_open / cfile_open_disk for
+// writing, cfile_write and the other writers, cfile_close, the staged and
+// replacing writes, cfile_delete, cfile_rename and cfile_mkdir; the read
+// fault cfile_read (and so the whole-file reads) of plain files opened for
+// reading. Nothing is struck while the kind is CFILE_FAULT_NONE (the
+// default).
 enum cfile_fault_kind {
   CFILE_FAULT_NONE,
   // Opening for writing, deleting, renaming (either name) and making a
@@ -170,6 +172,10 @@ enum cfile_fault_kind {
   // report success, only the first `bytes` bytes reach the file, and the
   // close reports a failure (the cut file stays).
   CFILE_FAULT_CLOSE,
+  // A file that cannot be read to its end: a file opened for reading gives
+  // its first `bytes` bytes, a longer read reads those and reports the short
+  // count.
+  CFILE_FAULT_READ,
 };
 void cfile_set_write_fault(cfile_fault_kind kind, int bytes = 0, const char* match = "");
 // The times the fault set last struck (an open, write, close, delete,

@@ -289,19 +289,19 @@ int savegame_save(int between_levels, int secret_kind, const char* filename) {
   if (secret_kind == SECRET_KIND_NONE && filename && str_icmp(filename, autosave) == 0)
     copy_slot = SAVEGAME_AUTOSAVE_SLOT;
   const bool copies = single_player() && copy_slot >= 0;
+  std::vector<uint8_t> secret;
+  const int has_secret = copies ? read_disk_file(SECRET_LEVEL_FILE, &secret) : 0;
+  if (has_secret < 0) {
+    copy_error(READ_ERROR, SECRET_LEVEL_FILE);
+    game_time_resume();
+    return 0;
+  }
   if (slot && cfile_exist(name) && !keep_autosave_backup(name, slot - 1, copies)) {
     game_time_resume();
     return 0;
   }
   if (!copies) return savegame_write_file(name, desc, between_levels);
 
-  std::vector<uint8_t> secret;
-  const int has_secret = read_disk_file(SECRET_LEVEL_FILE, &secret);
-  if (has_secret < 0) {
-    copy_error(READ_ERROR, SECRET_LEVEL_FILE);
-    game_time_resume();
-    return 0;
-  }
   char copy[NAME_SIZE];
   savegame_secret_copy_name(copy, sizeof copy, copy_slot);
   savegame_log("Copying secret.sgc to %s.\n", copy);

@@ -499,7 +499,7 @@ TEST_F(CfileTest, StagedFilesAreCommittedOrDiscarded) {
   EXPECT_FALSE(std::filesystem::exists(dir.path / "a.bin.old"));
 }
 
-TEST_F(CfileTest, ReadOnlyFaultRefusesFileSystemCallsAndSingleBytes) {
+TEST_F(CfileTest, ReadOnlyAndReadFaultsAndSingleBytes) {
   write_file(dir.file("a.txt"), "a");
   cfile* f = cfile_open("b.txt", "wb");
   ASSERT_NE(f, nullptr);
@@ -521,6 +521,21 @@ TEST_F(CfileTest, ReadOnlyFaultRefusesFileSystemCallsAndSingleBytes) {
   EXPECT_EQ(cfile_write_int(7, f), 0);
   cfile_close(f);
   EXPECT_EQ(read_all("b.txt"), "12");
+  cfile_set_write_fault(CFILE_FAULT_READ, 0, "a.txt");
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(cfile_read_all("b.txt", &bytes), 1);
+  EXPECT_EQ(cfile_read_all("a.txt", &bytes), 0);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(cfile_write_replace("a.txt", "xy", 2), 0);  // writing goes on
+  EXPECT_EQ(cfile_write_fault_count(), 1);
+  cfile_set_write_fault(CFILE_FAULT_READ, 1, "a.txt");
+  f = cfile_open("a.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  char two[2];
+  EXPECT_EQ(cfile_read(two, 1, 2, f), 1);
+  EXPECT_EQ(two[0], 'x');
+  cfile_close(f);
+  EXPECT_EQ(cfile_write_fault_count(), 1);
   cfile_set_write_fault(CFILE_FAULT_NONE);
   EXPECT_EQ(cfile_delete("a.txt"), 0);
   EXPECT_EQ(cfile_write_fault_count(), 0);

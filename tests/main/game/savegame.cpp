@@ -915,9 +915,10 @@ TEST_F(SaveGame, EachPilotHasItsOwnSecretCopies) {
 }
 
 // A full disk (writes cut after 64 bytes), a disk that fails at close and a
-// read-only folder, at each file a slot save writes: the save is refused
-// with the game's message, the slot's game and copy stay whole, and play
-// goes on.
+// read-only folder at each file a slot save writes, and a secret state that
+// cannot be read to its end: the save is refused with the game's message,
+// the slot's game and copy stay whole, and play goes on. The secret level's
+// own files keep their earlier state the same way.
 TEST_F(SaveGame, AFailedSaveLeavesTheSlotAndItsCopyWhole) {
   const std::string old_state(200, 'o'), new_state(200, 'n');
   kvx_test::write_file(path("secret.sgc"), old_state);
@@ -927,43 +928,74 @@ TEST_F(SaveGame, AFailedSaveLeavesTheSlotAndItsCopyWhole) {
   const std::string old_game = kvx_test::read_file(path("ace.sg1"));
   kvx_test::write_file(path("secret.sgc"), new_state);
   Player_records[0].score = 777;
-  const struct {
+  struct fault {
+    const char* file;
     cfile_fault_kind kind;
     int bytes;
-  } faults[] = {{CFILE_FAULT_FULL, 64}, {CFILE_FAULT_CLOSE, 1 << 30}, {CFILE_FAULT_READ_ONLY, 0}};
+  };
+  std::vector<fault> faults;
   for (const char* file : {"ace.sg1", "ace.sc1", "ace.sg9", "ace.sc9"})
-    for (const auto& f : faults) {
-      SCOPED_TRACE(std::string(file) + " fault " + std::to_string(f.kind));
-      std::filesystem::remove(path("ace.sg9"));
-      std::filesystem::remove(path("ace.sc9"));
-      cfile_set_write_fault(f.kind, f.bytes, file);
-      key_script_set("<ENTER>new<ENTER><ENTER>");  // the slot, its name, the message
-      EXPECT_EQ(savegame_save(0, 0, nullptr), 0);
-      EXPECT_GT(cfile_write_fault_count(), 0);
-      cfile_set_write_fault(CFILE_FAULT_NONE);
-      EXPECT_EQ(key_script_pending(), 0) << "the message was not shown";
-      EXPECT_TRUE(kvx_test::read_file(path("ace.sg1")) == old_game);
-      EXPECT_TRUE(kvx_test::read_file(path("ace.sc1")) == old_state);
-      EXPECT_TRUE(kvx_test::read_file(path("secret.sgc")) == new_state);
-      EXPECT_EQ(Player_records[0].score, 777);
-      EXPECT_EQ(Main_loop_mode, MAIN_MODE_GAME);
-    }
+    for (const fault& f :
+         {fault{file, CFILE_FAULT_FULL, 64}, fault{file, CFILE_FAULT_CLOSE, 1 << 30},
+          fault{file, CFILE_FAULT_READ_ONLY, 0}})
+      faults.push_back(f);
+  faults.push_back({"secret.sgc", CFILE_FAULT_READ, 100});
+  faults.push_back({"ace.sc1", CFILE_FAULT_READ, 100});
+  for (const fault& f : faults) {
+    SCOPED_TRACE(std::string(f.file) + " fault " + std::to_string(f.kind));
+    std::filesystem::remove(path("ace.sg9"));
+    std::filesystem::remove(path("ace.sc9"));
+    cfile_set_write_fault(f.kind, f.bytes, f.file);
+    key_script_set("<ENTER>new<ENTER><ENTER>");  // the slot, its name, the message
+    EXPECT_EQ(savegame_save(0, 0, nullptr), 0);
+    EXPECT_GT(cfile_write_fault_count(), 0);
+    cfile_set_write_fault(CFILE_FAULT_NONE);
+    EXPECT_EQ(key_script_pending(), 0) << "the message was not shown";
+    EXPECT_TRUE(kvx_test::read_file(path("ace.sg1")) == old_game);
+    EXPECT_TRUE(kvx_test::read_file(path("ace.sc1")) == old_state);
+    EXPECT_TRUE(kvx_test::read_file(path("secret.sgc")) == new_state);
+    EXPECT_EQ(Player_records[0].score, 777);
+    EXPECT_EQ(Main_loop_mode, MAIN_MODE_GAME);
+  }
   for (const char* name : {"ace.sg1.tmp", "ace.sc1.tmp", "ace.sg9.tmp", "ace.sc9.tmp"})
     EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+
+  for (int kind : {SECRET_KIND_KEEP, SECRET_KIND_DIED}) {
+    const char* file = kind == SECRET_KIND_KEEP ? SECRET_BASE_FILE : SECRET_LEVEL_FILE;
+    for (cfile_fault_kind f : {CFILE_FAULT_FULL, CFILE_FAULT_CLOSE, CFILE_FAULT_READ_ONLY}) {
+      SCOPED_TRACE(std::string(file) + " fault " + std::to_string(f));
+      kvx_test::write_file(path(file), old_state);
+      cfile_set_write_fault(f, 64, file);
+      key_script_set("<ENTER>");
+      EXPECT_EQ(savegame_save(0, kind, kind == SECRET_KIND_DIED ? file : nullptr), 0);
+      EXPECT_GT(cfile_write_fault_count(), 0);
+      cfile_set_write_fault(CFILE_FAULT_NONE);
+      EXPECT_EQ(key_script_pending(), 0);
+      EXPECT_TRUE(kvx_test::read_file(path(file)) == old_state);
+    }
+  }
 }
 
-// A restore that cannot put the slot's copy in place of "secret.sgc" is
-// refused with the message: the running game and its state stay.
-TEST_F(SaveGame, ARestoreThatCannotWriteTheSecretStateIsRefused) {
-  kvx_test::write_file(path("secret.sgc"), "slot 0's");
+// A restore whose slot copy cannot be read, or cannot be put in place of
+// "secret.sgc", is refused with the message: the running game and its state
+// stay.
+TEST_F(SaveGame, ARestoreThatCannotReadOrWriteTheSecretStateIsRefused) {
+  kvx_test::write_file(path("secret.sgc"), std::string(200, 's'));
   Savegame_last_slot = 0;
   key_script_set("<ENTER>x<ENTER>");
   ASSERT_EQ(savegame_save(0, 0, nullptr), 1);
   kvx_test::write_file(path("secret.sgc"), "the running game's");
   Player_records[0].score = 555;
-  for (cfile_fault_kind kind : {CFILE_FAULT_FULL, CFILE_FAULT_CLOSE, CFILE_FAULT_READ_ONLY}) {
-    SCOPED_TRACE(kind);
-    cfile_set_write_fault(kind, 4, "secret.sgc");
+  const struct {
+    cfile_fault_kind kind;
+    const char* file;
+  } faults[] = {{CFILE_FAULT_FULL, "secret.sgc"},
+                {CFILE_FAULT_CLOSE, "secret.sgc"},
+                {CFILE_FAULT_READ_ONLY, "secret.sgc"},
+                {CFILE_FAULT_READ, "ace.sc0"}};
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.kind);
+    cfile_set_write_fault(f.kind, 4, f.file);
     key_script_set("<ENTER><ENTER>");  // slot 0, the message
     EXPECT_EQ(savegame_restore(0, 0, nullptr), 0);
     EXPECT_GT(cfile_write_fault_count(), 0);
