@@ -216,6 +216,7 @@ TEST_P(LevelVersions, ReadWithTheirDefaults) {
                                              : "test.rl2";
   int result = load(levelbuild::level_bytes(m, lv), name);
   ASSERT_EQ(result, LEVEL_READ_OK) << warnings();
+  EXPECT_EQ(level_file_segment_count(name.c_str()), Num_segments);
   EXPECT_EQ(warnings(), "");
   EXPECT_EQ(Gamesave_current_version, vc.version);
   EXPECT_STREQ(Current_level_palette, vc.version >= 2 ? "groupa.256" : "durozi.256");
@@ -275,6 +276,32 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelVersions,
                                   std::to_string(info.param.game_version) +
                                   (info.param.shareware ? "Shareware" : "");
                          });
+
+// The segment count that a saved game is checked against, read from the
+// file without loading it; a cut file or a count past the table gives -1.
+TEST_F(LevelTest, TheSegmentCountIsReadWithoutLoading) {
+  minebuild::Mine m = levelfix::sample_mine();
+  const std::vector<uint8_t> good = levelbuild::level_bytes(m, levelfix::sample_level(m));
+  const size_t mine_at = good[8] | good[9] << 8 | good[10] << 16 | good[11] << 24;
+  auto count_of = [this](const std::vector<uint8_t>& b) {
+    kvx_test::write_file(dir_.file("count.rl2"), std::string(b.begin(), b.end()));
+    return level_file_segment_count("count.rl2");
+  };
+  Highest_segment_index = -1;
+  EXPECT_EQ(count_of(good), static_cast<int>(m.segs.size()));
+  EXPECT_EQ(Highest_segment_index, -1);
+  std::vector<uint8_t> b = good;
+  b.resize(mine_at + 4);
+  EXPECT_EQ(count_of(b), -1);
+  b = good;
+  b[mine_at + 3] = static_cast<uint8_t>((MAX_SEGMENTS + 1) & 0xff);
+  b[mine_at + 4] = static_cast<uint8_t>((MAX_SEGMENTS + 1) >> 8);
+  EXPECT_EQ(count_of(b), -1);
+  b = good;
+  b[8] = b[9] = b[10] = b[11] = 0xff;  // the mine past the file
+  EXPECT_EQ(count_of(b), -1);
+  EXPECT_EQ(level_file_segment_count("none.rl2"), -1);
+}
 
 TEST_F(LevelTest, GameDataResultByVersion) {
   minebuild::Mine m = levelfix::sample_mine();
