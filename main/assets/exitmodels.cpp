@@ -38,6 +38,8 @@ bool read_exit_ham(cfile* fp, int first_texture) {
   polymodel_read_header(&whole, fp);
   polymodel_read_header(&ruin, fp);
   if (whole.n_textures > EXIT_MODEL_TEXTURES || ruin.n_textures > EXIT_MODEL_TEXTURES) return false;
+  for (const polygon_model* pm : {&whole, &ruin})
+    if (pm->n_models < 1 || pm->n_models > MAX_SUBMODELS) return false;
   whole.first_texture = static_cast<uint16_t>(first_texture);
   ruin.first_texture = static_cast<uint16_t>(first_texture + EXIT_MODEL_TEXTURES);
   polymodel_read_data(&whole, fp);

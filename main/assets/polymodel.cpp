@@ -42,11 +42,13 @@ static void polymodel_check_code(const polygon_model* pm, int texture_count) {
 
 // The first submodel that does not hang from the root through its parents
 // (a parent outside the model, or a loop of parents); 0 when all do.
+// Only the submodels the table holds count, whatever the model's count says.
 static int polymodel_unrooted_submodel(const polygon_model* pm) {
-  for (int i = 1; i < pm->n_models && i < MAX_SUBMODELS; i++) {
+  const int n = std::clamp(pm->n_models, 0, MAX_SUBMODELS);
+  for (int i = 1; i < n; i++) {
     int m = i;
     for (int steps = 0; m != 0; steps++) {
-      if (steps >= pm->n_models || pm->submodel_parents[m] >= pm->n_models) return i;
+      if (steps >= n || pm->submodel_parents[m] >= n) return i;
       m = pm->submodel_parents[m];
     }
   }

@@ -158,4 +158,26 @@ TEST_F(ExitModels, ExitHamsByteCodeIsCheckedAsEveryModels) {
       testing::ExitedWithCode(1), "invalid polygon model");
 }
 
+// A submodel count outside 1..10 in either header refuses the file; the
+// parents of the submodels past the table are never followed.
+TEST_F(ExitModels, ExitHamsSubmodelCountIsHeldToTheTable) {
+  scratch(true);
+  const std::string kept = kvx_test::read_file((dir_.path / "exit.ham").string());
+  // The count leads each header; the ten parent bytes follow the pointers,
+  // offsets, normals, points and radii.
+  constexpr int PARENTS = 12 + 10 * 4 + 3 * 10 * 12 + 10 * 4;
+  for (int model : {0, 1})
+    for (uint8_t count : {0, 11, 12, 200}) {
+      SCOPED_TRACE(testing::Message() << "model " << model << ", count " << int(count));
+      std::string ham = kept;
+      const size_t at = static_cast<size_t>(model) * POLYGON_MODEL_RECORD_SIZE;
+      ham[at] = static_cast<char>(count);
+      for (int i = 1; i < 10; i++) ham[at + PARENTS + i] = static_cast<char>(count - 1);
+      kvx_test::write_file((dir_.path / "exit.ham").string(), ham);
+      EXPECT_EQ(gamedata_load_exit_tunnel_models(), 0);
+      EXPECT_EQ(Num_polygon_models, base_models_);
+      EXPECT_EQ(Num_object_bitmaps, base_bitmaps_);
+    }
+}
+
 }  // namespace
