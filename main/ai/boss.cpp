@@ -106,9 +106,9 @@ int boss_fits_in_segment(object* boss, int segnum) {
     vector spot = centre;
     if (i > 0) {
       const vector& corner = Mine_vertices[seg.verts[i - 1]];
-      spot.x = (centre.x + corner.x) / 2;
-      spot.y = (centre.y + corner.y) / 2;
-      spot.z = (centre.z + corner.z) / 2;
+      // Halfway in 64 bits: a far corner's sum leaves the 32-bit range.
+      auto half = [](fix a, fix b) { return static_cast<fix>((int64_t{a} + b) / 2); };
+      spot = {half(centre.x, corner.x), half(centre.y, corner.y), half(centre.z, corner.z)};
     }
     boss->pos = spot;
     object_relink(objnum, segnum);

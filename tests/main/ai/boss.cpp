@@ -132,6 +132,32 @@ TEST_F(Boss, FittingOnlyAtHomeTheListIsRebuiltThroughOneWall) {
   EXPECT_EQ(teleport_list(), std::vector<int>{0});
 }
 
+// The spots tried are halfway from the centre to each corner, also for a
+// corner so far out that the sum of the two leaves the 32-bit range.
+TEST_F(Boss, TheSpotsTriedAreHalfwayToAFarCorner) {
+  mine(minebuild::corridor(3), 2);
+  object* boss = robot(aifix::KIT_BOSS, 0, centre(0));
+  // Too large for the centre and every corner's spot in the spike the far
+  // corner makes: the last spot tried, the far corner's, is where the boss
+  // stands after.
+  boss->size = 100 * F1_0;
+  const int last = Segment_table[0].verts[MAX_VERTICES_PER_SEGMENT - 1];
+  const vector kept = Mine_vertices[last];
+  Mine_vertices[last] = {2000000000, -2000000000, 2000000000};
+  segments_validate_all();
+  vector mid;
+  segment_center_point(&mid, &Segment_table[0]);
+  boss_fits_in_segment(boss, 0);
+  const vector& far = Mine_vertices[last];
+  EXPECT_EQ(boss->pos.x, static_cast<fix>((int64_t{mid.x} + far.x) / 2));
+  EXPECT_EQ(boss->pos.y, static_cast<fix>((int64_t{mid.y} + far.y) / 2));
+  EXPECT_EQ(boss->pos.z, static_cast<fix>((int64_t{mid.z} + far.z) / 2));
+  Mine_vertices[last] = kept;
+  segments_validate_all();
+  boss->pos = centre(0);
+  object_relink(static_cast<int>(boss - Object_table), 0);
+}
+
 TEST_F(Boss, ABigMineCutsTheListAfterAHundredWithAWarning) {
   minebuild::Mine m;
   for (int i = 0; i < 9; i++)
