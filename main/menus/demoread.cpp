@@ -1,7 +1,9 @@
 #include "main/menus/demoread.h"
 
 #include <array>
+#include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -474,6 +476,13 @@ int read_event(int code) {
       Demo_frame_number = rd_s32();
       Demo_frame_time = rd_s32();
       if (!ok()) return 0;
+      // A frame's time is never negative, and the recorded time never passes
+      // the clock's range: a demo that says otherwise is not one.
+      if (Demo_frame_time < 0 ||
+          (Demo_vcr_state == DEMO_VCR_PLAY && Demo_recorded_time > INT32_MAX - Demo_frame_time)) {
+        corrupt();
+        return 0;
+      }
       if (Demo_vcr_state == DEMO_VCR_PLAY) Demo_recorded_time += Demo_frame_time;
       Demo_frame_number--;
       return 1;
@@ -619,7 +628,14 @@ int read_event(int code) {
     }
     case DEMO_EVENT_SCORE_ADD: {
       const int32_t points = rd_s32();
-      if (ok()) p.score += backward() ? -points : points;
+      if (!ok()) return 0;
+      // A score the player's record cannot hold makes the demo unreadable.
+      const int64_t score = int64_t{p.score} + (backward() ? -int64_t{points} : int64_t{points});
+      if (score < INT32_MIN || score > INT32_MAX) {
+        corrupt();
+        return 0;
+      }
+      p.score = static_cast<int32_t>(score);
       return 0;
     }
     case DEMO_EVENT_PRIMARY_AMMO:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -265,6 +266,14 @@ TEST_F(Demo, SpoiltDemosAreRefusedOrEndPlayback) {
   // Where the header's parts lie: the mission text follows 3 + 12 + 40 + 1
   // bytes; the wall count follows the header and the new level's two bytes.
   constexpr size_t MISSION = 56, WALLS = MISSION + 4 + 8 + 2 + 1;
+  // The first frame's start: its code, no frame before it, frame number 0;
+  // its frame time follows.
+  const uint8_t first_frame[] = {DEMO_EVENT_START_FRAME, 0xff, 0xff, 0, 0, 0, 0};
+  const size_t frame = static_cast<size_t>(
+      std::search(good.begin(), good.end(), std::begin(first_frame), std::end(first_frame)) -
+      good.begin());
+  ASSERT_LT(frame, good.size()) << "the kit's demo has a first frame";
+  const size_t frame_time = frame + 7, after_frame_start = frame + 11;
   struct spoil {
     const char* what;
     size_t at;
@@ -279,6 +288,9 @@ TEST_F(Demo, SpoiltDemosAreRefusedOrEndPlayback) {
       {"a level outside the mission", WALLS - 2, {9}},
       {"a powerup type past the table", 0, {}},
       {"cut in its first frames", 0, {}},
+      {"a negative frame time", frame_time, {0xff, 0xff, 0xff, 0xff}},
+      {"frame times past the clock's range", frame_time, {0xff, 0xff, 0xff, 0x7f}},
+      {"a score past the record's range", 0, {}},
   };
   for (const spoil& c : cases) {
     std::vector<uint8_t> bytes = good;
@@ -294,6 +306,13 @@ TEST_F(Demo, SpoiltDemosAreRefusedOrEndPlayback) {
         }
       ASSERT_NE(first, 0u) << "the kit's demo draws powerups";
       bytes[first + 3] = 200;
+    }
+    if (std::string(c.what) == "a score past the record's range") {
+      // Twice the largest score change, in the first frame.
+      const uint8_t add[] = {DEMO_EVENT_SCORE_ADD, 0xff, 0xff, 0xff, 0x7f};
+      for (int i = 0; i < 2; i++)
+        bytes.insert(bytes.begin() + static_cast<long>(after_frame_start), std::begin(add),
+                     std::end(add));
     }
     put("spoilt.dem", bytes);
     key_script_set("<ENTER>");
