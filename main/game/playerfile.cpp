@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "main/assets/text.h"
+#include "main/assets/weaponinfo.h"
 #include "main/game/config.h"
 #include "main/game/controls.h"
 #include "main/game/gamekeys.h"
@@ -152,7 +153,10 @@ int parse(const std::vector<uint8_t>& bytes, pilot_record* p) {
 void apply(const pilot_record& p) {
   Game_window_width = p.window_w;
   Game_window_height = p.window_h;
-  Default_difficulty = p.difficulty;
+  // A skill outside the five levels becomes the new pilot's, as a control
+  // type no menu knows becomes the keyboard.
+  Default_difficulty =
+      p.difficulty >= 0 && p.difficulty < NUM_SKILL_LEVELS ? p.difficulty : NEW_PILOT_DIFFICULTY;
   Auto_leveling = p.auto_leveling;
   Show_reticle = p.show_reticle;
   Cockpit_mode = p.cockpit_mode;
@@ -263,7 +267,7 @@ int pilot_new_settings() {
     if (choice >= 1 && choice <= 4) joystick_calibrate_prompt();
     break;
   }
-  Default_difficulty = 1;
+  Default_difficulty = NEW_PILOT_DIFFICULTY;
   Auto_leveling = 1;
   Highest_level_count = 1;
   Highest_levels[0] = {};

@@ -27,6 +27,9 @@ extern int Highest_level_count;
 
 // The skill level the menus offer first, 0..4.
 extern int Default_difficulty;
+// The skill a new pilot starts with (and one whose file holds none of the
+// five takes).
+inline constexpr int NEW_PILOT_DIFFICULTY = 1;
 // The guide-bot's name in use, and the pilot's own (which is what is
 // written, whatever a cheat did to the name in use).
 extern char Guidebot_name[GUIDEBOT_NAME_SIZE];

@@ -207,6 +207,21 @@ TEST_F(PilotFile, AControlTypeNoMenuKnowsBecomesTheKeyboard) {
   EXPECT_EQ(Config_control_type, 0);
 }
 
+TEST_F(PilotFile, ASkillOutsideTheFiveLevelsBecomesTheNewPilots) {
+  // The skill byte follows the signature, the version and the window size.
+  constexpr size_t SKILL = 4 + 2 + 4;
+  for (int skill : {0, 4, 5, 127, -1}) {
+    SCOPED_TRACE(skill);
+    std::vector<uint8_t> f = kit_fixture("v25.plr");
+    f[SKILL] = static_cast<uint8_t>(skill);
+    dir.write("odd.plr", f);
+    set_callsign("odd");
+    Default_difficulty = 3;
+    ASSERT_EQ(player_file_read(), 0);
+    EXPECT_EQ(Default_difficulty, skill >= 0 && skill <= 4 ? skill : NEW_PILOT_DIFFICULTY);
+  }
+}
+
 TEST_F(PilotFile, AnOrderThatIsNoPermutationBecomesTheDefault) {
   std::vector<uint8_t> f = kit_fixture("v25.plr");
   // The orders follow the control type, the kept byte and the sensitivity,
