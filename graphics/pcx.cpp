@@ -207,11 +207,12 @@ int pcx_pack_run(int byte, int count, cfile* f) {
   return cfile_write(out, 1, n, f) == n ? n : 0;
 }
 
-int pcx_pack_line(const uint8_t* row, int width, cfile* f) {
-  std::vector<uint8_t> out(static_cast<std::size_t>(pcx_encoded_line_max(width)) + 2);
-  int n = pcx_encode_line(row, width, out.data());
-  if (n == 0) return 0;
-  return cfile_write(out.data(), 1, n, f) == n ? n : 0;
+int pcx_pack_line(const uint8_t* row, int width, std::vector<uint8_t>* out) {
+  const size_t at = out->size();
+  out->resize(at + static_cast<std::size_t>(pcx_encoded_line_max(width)) + 2);
+  const int n = pcx_encode_line(row, width, out->data() + at);
+  out->resize(at + static_cast<size_t>(n));
+  return n;
 }
 
 int pcx_save(const char* filename, const bitmap* bm, const uint8_t* palette) {
@@ -228,22 +229,17 @@ int pcx_save(const char* filename, const bitmap* bm, const uint8_t* palette) {
   byte_write_u8(&h, 1);  // planes
   byte_write_u16(&h, static_cast<uint16_t>(bm->w));
   h.bytes.resize(PCX_HEADER_SIZE);
-  cfile* f = cfile_open(filename, "wb");
-  if (!f) return PCX_ERROR_OPENING;
-  int rc = PCX_ERROR_NONE;
-  if (cfile_write(h.bytes.data(), PCX_HEADER_SIZE, 1, f) != 1) rc = PCX_ERROR_WRITING;
-  for (int y = 0; rc == PCX_ERROR_NONE && y < bm->h; y++)
-    if (!pcx_pack_line(bm->data + static_cast<std::ptrdiff_t>(y) * bm->row_size, bm->w, f))
-      rc = PCX_ERROR_WRITING;
-  if (rc == PCX_ERROR_NONE) {
-    // The caller's 6-bit palette is scaled in a copy of its own.
-    uint8_t tail[1 + 768];
-    tail[0] = PCX_PALETTE_TAG;
-    for (int i = 0; i < 768; i++) tail[1 + i] = static_cast<uint8_t>(palette[i] << 2);
-    if (cfile_write(tail, sizeof tail, 1, f) != 1) rc = PCX_ERROR_WRITING;
-  }
-  cfile_close(f);
-  return rc;
+  std::vector<uint8_t>& out = h.bytes;
+  for (int y = 0; y < bm->h; y++)
+    if (!pcx_pack_line(bm->data + static_cast<std::ptrdiff_t>(y) * bm->row_size, bm->w, &out))
+      return PCX_ERROR_WRITING;
+  // The caller's 6-bit palette is scaled in a copy of its own.
+  out.push_back(PCX_PALETTE_TAG);
+  for (int i = 0; i < 768; i++) out.push_back(static_cast<uint8_t>(palette[i] << 2));
+  // Written whole: a failed write leaves no cut picture and keeps an earlier
+  // file of the name.
+  return cfile_write_replace(filename, out.data(), out.size()) == 0 ? PCX_ERROR_NONE
+                                                                    : PCX_ERROR_WRITING;
 }
 
 int pcx_show_fullscreen(const char* filename, uint8_t* palette) {

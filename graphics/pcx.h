@@ -4,6 +4,7 @@
 // codes below; pcx_error_text gives their texts.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/gr.h"
 
@@ -34,11 +35,13 @@ int pcx_load(const char* filename, bitmap* bm, int type, uint8_t* palette);
 int pcx_decode(const uint8_t* file, std::size_t size, bitmap* bm, int type, uint8_t* palette);
 
 // Writes bm's w x h pixels and a 6-bit palette; the palette is not changed.
+// The file is written whole through cfile_write_replace: PCX_ERROR_WRITING
+// leaves no part of a picture, and an earlier file of the name as it was.
 int pcx_save(const char* filename, const bitmap* bm, const uint8_t* palette);
 
-// Encodes one row (result: bytes written, 0 when a write failed) and one run
+// Encodes one row onto the end of out (result: bytes added) and one run
 // (1 or 2 bytes written; 0 for a count of 0 or a failed write).
-int pcx_pack_line(const uint8_t* row, int width, cfile* f);
+int pcx_pack_line(const uint8_t* row, int width, std::vector<uint8_t>* out);
 int pcx_pack_run(int byte, int count, cfile* f);
 
 // The encoding of one row, appended to out (count of bytes appended).

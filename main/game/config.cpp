@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "graphics/palette.h"
+#include "main/assets/text.h"
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/detail.h"
+#include "main/menus/dialog.h"
 #include "main/menus/songs.h"
 #include "platform/digi.h"
 #include "platform/joy.h"
@@ -184,6 +186,8 @@ int config_write() {
   put("%s=%d\n", "MovieHires", movie_hires);
   if (cfile_write_replace(Config_file, out.data(), out.size()) != 0) {
     console_print(LOG_WARNING, "Warning: Cannot write the configuration file %s\n", Config_file);
+    message_box(Game_text[TXT_WARNING], 1, Game_text[TXT_OK], "%s\n'%s'",
+                Game_text[TXT_CONFIG_NOT_SAVED], Config_file);
     return 1;
   }
   return 0;

@@ -15,6 +15,7 @@
 #include "main/ai/aipath.h"
 #include "main/ai/awareness.h"
 #include "main/assets/gamedata.h"
+#include "main/assets/text.h"
 #include "main/game/cheats.h"
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
@@ -26,6 +27,7 @@
 #include "main/menus/briefing.h"
 #include "main/menus/demo.h"
 #include "main/menus/demoplay.h"
+#include "main/menus/dialog.h"
 #include "main/menus/menu.h"
 #include "main/mine/flight.h"
 #include "main/mine/object.h"
@@ -306,10 +308,19 @@ void movie_frame_flush() {
   console_print(LOG_DEBUG, "Flushing movie buffer...");
   for (int i = 0; i < Movie_capture_count; i++) {
     char name[MOVIE_CAPTURE_DIR_SIZE + 16];
-    std::snprintf(name, sizeof name, "%sfrm%04d.pcx", Movie_capture_dir,
-                  Movie_capture_file_number++);
+    std::snprintf(name, sizeof name, "%sfrm%04d.pcx", Movie_capture_dir, Movie_capture_file_number);
     Capture_frame.data = Capture_buffer.get() + static_cast<size_t>(i) * FRAME_BYTES;
-    pcx_save(name, &Capture_frame, Capture_palette);
+    if (const int rc = pcx_save(name, &Capture_frame, Capture_palette); rc != PCX_ERROR_NONE) {
+      // The frames not written are dropped and capture stops; the next
+      // capture begins at the frame that failed.
+      Movie_capture_count = 0;
+      Movie_capture_on = 0;
+      console_print(LOG_DEBUG, "failed\n");
+      message_box(nullptr, 1, Game_text[TXT_OK], "'%s': %s", name, pcx_error_text(rc));
+      game_time_resume();
+      return;
+    }
+    Movie_capture_file_number++;
     if (i % 5 == 0) console_print(LOG_DEBUG, "%3d/%3d\b\b\b\b\b\b\b", i, Movie_capture_count);
   }
   Movie_capture_count = 0;

@@ -153,6 +153,21 @@ void propose_next_name() {
   Demo_last_name[len] = 0;
 }
 
+// Gives the recording the name: an old demo of the name steps aside first
+// and comes back when the recording cannot take its place. 0 on success.
+int take_name(const char* target) {
+  char aside[40];
+  std::snprintf(aside, sizeof aside, "%s.old", target);
+  cfile_delete(aside);
+  const bool had_old = cfile_rename(target, aside) == 0;
+  if (cfile_rename(TEMP_NAME, target) != 0) {
+    if (had_old) cfile_rename(aside, target);
+    return 1;
+  }
+  if (had_old) cfile_delete(aside);
+  return 0;
+}
+
 }  // namespace
 
 int demo_write(const void* buffer, int size, int count) {
@@ -570,11 +585,15 @@ void demo_stop_recording() {
   byte_write_u8(&w, static_cast<uint8_t>(Current_level));
   byte_write_u8(&w, 0);
   // The ending's own writes are not tested again.
-  const int state = Demo_write_state;
+  int state = Demo_write_state;
   Demo_write_state = 2;
-  write_record(w);
+  // A trailer not written whole, or a file that does not close, is a
+  // recording written only in part.
+  if (demo_write(w.bytes.data(), 1, static_cast<int>(w.bytes.size())) !=
+      static_cast<int>(w.bytes.size()))
+    state = 2;
   Demo_write_state = state;
-  if (Demo_out_file) cfile_close(Demo_out_file);
+  if (Demo_out_file && cfile_close(Demo_out_file) != 0) state = Demo_write_state = 2;
   Demo_out_file = nullptr;
   Demo_state = DEMO_STATE_NONE;
   screen_palette_set(Game_palette);
@@ -609,8 +628,17 @@ void demo_name_recording(int failed) {
     }
     char target[32];
     std::snprintf(target, sizeof target, "demos/%s.dem", Demo_last_name);
-    cfile_delete(target);
-    cfile_rename(TEMP_NAME, target);
+    // A recording written only in part never takes the place of a demo.
+    if (failed && cfile_exist(target) == 1) {
+      message_box(nullptr, 1, Game_text[TXT_OK], "%s\n%s", Game_text[TXT_DEMO_NOT_WRITTEN_IN_FULL],
+                  Game_text[TXT_DEMO_NAME_TAKEN]);
+      continue;
+    }
+    if (take_name(target) != 0) {
+      message_box(nullptr, 1, Game_text[TXT_OK], "%s\n'%s'", Game_text[TXT_DEMO_NOT_WRITTEN],
+                  target);
+      cfile_delete(TEMP_NAME);
+    }
     return;
   }
 }

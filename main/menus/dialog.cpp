@@ -32,6 +32,8 @@
 #include "support/console.h"
 #include "support/strutil.h"
 
+char Message_box_text[MESSAGE_BOX_TEXT_SIZE];
+
 namespace {
 
 int run_message_box(const char* title, menu_callback callback, int nchoices, va_list ap) {
@@ -48,6 +50,7 @@ int run_message_box(const char* title, menu_callback callback, int nchoices, va_
   const char* format = va_arg(ap, const char*);
   char text[MESSAGE_BOX_TEXT_SIZE];
   std::vsnprintf(text, sizeof text, format ? format : "", ap);
+  std::memcpy(Message_box_text, text, sizeof text);
   // Before the display is up the message can only be logged.
   if (!menu_can_show()) {
     console_print(LOG_INFO, "%s\n", text);

@@ -19,6 +19,9 @@ inline constexpr int LIST_ROWS = 8;
 int message_box(const char* title, int nchoices, ...);
 // The same with a callback called on every pass of the box.
 int message_box_with_callback(const char* title, menu_callback callback, int nchoices, ...);
+// The text of the last message box, shown or only logged (what the player
+// was told, for the log and tests).
+extern char Message_box_text[MESSAGE_BOX_TEXT_SIZE];
 
 // Called once per pass of a list box after the key was read, with the
 // current index, the count, the strings and the key; it may move the

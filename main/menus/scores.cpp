@@ -27,6 +27,7 @@
 #include "platform/standins/wince.h"
 #include "platform/timer.h"
 #include "support/bytes.h"
+#include "support/cfile.h"
 #include "support/console.h"
 
 high_score_file High_scores;
@@ -177,10 +178,8 @@ void high_scores_load() {
 int high_scores_save() {
   const char* name = high_scores_file_name();
   const std::vector<uint8_t> bytes = high_scores_bytes(High_scores);
-  FILE* f = wince_fopen(name, "wb");
-  bool ok = f && std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
-  if (f) ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
+  // Written whole beside the old list, which a failed write leaves.
+  if (cfile_write_replace_path(name, bytes.data(), bytes.size()) != 0) {
     message_box(Game_text[TXT_WARNING], 1, Game_text[TXT_OK], "%s\n'%s'",
                 Game_text[TXT_HIGH_SCORES_NOT_WRITTEN], name);
     return 1;

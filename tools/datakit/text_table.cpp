@@ -435,6 +435,8 @@ const Entry Texts[] = {
     {566, "Made with kvx."},
     {567, "You have found a secret level!"},
     {573, "The demo could not be written in full."},
+    {590, "The configuration file could not be saved."},
+    {591, "A demo of that name exists: choose another name."},
     {600, "Karvane II"},
     {601, "Version"},
     {602, "Starting the mine flight\n"},
