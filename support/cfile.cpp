@@ -89,6 +89,14 @@ bool read_only(const char* name) {
   return true;
 }
 
+// A rename fails in a read-only folder and under CFILE_FAULT_RENAME.
+bool rename_refused(const char* name) {
+  const int fault = fault_for(name);
+  if (fault != CFILE_FAULT_READ_ONLY && fault != CFILE_FAULT_RENAME) return false;
+  Fault.count++;
+  return true;
+}
+
 bool writing_mode(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
 
 // The bytes of a write of n that reach the file under its fault; *written
@@ -462,6 +470,41 @@ int cfile_read_disk(const char* name, std::vector<uint8_t>* out) {
   return ok;
 }
 
+int cfile_write_replace_path(const char* path, const void* data, size_t size) {
+  if (!path) return 1;
+  const std::string tmp = std::string(path) + ".tmp", old = std::string(path) + ".old";
+  auto remove = [](const std::string& name) {
+    return !read_only(name.c_str()) && DeleteFileW(wince_widen(name.c_str()).c_str());
+  };
+  auto move = [](const std::string& from, const std::string& to) {
+    return !rename_refused(from.c_str()) && !rename_refused(to.c_str()) &&
+           MoveFileW(wince_widen(from.c_str()).c_str(), wince_widen(to.c_str()).c_str());
+  };
+  if (read_only(tmp.c_str())) return 1;
+  FILE* f = wince_fopen(tmp.c_str(), "wb");
+  if (!f) return 1;
+  const int fault = fault_for(tmp.c_str());
+  int64_t written = 0;
+  bool ok = size == 0 || faulty_write(f, data, size, fault, &written) == size;
+  ok = std::fflush(f) == 0 && ok;
+  ok = !std::ferror(f) && ok;
+  ok = faulty_close(f, fault) == 0 && ok;
+  if (!ok) {
+    remove(tmp);
+    return 1;
+  }
+  // As cfile_commit_staged: the old file steps aside and comes back.
+  remove(old);
+  const bool had_old = move(path, old);
+  if (!move(tmp, path)) {
+    if (had_old) move(old, path);
+    remove(tmp);
+    return 1;
+  }
+  if (had_old) remove(old);
+  return 0;
+}
+
 int cfile_write_staged(const char* name, const void* data, size_t size) {
   if (!name) return 1;
   const std::string tmp = std::string(name) + ".tmp";
@@ -620,7 +663,7 @@ int cfile_write_string(const char* str, cfile* fp) {
 int cfile_delete(const char* filename) { return file_call(filename, DeleteFileW); }
 
 int cfile_rename(const char* oldname, const char* newname) {
-  if (read_only(oldname) || read_only(newname)) return 1;
+  if (rename_refused(oldname) || rename_refused(newname)) return 1;
   char from[CFILE_PATH_SIZE], to[CFILE_PATH_SIZE];
   if (!oldname || !newname || !cfile_build_path(from, sizeof from, oldname) ||
       !cfile_build_path(to, sizeof to, newname))

@@ -142,6 +142,9 @@ int cfile_write_string(const char* str, cfile* fp);
 // place of the old file (which steps aside as "name.old" meanwhile). On any
 // failure the old file stays as it was and 1 is returned; 0 on success.
 int cfile_write_replace(const char* name, const void* data, size_t size);
+// The same for a device path (a file outside the data directory); the write
+// faults strike it by its path.
+int cfile_write_replace_path(const char* path, const void* data, size_t size);
 // cfile_write_replace in two steps, for files that change together: every
 // file is staged (written whole as "name.tmp"; 1 on failure, with nothing
 // staged) before any is committed (put in place of the old file; 1 when the
@@ -176,6 +179,8 @@ enum cfile_fault_kind {
   // its first `bytes` bytes, a longer read reads those and reports the short
   // count.
   CFILE_FAULT_READ,
+  // Renames fail (either name); everything else works.
+  CFILE_FAULT_RENAME,
 };
 void cfile_set_write_fault(cfile_fault_kind kind, int bytes = 0, const char* match = "");
 // The times the fault set last struck (an open, write, close, delete,

@@ -456,6 +456,7 @@ TEST_F(CfileTest, WriteFaultsStrikeEveryWriter) {
       {"read-only", CFILE_FAULT_READ_ONLY, 0, "", -1, 0, nullptr, 0},
       {"other names only", CFILE_FAULT_FULL, 0, "other", 10, 0, "0123456789", 1},
       {"this name", CFILE_FAULT_READ_ONLY, 0, "out", -1, 0, nullptr, 0},
+      {"renames fail", CFILE_FAULT_RENAME, 0, "", 10, 0, "0123456789", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -466,6 +467,13 @@ TEST_F(CfileTest, WriteFaultsStrikeEveryWriter) {
     EXPECT_EQ(kvx_test::read_file(dir.file("out.bin")), c.replaced ? "0123456789" : "old");
     EXPECT_FALSE(std::filesystem::exists(dir.path / "out.bin.tmp"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "out.bin.old"));
+    // The same by a device path.
+    write_file(dir.file("out.dev"), "old");
+    EXPECT_EQ(cfile_write_replace_path(dir.file("out.dev").c_str(), "0123456789", 10),
+              c.replaced ? 0 : 1);
+    EXPECT_EQ(kvx_test::read_file(dir.file("out.dev")), c.replaced ? "0123456789" : "old");
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.dev.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.dev.old"));
     cfile* f = cfile_open("stream.out", "wb");
     if (c.stream_written < 0) {
       EXPECT_EQ(f, nullptr);

@@ -37,12 +37,12 @@ constexpr fix FRAME = F1_0 / 30;
 
 struct fault_case {
   const char* what;
-  cfile_fault fault;
+  cfile_fault_kind fault;
   int bytes;
 };
 
 const fault_case Faults[] = {
-    {"a disk full after 64 bytes", CFILE_FAULT_DISK_FULL, 64},
+    {"a disk full after 64 bytes", CFILE_FAULT_FULL, 64},
     {"a disk failing at close", CFILE_FAULT_CLOSE, 0},
     {"a read-only folder", CFILE_FAULT_READ_ONLY, 0},
     {"failing renames", CFILE_FAULT_RENAME, 0},
