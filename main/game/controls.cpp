@@ -350,7 +350,8 @@ void controls_poll() {
 
   // Vertical thrust.
   if (alive) {
-    fix& v = c.vertical_thrust_time;
+    // Summed in a copy: the record's fields are packed.
+    fix v = c.vertical_thrust_time;
     if (slide_on) {
       v += held_both(KC_PITCH_FORWARD);
       v -= held_both(KC_PITCH_BACKWARD);
@@ -365,6 +366,7 @@ void controls_poll() {
     v += mouse_time(KCD_SLIDE_UP) - mouse_time(KCD_SLIDE_DOWN);
     v += signed_by(mouse_axis(KCD_SLIDE_UD_AXIS), mouse_inverted(KCD_SLIDE_UD_AXIS), -1, 1);
     v += button_axis(3) / 2 - button_axis(4) / 2;
+    c.vertical_thrust_time = v;
   }
 
   // Heading.
@@ -381,7 +383,7 @@ void controls_poll() {
 
   // Sideways thrust.
   if (alive) {
-    fix& s = c.sideways_thrust_time;
+    fix s = c.sideways_thrust_time;
     if (slide_on) {
       s -= held_both(KC_TURN_LEFT);
       s += held_both(KC_TURN_RIGHT);
@@ -395,11 +397,12 @@ void controls_poll() {
     s += joy_time(KCD_SLIDE_RIGHT) - joy_time(KCD_SLIDE_LEFT);
     s += mouse_time(KCD_SLIDE_RIGHT) - mouse_time(KCD_SLIDE_LEFT);
     s += signed_by(mouse_axis(KCD_SLIDE_LR_AXIS), mouse_inverted(KCD_SLIDE_LR_AXIS), -1, 1);
+    c.sideways_thrust_time = s;
   }
 
   // Bank.
   {
-    fix& b = c.bank_time;
+    fix b = c.bank_time;
     if (bank_on) {
       b += held_both(KC_TURN_LEFT);
       b -= held_both(KC_TURN_RIGHT);
@@ -414,17 +417,19 @@ void controls_poll() {
     b += mouse_time(KCD_BANK_LEFT) - mouse_time(KCD_BANK_RIGHT);
     b += signed_by(mouse_axis(KCD_BANK_AXIS), mouse_inverted(KCD_BANK_AXIS), -1, 1);
     b += button_axis(7) - button_axis(8);
+    c.bank_time = b;
   }
 
   // Forward thrust.
   if (alive) {
-    fix& f = c.forward_thrust_time;
+    fix f = c.forward_thrust_time;
     f += held_both(KC_ACCELERATE);
     f -= held_both(KC_REVERSE);
     f += signed_by(joy_axis(KCD_THROTTLE_AXIS), joy_inverted(KCD_THROTTLE_AXIS), 1, -1);
     f += joy_time(KCD_ACCELERATE) - joy_time(KCD_REVERSE);
     f += signed_by(mouse_axis(KCD_THROTTLE_AXIS), mouse_inverted(KCD_THROTTLE_AXIS), 1, -1);
     f += mouse_time(KCD_ACCELERATE) - mouse_time(KCD_REVERSE);
+    c.forward_thrust_time = f;
   }
 
   if (alive) read_buttons(c);
@@ -443,9 +448,11 @@ void controls_poll() {
   if (ft > F1_0) console_print(1, "Bogus frame time of %.2f seconds\n", f2fl(ft));
 
   c.pitch_time = std::clamp(c.pitch_time, -ft / 2, ft / 2);
-  for (fix* t : {&c.vertical_thrust_time, &c.heading_time, &c.sideways_thrust_time, &c.bank_time,
-                 &c.forward_thrust_time})
-    *t = std::clamp(*t, -ft, ft);
+  c.vertical_thrust_time = std::clamp(c.vertical_thrust_time, -ft, ft);
+  c.heading_time = std::clamp(c.heading_time, -ft, ft);
+  c.sideways_thrust_time = std::clamp(c.sideways_thrust_time, -ft, ft);
+  c.bank_time = std::clamp(c.bank_time, -ft, ft);
+  c.forward_thrust_time = std::clamp(c.forward_thrust_time, -ft, ft);
 
   if (down(KEY_DEL)) std::memset(&c, 0, sizeof c);
 }

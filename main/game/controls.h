@@ -15,7 +15,9 @@ extern uint8_t Config_stick_sensitivity;
 // The controls of one frame: durations (fix seconds, signed; pitch at most
 // half the frame time, the others at most the frame time) and the presses
 // and states of the buttons. Counts are 8-bit and wrap.
-struct control_state {
+// Packed: 38 bytes, the fix fields at 0..20 and the bytes from 24 on, with
+// no padding after them.
+struct __attribute__((packed)) control_state {
   fix pitch_time;            // positive: pitch forward
   fix vertical_thrust_time;  // positive: slide up
   fix heading_time;          // positive: turn right
@@ -37,6 +39,7 @@ struct control_state {
   uint8_t cycle_secondary_count;
   uint8_t headlight_count;
 };
+static_assert(sizeof(control_state) == 38, "the control record is 38 bytes");
 
 extern control_state Current_controls;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,6 +97,16 @@ class Controls : public ::testing::Test {
   control_input_source source;
   const control_state& c = Current_controls;
 };
+
+// The record's layout: six fix durations, then fourteen bytes, 38 in all.
+TEST(ControlState, ThirtyEightPackedBytes) {
+  EXPECT_EQ(sizeof(control_state), 38u);
+  EXPECT_EQ(sizeof Current_controls, 38u);
+  EXPECT_EQ(offsetof(control_state, forward_thrust_time), 20u);
+  EXPECT_EQ(offsetof(control_state, rear_view_down_count), 24u);
+  EXPECT_EQ(offsetof(control_state, automap_state), 33u);
+  EXPECT_EQ(offsetof(control_state, headlight_count), 37u);
+}
 
 TEST_F(Controls, HoldingPitchForwardRampsUpToTheClamp) {
   for (int frame = 1; frame <= 10; frame++) {
