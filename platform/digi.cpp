@@ -28,6 +28,7 @@ namespace {
 bool Sound_exit_registered;
 void (*Record_sound_hook)(int game_sound) = nullptr;
 void (*Record_sound_3d_hook)(int game_sound, fix pan, fix volume) = nullptr;
+void (*Volume_changed_hook)() = nullptr;
 
 // Holds SDL's audio lock for a scope. The audio thread mixes with the same
 // lock held, so a channel is never mixed half-written. Without an open
@@ -313,7 +314,10 @@ void sound_set_digital_volume(fix volume) {
   // wrapping.
   int64_t v = int64_t{volume} * 0x8000 / 0x7fff;
   Digital_volume = static_cast<fix>(std::clamp<int64_t>(v, 0, SOUND_DIGITAL_VOLUME_MAX));
+  if (Sound_initialised && Volume_changed_hook) Volume_changed_hook();
 }
+
+void sound_set_volume_hook(void (*volume_changed)()) { Volume_changed_hook = volume_changed; }
 
 void sound_set_volumes(fix digital_volume, int music_volume) {
   sound_set_digital_volume(digital_volume);

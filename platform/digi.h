@@ -114,7 +114,14 @@ void sound_set_record_hooks(void (*record)(int game_sound),
 int sound_stop_channel(int channel);
 void sound_stop_all_channels();
 void sound_set_max_channels(int count);
+// Digital_volume from a setting (level x 4096 for the levels 0..8); while
+// sound is initialised the playing sound objects then take the new volume
+// through the hook below.
 void sound_set_digital_volume(fix volume);
+// The sound objects sit above this library: the game registers at start-up
+// what brings their playing channels to a new Digital_volume. Without it a
+// change of volume reaches only the channels started after it.
+void sound_set_volume_hook(void (*volume_changed)());
 void sound_set_volumes(fix digital_volume, int music_volume);
 
 void sound_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -13,6 +13,7 @@
 #include "main/menus/menu.h"
 #include "main/mine/paging.h"
 #include "main/mine/robot.h"
+#include "main/mine/soundobj.h"
 #include "main/render/frame.h"
 #include "platform/digi.h"
 #include "platform/event.h"
@@ -27,6 +28,7 @@ void game_hooks_register() {
       [](int game_sound, fix pan, fix volume) {
         if (Demo_state == DEMO_STATE_RECORDING) demo_record_sound_3d(game_sound, pan, volume);
       });
+  sound_set_volume_hook(sound_objects_update);
   joystick_set_game_hooks(
       [] { return Game_text[TXT_INIT_JOYSTICK]; },
       // The text is shown as it stands, never used as a format.

@@ -182,6 +182,11 @@ int sound_link_to_position_simple(int game_sound, int segnum, int sidenum, const
 
 void sound_objects_update() {
   if (!Sound_initialised) return;
+  // A new Digital_volume reaches every playing channel, however near or far
+  // its sound is.
+  static fix channels_volume = Digital_volume;
+  const bool digital_volume_changed = Digital_volume != channels_volume;
+  channels_volume = Digital_volume;
   for (int i = 0; i < MAX_SOUND_OBJECTS; i++) {
     sound_object* so = &Sound_objects[i];
     if (!(so->flags & SOUND_OBJECT_USED)) continue;
@@ -209,6 +214,8 @@ void sound_objects_update() {
       } else {
         sound_object_start_channel(i);
       }
+    } else if (digital_volume_changed && (so->flags & SOUND_OBJECT_PLAYING)) {
+      sound_channel_set_volume(so->channel, fix_mul_div(so->volume, Digital_volume, F1_0));
     }
     if (so->pan != old_pan && (so->flags & SOUND_OBJECT_PLAYING))
       sound_channel_set_pan(so->channel, so->pan);

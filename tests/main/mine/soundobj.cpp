@@ -12,6 +12,7 @@
 
 #include "kvx_test.h"
 #include "main/game/config.h"
+#include "main/game/hooks.h"
 #include "main/mine/gameseg.h"
 #include "main/mine/wall.h"
 #include "mine_builder.h"
@@ -164,6 +165,27 @@ TEST_F(SoundObjects, ALoopingSoundFollowsTheViewerAndItsObject) {
   sound_reset_all();
   for (const sound_object& so : Sound_objects) EXPECT_EQ(so.flags, 0);
   for (const sound_channel& c : Sound_channels) EXPECT_FALSE(c.playing);
+}
+
+// A new effects volume reaches a looping sound at once, while nothing about
+// the sound's place has changed.
+TEST_F(SoundObjects, ANewEffectsVolumeReachesThePlayingLoopsAtOnce) {
+  game_hooks_register();
+  Sound_initialised = 1;
+  sound_set_digital_volume(8 * 4096);
+  listen_from(2);
+  vector p = centre_of(4);
+  ASSERT_NE(sound_link_to_position(40, 4, 1, &p, 1, F1_0, 64 * F1_0), -1);
+  const sound_object& hum = Sound_objects[0];
+  ASSERT_TRUE(hum.flags & SOUND_OBJECT_PLAYING);
+  const int ch = hum.channel;
+  EXPECT_EQ(Sound_channels[ch].volume, fix_mul(Digital_volume, hum.volume));
+  for (int level : {2, 0, 8}) {
+    SCOPED_TRACE(level);
+    sound_set_digital_volume(level * 4096);
+    EXPECT_EQ(Sound_channels[ch].volume, fix_mul(Digital_volume, hum.volume));
+  }
+  sound_set_digital_volume(8 * 4096);
 }
 
 TEST_F(SoundObjects, DeferredSoundsStartAtTheFirstUpdate) {
