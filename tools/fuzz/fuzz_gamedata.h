@@ -18,5 +18,10 @@ void gamedata_unload();
 // kit's files, the game's hooks, and everything loaded once (the process
 // ends when the kit's data do not load).
 void gamedata_base();
+// gamedata_base, then the kit's hog, texts and fonts, a screen in memory and
+// the kit's mission current; with start_game also a new game on its first
+// level (the process ends when they do not load). No menu can show: boxes
+// are only logged.
+void kit_mission_base(bool start_game);
 
 }  // namespace fuzz

@@ -7,9 +7,11 @@
 // bitmap of the kit's bitmap archive (in the target's input form) and
 // OUTDIR/fuzz_args option files with command lines; OUTDIR/fuzz_extratables,
 // OUTDIR/fuzz_hxm and OUTDIR/fuzz_pog the extra tables, replacement files
-// and custom textures of the missions' hogs in KITDIR/missions.
+// and custom textures of the missions' hogs in KITDIR/missions;
+// OUTDIR/fuzz_savegame saved games of a new game on the kit's first level.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_gamedata.h"
 #include "graphics/rle.h"
 #include "main/assets/piggy.h"
+#include "main/game/savegame.h"
 #include "platform/digi.h"
 #include "support/args.h"
 #include "support/cfile.h"
@@ -150,6 +154,18 @@ void args_seeds(const std::string& kit) {
   write_seed("fuzz_args", "with-arguments", ini);
 }
 
+// A saved game of a new game on the kit's first level, with the level's
+// state and between levels.
+void savegame_seeds(const char* kit) {
+  setenv("KVX_FUZZ_DATA", kit, 1);
+  fuzz::kit_mission_base(true);
+  for (int between : {0, 1}) {
+    bytes b;
+    savegame_build(&b, "seed", between);
+    write_seed("fuzz_savegame", between ? "between.sgc" : "level.sgc", b);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +178,7 @@ int main(int argc, char** argv) {
   hog_seeds(argv[1]);
   rle_seeds(argv[1]);
   args_seeds(argv[1]);
+  savegame_seeds(argv[1]);
   std::printf("fuzz_seeds: %d seeds\n", Written);
   return Written > 0 ? 0 : 1;
 }
