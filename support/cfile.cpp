@@ -483,7 +483,7 @@ int cfile_write_replace_path(const char* path, const void* data, size_t size) {
   if (read_only(tmp.c_str())) return 1;
   FILE* f = wince_fopen(tmp.c_str(), "wb");
   if (!f) return 1;
-  const int fault = fault_for(tmp.c_str());
+  const int fault = fault_for_mode(tmp.c_str(), true);
   int64_t written = 0;
   bool ok = size == 0 || faulty_write(f, data, size, fault, &written) == size;
   ok = std::fflush(f) == 0 && ok;
