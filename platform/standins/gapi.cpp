@@ -184,10 +184,13 @@ void native_row(const uint32_t* native, const uint16_t* src, uint8_t* d) {
   }
 }
 
+// The frame's rows into the surface, or only those marked in `rows`.
 template <int B, int S>
-void native_frame(const uint32_t* native, const uint16_t* frame, uint8_t* pixels, int pitch) {
+void native_frame(const uint32_t* native, const uint16_t* frame, uint8_t* pixels, int pitch,
+                  const bool* rows) {
   constexpr std::size_t row_bytes = std::size_t{GX_WIDTH} * S * B;
   for (int y = 0; y < GX_HEIGHT; y++) {
+    if (rows && !rows[y]) continue;
     uint8_t* first = pixels + static_cast<std::ptrdiff_t>(y) * S * pitch;
     native_row<B, S>(native, frame + y * GX_WIDTH, first);
     for (int k = 1; k < S; k++)
@@ -197,24 +200,74 @@ void native_frame(const uint32_t* native, const uint16_t* frame, uint8_t* pixels
 
 template <int B>
 void native_frame_at(int scale, const uint32_t* native, const uint16_t* frame, uint8_t* pixels,
-                     int pitch) {
+                     int pitch, const bool* rows) {
   switch (scale) {
-    case 1: return native_frame<B, 1>(native, frame, pixels, pitch);
-    case 2: return native_frame<B, 2>(native, frame, pixels, pitch);
-    case 3: return native_frame<B, 3>(native, frame, pixels, pitch);
-    case 4: return native_frame<B, 4>(native, frame, pixels, pitch);
-    case 5: return native_frame<B, 5>(native, frame, pixels, pitch);
-    case 6: return native_frame<B, 6>(native, frame, pixels, pitch);
-    case 7: return native_frame<B, 7>(native, frame, pixels, pitch);
-    default: return native_frame<B, 8>(native, frame, pixels, pitch);
+    case 1: return native_frame<B, 1>(native, frame, pixels, pitch, rows);
+    case 2: return native_frame<B, 2>(native, frame, pixels, pitch, rows);
+    case 3: return native_frame<B, 3>(native, frame, pixels, pitch, rows);
+    case 4: return native_frame<B, 4>(native, frame, pixels, pitch, rows);
+    case 5: return native_frame<B, 5>(native, frame, pixels, pitch, rows);
+    case 6: return native_frame<B, 6>(native, frame, pixels, pitch, rows);
+    case 7: return native_frame<B, 7>(native, frame, pixels, pitch, rows);
+    default: return native_frame<B, 8>(native, frame, pixels, pitch, rows);
   }
 }
 
+int present_rows(SDL_Surface* surface, const uint16_t* frame, int scale, const bool* rows) {
+  const SDL_PixelFormat* fmt = surface->format;
+  const int bytes = fmt->BytesPerPixel;
+  if (scale < 1 || scale > WINDOW_SCALE_MAX || bytes < 2 || bytes > 4 ||
+      surface->w < GX_WIDTH * scale || surface->h < GX_HEIGHT * scale)
+    return 0;
+  const uint32_t* native = native_table_for(fmt);
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  if (bytes == 2)
+    native_frame_at<2>(scale, native, frame, pixels, surface->pitch, rows);
+  else if (bytes == 3)
+    native_frame_at<3>(scale, native, frame, pixels, surface->pitch, rows);
+  else
+    native_frame_at<4>(scale, native, frame, pixels, surface->pitch, rows);
+  return 1;
+}
+
+// The frame the window shows (valid once a frame was written whole into the
+// window that is open): rows that have not changed since are neither written
+// nor sent to the X server again (a cockpit, a status bar, a still menu).
+std::array<uint16_t, GX_WIDTH * GX_HEIGHT> Window_shown;
+bool Window_shown_valid = false;
+
 void show_in_window(SDL_Surface* win, const uint16_t* frame) {
+  std::array<bool, GX_HEIGHT> changed;
+  bool any = false;
+  for (int y = 0; y < GX_HEIGHT; y++) {
+    const std::size_t at = static_cast<std::size_t>(y) * GX_WIDTH;
+    const bool c = !Window_shown_valid || std::memcmp(frame + at, Window_shown.data() + at,
+                                                      GX_WIDTH * sizeof(uint16_t)) != 0;
+    changed[static_cast<std::size_t>(y)] = c;
+    any = any || c;
+  }
+  if (!any) return;
   if (SDL_MUSTLOCK(win) && SDL_LockSurface(win) < 0) return;
-  gx_device_present(win, frame, Window_scale);
+  const int written = present_rows(win, frame, Window_scale, changed.data());
   if (SDL_MUSTLOCK(win)) SDL_UnlockSurface(win);
-  SDL_UpdateRect(win, 0, 0, 0, 0);
+  if (!written) return;
+  // One update rectangle for each run of changed rows.
+  std::array<SDL_Rect, GX_HEIGHT / 2 + 1> rects;
+  int n = 0;
+  for (int y = 0; y < GX_HEIGHT;) {
+    if (!changed[static_cast<std::size_t>(y)]) {
+      y++;
+      continue;
+    }
+    const int first = y;
+    while (y < GX_HEIGHT && changed[static_cast<std::size_t>(y)]) y++;
+    rects[static_cast<std::size_t>(n++)] = {0, static_cast<Sint16>(first * Window_scale),
+                                            static_cast<Uint16>(GX_WIDTH * Window_scale),
+                                            static_cast<Uint16>((y - first) * Window_scale)};
+  }
+  SDL_UpdateRects(win, n, rects.data());
+  std::memcpy(Window_shown.data(), frame, sizeof Window_shown);
+  Window_shown_valid = true;
   // An asynchronous update is only queued: the event pump sends it on, so
   // that a frame is seen also when the game then does not pump events for
   // a while (a long load).
@@ -309,20 +362,7 @@ int gx_device_frames_shown() { return Frames_shown; }
 int64_t gx_device_window_time_ns() { return Window_show_ns; }
 
 int gx_device_present(SDL_Surface* surface, const uint16_t* frame, int scale) {
-  const SDL_PixelFormat* fmt = surface->format;
-  const int bytes = fmt->BytesPerPixel;
-  if (scale < 1 || scale > WINDOW_SCALE_MAX || bytes < 2 || bytes > 4 ||
-      surface->w < GX_WIDTH * scale || surface->h < GX_HEIGHT * scale)
-    return 0;
-  const uint32_t* native = native_table_for(fmt);
-  auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  if (bytes == 2)
-    native_frame_at<2>(scale, native, frame, pixels, surface->pitch);
-  else if (bytes == 3)
-    native_frame_at<3>(scale, native, frame, pixels, surface->pitch);
-  else
-    native_frame_at<4>(scale, native, frame, pixels, surface->pitch);
-  return 1;
+  return present_rows(surface, frame, scale, nullptr);
 }
 
 SDL_Surface* gx_device_window() {
@@ -333,11 +373,13 @@ SDL_Surface* gx_device_window() {
   Window = SDL_SetVideoMode(GX_WIDTH * scale, GX_HEIGHT * scale, window_depth(),
                             SDL_SWSURFACE | SDL_ASYNCBLIT);
   Window_scale = Window ? scale : 0;
+  Window_shown_valid = false;
   return Window;
 }
 
 void gx_device_close() {
   Window = nullptr;
+  Window_shown_valid = false;
   Window_scale = 0;
 }
 

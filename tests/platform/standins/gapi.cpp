@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -119,6 +120,66 @@ TEST(DevicePresent, RefusesSurfacesItCannotWrite) {
   EXPECT_EQ(gx_device_present(small, frame.data(), 1), 1);
   SDL_FreeSurface(eight);
   SDL_FreeSurface(small);
+}
+
+// The window is written only where the frame changed, and whole again
+// when it is opened anew. Rows the frame keeps are marked in the window's
+// own pixels: a row that was written again loses the mark.
+TEST(DeviceWindow, WritesOnlyTheRowsThatChangedUntilItIsOpenedAgain) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  gx_device_set_scale(2);
+  SDL_Surface* win = gx_device_window();
+  ASSERT_NE(win, nullptr);
+  std::vector<uint16_t> frame = random_frame(5);
+  gx_device_show(frame.data());
+  auto mark_row = [&](int y) {  // the first window row of frame row y
+    std::memset(static_cast<uint8_t*>(win->pixels) + 2 * y * win->pitch, 0x5A,
+                static_cast<size_t>(win->w) * win->format->BytesPerPixel);
+  };
+  auto marked = [&](int y) {
+    return static_cast<const uint8_t*>(win->pixels)[2 * y * win->pitch + 7] == 0x5A;
+  };
+  auto shows = [&](int y) {
+    SDL_Surface* want =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, win->w, win->h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_Surface* got = SDL_ConvertSurface(win, want->format, SDL_SWSURFACE);
+    gx_device_present(want, frame.data(), 2);
+    const bool same = std::memcmp(static_cast<uint8_t*>(want->pixels) + 2 * y * want->pitch,
+                                  static_cast<uint8_t*>(got->pixels) + 2 * y * got->pitch,
+                                  static_cast<size_t>(want->pitch) * 2) == 0;
+    SDL_FreeSurface(want);
+    SDL_FreeSurface(got);
+    return same;
+  };
+  for (int y : {0, 10, 11, 219}) mark_row(y);
+  frame[10 * GX_WIDTH + 3] ^= 0x0801;     // row 10 changes
+  frame[219 * GX_WIDTH + 175] ^= 0x8000;  // and the last row
+  gx_device_show(frame.data());
+  EXPECT_TRUE(marked(0));
+  EXPECT_TRUE(marked(11));
+  EXPECT_FALSE(marked(10));
+  EXPECT_FALSE(marked(219));
+  EXPECT_TRUE(shows(10));
+  EXPECT_TRUE(shows(219));
+  // The same frame again writes nothing.
+  gx_device_show(frame.data());
+  EXPECT_TRUE(marked(0));
+  // A window opened anew (another scale) is written whole.
+  gx_device_set_scale(1);
+  win = gx_device_window();
+  ASSERT_NE(win, nullptr);
+  gx_device_set_scale(2);
+  win = gx_device_window();
+  ASSERT_NE(win, nullptr);
+  mark_row(0);
+  mark_row(11);
+  gx_device_show(frame.data());
+  EXPECT_FALSE(marked(0));
+  EXPECT_FALSE(marked(11));
+  EXPECT_TRUE(shows(0));
+  gx_device_close();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
