@@ -14,7 +14,8 @@
 // Each level is a short mine: a start room that opens on a cistern (a water
 // floor, the warden, drones and a hostage), a corridor with a drone and a
 // door, the reactor room, and the exit door that the reactor's end opens,
-// before a tunnel to the outside.
+// before a tunnel to the outside; the first level of each mission has an
+// exit-data file ("annex-1.END", "spur-1.END") for the world outside.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -344,6 +345,22 @@ std::vector<uint8_t> text_bytes(const std::string& s) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+// The world outside: the kit's third terrain and first satellite (pictures
+// of the data folder). Every level of a mission without its own uses its
+// first level's.
+std::vector<uint8_t> exit_data(const std::string& mission) {
+  return text_bytes("; The world outside " + mission +
+                    "'s exits\n"
+                    "ground3.bbm   ; terrain texture\n"
+                    "height3.bbm   ; terrain heights, 17 x 17\n"
+                    "5,8   ; exit grid point: column, row\n"
+                    "  -15   ; exit heading, degrees\n"
+                    "planet1.bbm   ; satellite\n"
+                    "60,20   ; satellite heading, pitch\n"
+                    "250\n"
+                    "30,5   ; station heading, pitch\n");
+}
+
 }  // namespace
 
 Level annex_level(int index) {
@@ -359,14 +376,14 @@ bool write_annex_missions(const std::string& dir) {
                  ec.message().c_str());
     return false;
   }
-  const std::vector<HogFile> annex = {{"annex-1.rl2", level_bytes(annex_level(0))},
-                                      {"annex-2.rl2", level_bytes(annex_level(1))},
-                                      {"kvxannex.ham", extra_tables(true)},
-                                      {"annex-1.hxm", replacement_file()},
-                                      {"annex-1.pog", custom_textures()}};
+  const std::vector<HogFile> annex = {
+      {"annex-1.rl2", level_bytes(annex_level(0))}, {"annex-2.rl2", level_bytes(annex_level(1))},
+      {"kvxannex.ham", extra_tables(true)},         {"annex-1.hxm", replacement_file()},
+      {"annex-1.pog", custom_textures()},           {"annex-1.END", exit_data("the Kit Annex")}};
   const std::vector<HogFile> spur = {
       {"spur-1.rl2", level_bytes(build(1, "Spur 1: The Long Cistern"))},
-      {"kvxspur.ham", extra_tables(false)}};
+      {"kvxspur.ham", extra_tables(false)},
+      {"spur-1.END", exit_data("the Kit Spur")}};
   const std::string annex_mn2 =
       "zname = Kit Annex\ntype = normal\nnum_levels = 2\nannex-1.rl2\nannex-2.rl2\n";
   const std::string spur_mn2 = "xname = Kit Spur\ntype = normal\nnum_levels = 1\nspur-1.rl2\n";

@@ -25,6 +25,7 @@
 #include "main/game/screenmode.h"
 #include "main/mine/level.h"
 #include "main/mine/object.h"
+#include "main/render/exitdata.h"
 #include "main/render/frame.h"
 
 namespace {
@@ -114,7 +115,9 @@ TEST_F(Annex, TheMissionsRecordsLastTheMissionAndTheLevelsOneLevel) {
   ASSERT_GE(annex, 0) << "the kit's data set has the annex";
   ASSERT_EQ(mission_load(annex), 1);
   EXPECT_EQ(Num_robot_types, BASE_ROBOT_TYPES + 1);
+  Endlevel_data_loaded = 0;
   ASSERT_EQ(game_start_new(1), 1);
+  EXPECT_TRUE(Endlevel_data_loaded) << "the world outside the annex's exits";
 
   // The warden stands in the level as itself, not folded into a base type.
   const object* warden = first_robot(WARDEN);
@@ -165,7 +168,9 @@ TEST_F(Annex, TheMissionsRecordsLastTheMissionAndTheLevelsOneLevel) {
 
   // The second level: the archive's textures and the base drone again, the
   // mission's warden still there.
+  Endlevel_data_loaded = 0;
   level_start_new(2, 0);
+  EXPECT_TRUE(Endlevel_data_loaded) << "the first level's";
   EXPECT_EQ(Robot_info[DRONE].strength, drone_.strength);
   ASSERT_NE(first_robot(DRONE), nullptr);
   EXPECT_EQ(first_robot(DRONE)->shields, drone_.strength);

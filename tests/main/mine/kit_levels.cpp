@@ -42,8 +42,30 @@ class KitLevels : public ::testing::Test {
   void TearDown() override { clear_warning_hook(); }
 };
 
-TEST_F(KitLevels, EveryLevelLoadsWithoutWarningAndIsPlayable) {
-  for (const char* name : Kit_levels) {
+// The segments the ship can reach from its start: through open sides and
+// every wall but a closed one (doors open, grates break, illusions pass).
+std::vector<bool> reachable_from_start() {
+  std::vector<bool> seen(static_cast<size_t>(Highest_segment_index + 1), false);
+  std::vector<int> todo{Object_table[0].segnum};
+  seen[static_cast<size_t>(todo[0])] = true;
+  while (!todo.empty()) {
+    const int s = todo.back();
+    todo.pop_back();
+    for (int k = 0; k < MAX_SIDES_PER_SEGMENT; k++) {
+      const int next = Segment_table[s].children[k], w = Segment_table[s].sides[k].wall;
+      if (next < 0 || seen[static_cast<size_t>(next)]) continue;
+      if (w >= 0 && Wall_table[w].type == WALL_TYPE_CLOSED) continue;
+      seen[static_cast<size_t>(next)] = true;
+      todo.push_back(next);
+    }
+  }
+  return seen;
+}
+
+// with_way: the reactor and an exit can be reached without opening a closed
+// wall (the kit mission's reactor rooms lie behind walls that triggers open).
+void check_playable(const char* name, bool with_way) {
+  {
     SCOPED_TRACE(name);
     ASSERT_EQ(read_level_file(name), LEVEL_READ_OK);
     EXPECT_TRUE(Warnings.empty()) << Warnings.front();
@@ -86,6 +108,32 @@ TEST_F(KitLevels, EveryLevelLoadsWithoutWarningAndIsPlayable) {
       segment_center_point(&c, &Segment_table[s]);
       EXPECT_EQ(find_point_segment(&c, 0), s);
     }
+    if (!with_way) return;
+    // The reactor and an exit lie on the ship's way.
+    const std::vector<bool> reach = reachable_from_start();
+    int reached_reactors = 0, reached_exits = 0;
+    for (int i = 0; i <= Highest_object_index; i++)
+      reached_reactors += Object_table[i].type == OBJECT_TYPE_REACTOR &&
+                          reach[static_cast<size_t>(Object_table[i].segnum)];
+    for (int w = 0; w < Num_walls; w++) {
+      const int t = Wall_table[w].trigger;
+      reached_exits += t >= 0 && t < Num_triggers && Trigger_table[t].type == TRIGGER_TYPE_EXIT &&
+                       reach[static_cast<size_t>(Wall_table[w].segnum)];
+    }
+    EXPECT_EQ(reached_reactors, 1);
+    EXPECT_GT(reached_exits, 0);
+  }
+}
+
+TEST_F(KitLevels, EveryLevelLoadsWithoutWarningAndIsPlayable) {
+  for (const char* name : Kit_levels) check_playable(name, false);
+  // The second missions' levels, from their own hogs.
+  for (auto [hog, levels] :
+       {std::pair{"missions/kvxannex.hog", std::vector<const char*>{"annex-1.rl2", "annex-2.rl2"}},
+        std::pair{"missions/kvxspur.hog", std::vector<const char*>{"spur-1.rl2"}}}) {
+    ASSERT_EQ(cfile_use_mission_hog(hog), 1);
+    for (const char* name : levels) check_playable(name, true);
+    cfile_use_mission_hog(nullptr);
   }
 }
 
