@@ -1,10 +1,13 @@
 // The exit tunnel's models and their textures.
 #include "main/assets/exitmodels.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "graphics/iff.h"
 #include "graphics/palette.h"
+#include "main/assets/firstgen.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/polymodel.h"
 #include "support/cfile.h"
@@ -72,7 +75,14 @@ bitmap_ref gamedata_load_iff_bitmap(const char* filename) {
 
 bitmap* gamedata_load_64x64_bitmap(const char* filename) {
   if (Num_object_bitmaps >= MAX_OBJ_BITMAPS) return nullptr;
-  const bitmap_ref ref = gamedata_load_iff_bitmap(filename);
+  bitmap_ref ref = gamedata_load_iff_bitmap(filename);
+  if (!ref) {
+    // The first game's archive holds the picture under its base name.
+    char base[PIGGY_NAME_SIZE];
+    std::snprintf(base, sizeof base, "%s", filename);
+    if (char* dot = std::strrchr(base, '.')) *dot = '\0';
+    ref = piggy_load_first_gen_bitmap(base);
+  }
   if (!ref) return nullptr;
   bitmap* bm = &Piggy_bitmaps[ref];
   if (bm->w != 64 || bm->h != 64) error_fatal("Bitmap <%s> is not 64x64", filename);
@@ -127,6 +137,21 @@ int gamedata_load_exit_tunnel_models() {
     Exit_model = polymodel_load("exit01.tof", EXIT_MODEL_TEXTURES, first, nullptr);
     Destroyed_exit_model =
         polymodel_load("exit01d.tof", EXIT_MODEL_TEXTURES, first + EXIT_MODEL_TEXTURES, nullptr);
+  } else if (piggy_first_gen_exit_models_present()) {
+    cfile_closer pig{cfile_open(FIRST_GEN_PIG_FILE, "rb")};
+    Exit_model = base;
+    Destroyed_exit_model = base + 1;
+    Num_polygon_models += 2;
+    Exit_models_base = base;
+    // The byte code follows the two headers there, as in "exit.ham".
+    static_assert(FIRST_GEN_EXIT_CODE_POSITION ==
+                  FIRST_GEN_EXIT_HEADERS_POSITION + 2 * POLYGON_MODEL_RECORD_SIZE);
+    if (!pig.fp || cfile_seek(pig.fp, FIRST_GEN_EXIT_HEADERS_POSITION, 0) != 0 ||
+        !read_exit_ham(pig.fp, first)) {
+      gamedata_free_extra_models();
+      gamedata_free_extra_bitmaps();
+      return refuse();
+    }
   } else {
     gamedata_free_extra_bitmaps();
     return refuse();

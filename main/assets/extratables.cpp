@@ -310,4 +310,3 @@ void gamedata_load_hxm(const char* level_filename) {
   gamedata_check_tables(name);
 }
 
-void piggy_load_first_gen_textures() {}

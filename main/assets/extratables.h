@@ -39,6 +39,3 @@ void gamedata_free_extra_tables();
 void gamedata_load_hxm(const char* level_filename);
 // Puts back the records the last replacement file overwrote.
 void gamedata_restore_replaced();
-// A first-generation mission's level: the first game's textures in place of
-// the current ones. Loads none.
-void piggy_load_first_gen_textures();

@@ -1,6 +1,7 @@
 // The hooks through which the lower libraries reach the game.
 #include "main/game/hooks.h"
 
+#include "main/assets/firstgen.h"
 #include "main/assets/gamefont.h"
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
@@ -11,6 +12,7 @@
 #include "main/menus/demo.h"
 #include "main/menus/dialog.h"
 #include "main/menus/menu.h"
+#include "main/mine/mine_reader.h"
 #include "main/mine/paging.h"
 #include "main/mine/robot.h"
 #include "main/mine/soundobj.h"
@@ -37,6 +39,7 @@ void game_hooks_register() {
                          menu_background_remap);
   piggy_set_clock_hooks(game_time_pause, [] { game_time_resume(); });
   piggy_set_level_page_in_hook(page_in_level);
+  piggy_set_first_gen_texture_hooks(old_texture_uses_old_bitmap, old_texture_convert);
   polymodel_set_joint_angles_hook(robot_set_joint_angles);
   texture_cache_set_frame_counter(&Frames_rendered);
 }

@@ -11,6 +11,7 @@
 #include "graphics/palette.h"
 #include "main/ai/ai.h"
 #include "main/assets/extratables.h"
+#include "main/assets/firstgen.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/gamefont.h"
 #include "main/assets/piggy.h"

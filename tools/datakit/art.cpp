@@ -714,9 +714,92 @@ void build() {
   add("cockpith", -1, cockpit(0, true), F_RLE);
   add("rearvieh", -1, cockpit(1, true), F_RLE);
   add("statush", -1, cockpit(2, true), F_RLE);
+  // This game's pictures for the slots of the first game's textures: what
+  // a first-generation level shows without the first game's archive.
+  add("fgwall", -1, metal_plate({22, 40, 30}, 41, true), 0);
+  add("fgfloor", -1, metal_plate({30, 26, 40}, 42, false), 0);
+  add("fgceil", -1, rock({18, 20, 24}, {32, 34, 38}, 43), 0);
+  add("fgpanel", -1, light_panel({20, 50, 24}, 1), 0);
+}
+
+// ---- the first game's pictures ----------------------------------------------
+
+// Bricks of the first game's walls: rows of clay bricks in black mortar.
+Canvas first_gen_bricks() {
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      const int row = y / 8, bx = (x + (row % 2) * 8) % 16;
+      if (y % 8 == 0 || bx == 0) {
+        c.set(x, y, 0);  // mortar: the first game's colour 0, black
+        continue;
+      }
+      const double n = 0.8 + 0.2 * fractal(x, y, 51 + row);
+      c.put(x, y, scale(Rgb{54, 24, 12}, n));
+    }
+  return c;
+}
+
+// A checker plate in two tones with diagonal grooves.
+Canvas first_gen_checker() {
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      const bool dark = ((x / 16) + (y / 16)) % 2 == 0;
+      const bool groove = (x + y) % 8 == 0;
+      c.put(x, y, groove ? Rgb{10, 10, 8} : dark ? Rgb{26, 30, 20} : Rgb{46, 50, 34});
+    }
+  return c;
+}
+
+// Ceiling bands: flat strips of colour (long runs, stored run-length).
+Canvas first_gen_bands() {
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      const int band = y / 8;
+      c.put(x, y, band % 2 ? Rgb{12, 22, 48} : Rgb{30, 40, 60});
+      if (y % 8 == 7) c.set(x, y, 0);
+    }
+  return c;
+}
+
+// A control panel: a yellow frame around a grid of red lamps.
+Canvas first_gen_panel() {
+  Canvas c = metal_plate({36, 34, 14}, 52, false);
+  c.frame(6, 6, 57, 57, {63, 58, 20}, {20, 18, 4});
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) c.disc(14 + 12 * i, 14 + 12 * j, 4, {63, 12, 8}, 0.5);
+  return c;
+}
+
+// The exit tunnel's textures as the first game stored them.
+Canvas first_gen_tunnel(int kind) {
+  switch (kind) {
+    case 0: return metal_plate({38, 40, 44}, 61, true);
+    case 1: return rock({20, 16, 12}, {40, 32, 24}, 62);
+    case 2: return light_panel({60, 50, 20}, 0);
+    default: return rock({30, 10, 6}, {20, 20, 20}, 63);
+  }
 }
 
 }  // namespace
+
+std::vector<KitBitmap> first_gen_pictures() {
+  std::vector<KitBitmap> out;
+  auto put = [&](const std::string& name, const Canvas& c, int flags) {
+    out.push_back(KitBitmap{name, -1, c.w, c.h, flags, c.px});
+  };
+  put("brick12", first_gen_bricks(), 0);
+  put("check21", first_gen_checker(), 0);
+  put("bands25", first_gen_bands(), F_RLE);
+  put("panel28", first_gen_panel(), F_RLE);
+  put("steel1", first_gen_tunnel(0), 0);
+  put("rbot061", first_gen_tunnel(1), 0);
+  put("rbot062", first_gen_tunnel(2), F_RLE);
+  put("rbot063", first_gen_tunnel(3), 0);
+  return out;
+}
 
 const std::vector<KitBitmap>& bitmaps() {
   if (Catalogue.empty()) build();

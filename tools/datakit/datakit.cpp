@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   if (!kit::write_fonts(dir)) return 1;
   if (!kit::write_pictures(dir)) return 1;
   if (!kit::write_exit_data(dir)) return 1;
+  if (!kit::write_first_gen(dir)) return 1;
   if (!kit::write_option_file(dir)) return 1;
   if (!kit::write_pilot_fixtures(dir)) return 1;
   if (!datakit_write_movies(dir)) return 1;

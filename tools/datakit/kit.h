@@ -100,9 +100,23 @@ const std::vector<KitBitmap>& bitmaps();
 void bitmaps_redraw();
 // bitmap_ref of a named bitmap ("door01#3" for frame 3); ends the kit when absent.
 int bitmap_ref(const std::string& name);
+// The first game's own pictures (names of the first game's archive), drawn
+// for the palette chosen with palette_use: the wall textures of the kit's
+// first-generation level ("brick12", "check21", "bands25", "panel28") and the
+// exit tunnel's textures ("steel1", "rbot061", "rbot062", "rbot063").
+std::vector<KitBitmap> first_gen_pictures();
 // Run-length encoding of a raw bitmap (the 2D library's format); returns
 // false when the encoding is no smaller than raw or a line does not fit.
 bool rle_encode(const KitBitmap& bm, std::vector<uint8_t>& out, bool& big);
+// What a bitmap archive stores of a bitmap: its flags (RLE dropped when the
+// encoding does not pay, 0x20 for 16-bit line lengths), its average colour
+// (the most frequent of 0..253) and its pixel data (raw rows or run-length
+// data).
+struct ArchivePixels {
+  int flags = 0, average = 0;
+  std::vector<uint8_t> data;
+};
+ArchivePixels archive_pixels(const KitBitmap& bm);
 
 // Writers, called by main in this order.
 // Palette files "default.256", "durozi.256" and "frostbit.256": 768 bytes
@@ -218,6 +232,13 @@ struct HighScore {
 const std::vector<HighScore>& high_score_fixture_rows();
 extern const char* const High_score_fixture_saying;
 bool write_high_score_fixtures(const std::string& dir);
+// The first game's data: its palette "karvane1.256", its bitmap archive
+// "karvane.pig" (the edition that holds the exit models) and the same archive
+// with colours 0 and 255 exchanged, "fixtures/karvanex.pig", drawn for that
+// palette; the first-generation mission "fixtures/missions/kvx1.msn" and its
+// hog "kvx1.hog" (the level "kvx1-1.rkl" and its exit data). After
+// write_bitmap_archive, write_model_files and write_exit_data.
+bool write_first_gen(const std::string& dir);
 // "kvx-datakit --pack-sounds OUT RATE NAME=RAWFILE ...": packs raw unsigned
 // 8-bit sample files into a sound file.
 int pack_sounds(int argc, char** argv);

@@ -17,6 +17,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,6 +197,11 @@ struct Level {
 // level that no reader could take (counts past the game's tables, numbers
 // that do not fit their fields).
 std::vector<uint8_t> level_bytes(const Level& level);
+// The level as a first-generation level file (version 1, game-data version
+// 25; the layout in level.cpp), its texture numbers (base and overlay)
+// rewritten to the first game's through the table. Ends the kit on a number
+// the table lacks or on what that layout cannot hold.
+std::vector<uint8_t> first_gen_level_bytes(const Level& level, const std::map<int, int>& textures);
 // The kit mission's levels as write_mission builds them: 0..2 the normal
 // levels, 3 the secret level.
 Level mission_level(int index);

@@ -17,36 +17,38 @@ bool write_archive(const std::string& dir, const std::string& name) {
   head.i32(2);
   head.i32(static_cast<int32_t>(all.size()));
   for (const KitBitmap& bm : all) {
-    int flags = bm.flags;
-    std::vector<uint8_t> rle;
-    bool big = false;
-    if ((flags & 8) && !rle_encode(bm, rle, big)) flags &= ~8;  // stays raw
-    if (big) flags |= 0x20;
     if (bm.w > 4095 || bm.h > 4095 || bm.frame > 63)
       die("bitmap does not fit its header: " + bm.name);
-    std::array<int, 256> count{};
-    for (uint8_t p : bm.pixels) count[p]++;
-    int avg = 0;
-    for (int i = 0; i < 254; i++)
-      if (count[i] > count[avg]) avg = i;
+    const ArchivePixels px = archive_pixels(bm);
     head.name(bm.name, 8);
     head.u8(bm.frame >= 0 ? 0x40 | bm.frame : 0);
     head.u8(bm.w & 0xff);
     head.u8(bm.h & 0xff);
     head.u8((bm.w >> 8) | ((bm.h >> 8) << 4));
-    head.u8(flags);
-    head.u8(avg);
+    head.u8(px.flags);
+    head.u8(px.average);
     head.i32(static_cast<int32_t>(data.size()));
-    if (flags & 8)
-      data.bytes(rle.data(), rle.size());
-    else
-      data.bytes(bm.pixels.data(), bm.pixels.size());
+    data.bytes(px.data.data(), px.data.size());
   }
   head.append(data);
   return write_file(dir, name, head.b);
 }
 
 }  // namespace
+
+ArchivePixels archive_pixels(const KitBitmap& bm) {
+  ArchivePixels out;
+  out.flags = bm.flags;
+  bool big = false;
+  if ((out.flags & 8) && !rle_encode(bm, out.data, big)) out.flags &= ~8;  // stays raw
+  if (big) out.flags |= 0x20;
+  if (!(out.flags & 8)) out.data = bm.pixels;
+  std::array<int, 256> count{};
+  for (uint8_t p : bm.pixels) count[p]++;
+  for (int i = 0; i < 254; i++)
+    if (count[static_cast<size_t>(i)] > count[static_cast<size_t>(out.average)]) out.average = i;
+  return out;
+}
 
 // "durozi.pig" for the level palette "durozi.256", and for every other level
 // palette the kit writes (all but "default.256") whose name fits 8.3 an archive of the same

@@ -1,7 +1,8 @@
 // The exit data: the file's lines (comments, blanks, line ends, long lines,
 // the scrambled form), the kit's levels with their plain and scrambled
 // twins and level 1's data for a level without any, the outside's geometry,
-// and the files refused with their warnings, no stale data left behind.
+// the files refused with their warnings, no stale data left behind, and the
+// exit tunnel drawn from each of the places its models come from.
 #include "main/render/exitdata.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "graphics/palette.h"
 #include "kvx_test.h"
 #include "main/assets/exitmodels.h"
+#include "main/assets/polymodel.h"
 #include "main/assets/text.h"
 #include "main/game/mission.h"
 #include "main/menus/demo.h"
@@ -87,6 +89,33 @@ class KitExitData : public ::testing::Test {
 
 std::string Warned;
 void catch_warning(const char* text) { Warned = text; }
+
+// The viewer ahead of the exit and above it, looking back at it.
+void look_back_at_exit() {
+  object& viewer = *Local_player_object;
+  viewer.pos = Exit_point;
+  vec_scale_add_to(&viewer.pos, &Exit_orient.forward, 80 * F1_0);
+  vec_scale_add_to(&viewer.pos, &Exit_orient.up, 25 * F1_0);
+  vector back;
+  vec_sub(&back, &Exit_point, &viewer.pos);
+  vector_to_matrix(&viewer.orient, &back, &Exit_orient.up, nullptr);
+  Viewer_object = &viewer;
+}
+
+// The outside of level 1 seen from ahead of the exit, looking back at it:
+// the terrain, the mine's exit and the tunnel's model standing in it.
+std::vector<uint8_t> outside_frame() {
+  look_back_at_exit();
+  Endlevel_state = ENDLEVEL_OUTSIDE;
+  std::vector<uint8_t> pixels(320 * 200, 0);
+  canvas cv{};
+  canvas_init(&cv, pixels.data(), BITMAP_LINEAR, 320, 200);
+  canvas_select(&cv);
+  endlevel_render_frame(0);
+  canvas_select(nullptr);
+  Endlevel_state = ENDLEVEL_NONE;
+  return pixels;
+}
 
 TEST_F(KitExitData, EveryLevelHasItsOutside) {
   struct want {
@@ -246,15 +275,6 @@ TEST_F(KitExitData, TheOutsideSceneShowsTheTerrainWithTheMineInIt) {
   ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
   endlevel_make_stars();
   for (const vector& star : Endlevel_stars) EXPECT_GE(star.y, 0) << "above the horizon";
-  // The viewer ahead of the exit and above it, looking back at it.
-  object& viewer = *Local_player_object;
-  viewer.pos = Exit_point;
-  vec_scale_add_to(&viewer.pos, &Exit_orient.forward, 80 * F1_0);
-  vec_scale_add_to(&viewer.pos, &Exit_orient.up, 25 * F1_0);
-  vector back;
-  vec_sub(&back, &Exit_point, &viewer.pos);
-  vector_to_matrix(&viewer.orient, &back, &Exit_orient.up, nullptr);
-  Viewer_object = &viewer;
   // The mine's explosion playing as its copy, while a demo records.
   const int n = explosion_create(Exit_segment, &Exit_side_point, 50 * F1_0, 58);
   ASSERT_GE(n, 0);
@@ -263,19 +283,12 @@ TEST_F(KitExitData, TheOutsideSceneShowsTheTerrainWithTheMineInIt) {
   object_delete(n);
   Mine_destroyed = 1;
   Demo_state = DEMO_STATE_RECORDING;
-  Endlevel_state = ENDLEVEL_OUTSIDE;
-  std::vector<uint8_t> pixels(320 * 200, 0);
-  canvas cv{};
-  canvas_init(&cv, pixels.data(), BITMAP_LINEAR, 320, 200);
-  canvas_select(&cv);
-  endlevel_render_frame(0);
-  Endlevel_state = ENDLEVEL_NONE;
+  const std::vector<uint8_t> pixels = outside_frame();
   Demo_state = DEMO_STATE_NONE;
   External_explosion_playing = 0;
   Mine_destroyed = 0;
   gamedata_free_extra_models();
   gamedata_free_extra_bitmaps();
-  canvas_select(nullptr);
   EXPECT_EQ(Terrain_exit_cells_drawn, -1) << "the mine was drawn through its exit";
   const uint8_t black = static_cast<uint8_t>(palette_closest_color(0, 0, 0));
   const long lit =
@@ -285,3 +298,61 @@ TEST_F(KitExitData, TheOutsideSceneShowsTheTerrainWithTheMineInIt) {
 }
 
 }  // namespace
+
+namespace {
+
+long pixels_apart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  long n = 0;
+  for (size_t i = 0; i < a.size(); i++) n += a[i] != b[i];
+  return n;
+}
+
+}  // namespace
+
+TEST_F(KitExitData, TheTunnelShowsFromEachOfItsThreeSources) {
+  namespace fs = std::filesystem;
+  load(1);
+  ASSERT_EQ(Endlevel_data_loaded, 1);
+  const fs::path kit = KVX_DATA_DIR;
+  const std::vector<std::string> pictures = {"steel1.bbm", "rbot061.bbm", "rbot062.bbm",
+                                             "rbot063.bbm"};
+  struct source {
+    const char* what;
+    std::vector<std::string> files;  // from the kit's data folder
+    bool pictures;
+  };
+  const source sources[] = {
+      {"exit.ham", {"fixtures/exit.ham"}, true},
+      {"the model files", {"exit01.tof", "exit01d.tof"}, true},
+      {"the first game's archive", {"karvane.pig"}, true},
+      {"the first game's archive, its pictures too", {"karvane.pig", "karvane1.256"}, false},
+  };
+  gamedata_free_extra_models();
+  gamedata_free_extra_bitmaps();
+  const std::vector<uint8_t> without = outside_frame();
+  std::vector<std::vector<uint8_t>> frames;
+  for (const source& s : sources) {
+    SCOPED_TRACE(s.what);
+    kvx_test::scratch_dir dir;
+    for (const std::string& f : s.files) fs::copy_file(kit / f, dir.path / fs::path(f).filename());
+    if (s.pictures)
+      for (const std::string& p : pictures) fs::copy_file(kit / p, dir.path / p);
+    cfile_set_hog_dir(dir.path.c_str());
+    ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
+    EXPECT_EQ(Polygon_model_table[Exit_model].n_textures, 3);
+    frames.push_back(outside_frame());
+    gamedata_free_extra_models();
+    gamedata_free_extra_bitmaps();
+    cfile_set_hog_dir(KVX_DATA_DIR);
+    EXPECT_GT(pixels_apart(frames.back(), without), 320 * 200 / 50) << "the tunnel is drawn";
+  }
+  // The same models with the same pictures, wherever they come from; the
+  // archive's own pictures differ from the picture files.
+  EXPECT_EQ(pixels_apart(frames[0], frames[1]), 0);
+  EXPECT_EQ(pixels_apart(frames[0], frames[2]), 0);
+  EXPECT_GT(pixels_apart(frames[0], frames[3]), 0);
+  // Neither the models nor the pictures anywhere: no tunnel.
+  kvx_test::scratch_dir empty;
+  cfile_set_hog_dir(empty.path.c_str());
+  EXPECT_EQ(gamedata_load_exit_tunnel_models(), 0);
+}
