@@ -154,7 +154,9 @@ int piggy_read_first_gen_bitmap(bitmap* bm, byte_reader* r, size_t data_area,
   record.w = static_cast<int16_t>(w);
   record.h = static_cast<int16_t>(h);
   record.row_size = static_cast<int16_t>(w);
-  record.avg_color = header[13];
+  // The average colour (which the flat-shaded substitute draws) is in the
+  // first game's palette too.
+  record.avg_color = palette->table[header[13]];
   record.flags = flags;
   int owns = 0;
   if (flags & BITMAP_RLE) {

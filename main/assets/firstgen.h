@@ -117,7 +117,8 @@ int piggy_read_first_gen_header(uint8_t header[PIG_HEADER_SIZE], byte_reader* r)
 // The bitmap of a header: record from the header, pixels from the data area
 // (offsets from data_area within the reader's bytes) into the block (when
 // given; it advances) or into an allocation of its own, colours 0 and 255
-// exchanged first when `exchanged`, then converted to Game_palette. 0 (the
+// exchanged first when `exchanged`, then converted to Game_palette (the
+// average colour too). 0 (the
 // record untouched) when the pixels lie past the end of the file, their
 // run-length data is not sane, or the block has no room.
 int piggy_read_first_gen_bitmap(bitmap* bm, byte_reader* r, size_t data_area,

@@ -136,9 +136,10 @@ const std::map<int, int> First_gen_numbers = {
 
 enum { P_ENERGY = 1, P_SHIELD = 2, R_DRONE = 0, A_PLAIN = 0 };
 
-// A start room, a corridor, the reactor room, the exit door that the
-// reactor's end opens and the tunnel to the outside; the first game's
-// bricks, checker plate and ceiling bands, a panel in the reactor room.
+// A start room, a corridor, round a corner the reactor room, the exit door that the
+// reactor's end opens (a drone waits behind it) and the tunnel to the
+// outside; the first game's bricks, checker plate and ceiling bands, a
+// panel in the reactor room.
 Level first_gen_level() {
   Level l;
   l.name = "Kit Old Mine: Brickworks";
@@ -151,27 +152,30 @@ Level first_gen_level() {
   b.light(start, TOP, 10);
   int seg = start;
   for (int i = 0; i < 2; i++) {
-    seg = b.grow(seg, BACK, 20, Far{-10, 0, {0, 0, 0}});
+    seg = b.grow(seg, BACK, 20, Far{i == 0 ? -10.0 : 0.0, 0, {0, 0, 0}});
     b.light(seg, TOP, 11);
   }
-  seg = b.grow(seg, BACK, 10, Far{20, 20, {0, 0, 0}});
-  const int room = b.grow(seg, BACK, 40);
-  b.reactor(room);
-  b.paint(room, LEFT, 145);
-  b.paint(room, RIGHT, 145);
-  b.light(room, TOP, 10);
-  b.robot(room, R_DRONE, {10, 8, -10});
-  seg = b.grow(room, BACK, 10, Far{-20, -20, {0, 0, 0}});
-  const int door_from = seg;
+  // Round a corner to the reactor room: the reactor does not see the start.
   seg = b.grow(seg, BACK, 20);
-  const int exit_door = b.door(door_from, BACK, A_PLAIN, KEY_NONE, WALL_DOOR_LOCKED);
+  seg = b.grow(seg, RIGHT, 10, Far{20, 20, {0, 0, 0}});
+  const int room = b.grow(seg, RIGHT, 40);
+  b.reactor(room);
+  b.paint(room, FRONT, 145);
+  b.paint(room, BACK, 145);
+  b.light(room, TOP, 10);
+  seg = b.grow(room, RIGHT, 10, Far{-20, -20, {0, 0, 0}});
+  const int door_from = seg;
+  seg = b.grow(seg, RIGHT, 20);
+  const int exit_door = b.door(door_from, RIGHT, A_PLAIN, KEY_NONE, WALL_DOOR_LOCKED);
+  // A drone waits behind the exit door for the way out.
+  b.robot(seg, R_DRONE);
   b.trigger_on(exit_door, b.trigger(TRIG_EXIT, {}));
-  l.reactor_links.push_back({door_from, BACK});
+  l.reactor_links.push_back({door_from, RIGHT});
   for (int i = 0; i < 3; i++) {
-    seg = b.grow(seg, BACK, 20);
+    seg = b.grow(seg, RIGHT, 20);
     if (i % 2 == 0) b.light(seg, TOP, 11);
   }
-  b.outside(seg, BACK);
+  b.outside(seg, RIGHT);
   b.finish(0.2);
   return l;
 }
