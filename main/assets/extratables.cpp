@@ -309,4 +309,3 @@ void gamedata_load_hxm(const char* level_filename) {
   read_replacements(&f, level_filename);
   gamedata_check_tables(name);
 }
-

@@ -1,8 +1,6 @@
 // The first game's data: its palette "karvane1.256", its bitmap archive
-// "karvane.pig" and a first-generation mission "kvx1.msn" with its hog
-// "kvx1.hog" (one level, "kvx1-1.rkl", and its exit data) in
-// "fixtures/missions/": copied into a data folder's "missions/" it is one
-// more mission of the list (the kit's own data set plays its one mission).
+// "karvane.pig" and a first-generation mission "missions/kvx1.msn" with its
+// hog "missions/kvx1.hog" (one level, "kvx1-1.rkl", and its exit data).
 //
 // The archive, little-endian:
 //   0                 i32 D, the position of the directory
@@ -193,7 +191,7 @@ bool write_first_gen(const std::string& dir) {
   palette_use(dir);
   std::error_code ec;
   std::filesystem::create_directories(dir + "/fixtures", ec);
-  const std::string missions = dir + "/fixtures/missions";
+  const std::string missions = dir + "/missions";
   std::filesystem::create_directories(missions, ec);
   if (!write_file(dir, "karvane.pig",
                   archive_bytes(pictures, false, true, ARCHIVE_LENGTH_EXIT_MODELS)) ||

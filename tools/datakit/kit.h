@@ -235,8 +235,8 @@ bool write_high_score_fixtures(const std::string& dir);
 // The first game's data: its palette "karvane1.256", its bitmap archive
 // "karvane.pig" (the edition that holds the exit models) and the same archive
 // with colours 0 and 255 exchanged, "fixtures/karvanex.pig", drawn for that
-// palette; the first-generation mission "fixtures/missions/kvx1.msn" and its
-// hog "kvx1.hog" (the level "kvx1-1.rkl" and its exit data). After
+// palette; the first-generation mission "missions/kvx1.msn" and its hog
+// "missions/kvx1.hog" (the level "kvx1-1.rkl" and its exit data). After
 // write_bitmap_archive, write_model_files and write_exit_data.
 bool write_first_gen(const std::string& dir);
 // "kvx-datakit --pack-sounds OUT RATE NAME=RAWFILE ...": packs raw unsigned

@@ -472,7 +472,7 @@ TEST_F(FirstGen, OneBitmapByItsName) {
 
 TEST_F(FirstGen, TheKitsFirstGenerationLevelShowsTheFirstGamesPictures) {
   cfile_set_hog_dir(KVX_DATA_DIR);
-  ASSERT_EQ(cfile_use_mission_hog("fixtures/missions/kvx1.hog"), 1);
+  ASSERT_EQ(cfile_use_mission_hog("missions/kvx1.hog"), 1);
   ASSERT_TRUE(kitscene::load_level("kvx1-1.rkl"));
   EXPECT_EQ(Gamesave_current_version, 1);
   // The level's first-generation numbers became the slots of the first

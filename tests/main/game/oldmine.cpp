@@ -1,8 +1,9 @@
 // The kit's first-generation mission: its level read as a first-generation
 // level (a reactor, the exit door that the reactor's end opens and the
-// tunnel behind it), and in the real program: installed in the data folder's
-// missions, chosen in the mission list, its level flown with the first
-// game's pictures on its walls, floor and ceiling.
+// tunnel behind it), and in the real program: the only one of the kit's
+// second missions in the data folder's missions, chosen in the mission
+// list, its level flown with the first game's pictures on its walls, floor
+// and ceiling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,8 +33,7 @@ device_frames::frame start_view(bool first_gen) {
   Screen = &headless.scr;
   if (!kitscene::start(KVX_DATA_DIR)) return {};
   cfile_set_hog_dir(KVX_DATA_DIR);
-  if (!cfile_use_mission_hog("fixtures/missions/kvx1.hog") || !kitscene::load_level("kvx1-1.rkl"))
-    return {};
+  if (!cfile_use_mission_hog("missions/kvx1.hog") || !kitscene::load_level("kvx1-1.rkl")) return {};
   piggy_reload_level_textures();
   if (first_gen) piggy_load_first_gen_textures();
   frame_render_and_show();
@@ -50,7 +50,7 @@ TEST(OldMine, ItsLevelHasAReactorAndAnExitThatTheReactorsEndOpens) {
   Screen = &headless.scr;
   ASSERT_TRUE(kitscene::start(KVX_DATA_DIR));
   cfile_set_hog_dir(KVX_DATA_DIR);
-  ASSERT_EQ(cfile_use_mission_hog("fixtures/missions/kvx1.hog"), 1);
+  ASSERT_EQ(cfile_use_mission_hog("missions/kvx1.hog"), 1);
   ASSERT_EQ(read_level_file("kvx1-1.rkl"), LEVEL_READ_OK);
   cfile_use_mission_hog(nullptr);
   EXPECT_EQ(Gamesave_current_version, 1);
@@ -96,10 +96,10 @@ TEST(OldMine, TheFirstGenerationMissionIsChosenAndShowsTheFirstGamesPictures) {
   kvx_test::scratch_dir root;
   fs::create_directories(root.path / "data/missions");
   for (const char* f : {"kvx1.msn", "kvx1.hog"})
-    fs::copy_file(fs::path(KVX_DATA_DIR) / "fixtures/missions" / f,
-                  root.path / "data/missions" / f);
-  // A new pilot, its control type, New game; the mission list: the kit's
-  // mission first, then the old mine; the difficulty; four seconds of
+    fs::copy_file(fs::path(KVX_DATA_DIR) / "missions" / f, root.path / "data/missions" / f);
+  // (The kit's other second missions are left out of the copy.) A new
+  // pilot, its control type, New game; the mission list: the kit's mission
+  // first, then the old mine; the difficulty; four seconds of
   // flight; Escape and "yes" leave to the main menu, Quit ends the program.
   const std::string keys =
       "kvx<ENTER><ENTER><ENTER><WAIT 500><DOWN><ENTER><ENTER><WAIT 4000><ESC><WAIT "
