@@ -2,6 +2,7 @@
 // their animation frames, object (model) textures, animation sprites,
 // powerups, weapon-box pictures, gauges and cockpits. Every picture is drawn
 // in 6-bit colours and quantised to the level palette.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -308,6 +309,24 @@ Canvas explosion(int size, int frame, int frames, Rgb hot, Rgb cool, int seed) {
   return c;
 }
 
+// A flash: a disc that widens over the frames, white at its centre through
+// to the cool colour at a ragged rim, the shade varied from texel to texel
+// toward the rim. The game draws a ship's hit five units across on the
+// ship's own surface, where it fills the view: its texels must be fine and
+// its body whole.
+Canvas flash(int size, int frame, int frames, Rgb hot, Rgb cool, int seed) {
+  Canvas c(size, size);
+  const double t = (frame + 1.0) / frames, r = size / 2.0 * (0.55 + 0.45 * t);
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0,
+                   d = std::sqrt(dx * dx + dy * dy) / r, n = hash01(x, y, seed + frame);
+      if (d >= 1.0 || (d > 0.8 && n < (d - 0.8) / 0.2)) continue;
+      c.put(x, y, mix(hot, cool, std::clamp(d * 0.75 + t * 0.25 + (n - 0.5) * 0.2 * d, 0.0, 1.0)));
+    }
+  return c;
+}
+
 // A powerup: a glowing body whose highlight turns over the frames.
 Canvas powerup(Rgb colour, int shape, int frame) {
   Canvas c(24, 24);
@@ -582,7 +601,7 @@ void build() {
   for (int f = 0; f < 6; f++)
     add("exp03", f, explosion(48, f, 6, {40, 63, 63}, {0, 16, 50}, 300), F_RLE);
   for (int f = 0; f < 4; f++)
-    add("flash", f, explosion(16, f, 4, {63, 63, 63}, {63, 40, 0}, 400), F_RLE);
+    add("flash", f, flash(64, f, 4, {63, 63, 63}, {63, 40, 0}, 400), F_RLE);
   for (int f = 0; f < 4; f++)
     add("spark", f, explosion(12, f, 4, {63, 63, 20}, {50, 30, 0}, 500), F_RLE);
   for (int f = 0; f < 6; f++)
