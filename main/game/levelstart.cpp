@@ -222,7 +222,7 @@ void level_load_by_number(int level, int page_in) {
   canvas_clear(palette_closest_color(0, 0, 0));
   Hud_last_message_y = -1;
   screen_palette_set(Game_palette);
-  boxed_message_show(Game_text[TXT_ENTERING_THE_SECRET_LEVEL]);
+  boxed_message_show(Game_text[TXT_LOADING_THE_MINE]);
   screen_update();
 
   const int result = read_level_file(name);

@@ -135,12 +135,20 @@ Canvas rock(Rgb a, Rgb b, int seed) {
   return c;
 }
 
+// A grate of bars one sees through, in a frame striped like a warning: the
+// room behind shows between the bars, and the stripes say it can be shot
+// away.
 Canvas grate(Rgb bar) {
-  Canvas c(64, 64);
+  Canvas c(64, 64, HOLE);
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 64; x++) {
-      bool on = (x % 16 < 4) || (y % 16 < 4) || x < 2 || y < 2 || x > 61 || y > 61;
-      if (on) c.put(x, y, scale(bar, 0.7 + 0.3 * ((x + y) % 16) / 16.0));
+      const int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
+      if (edge < 5) {
+        const bool stripe = ((x + y) / 5) % 2 == 0;
+        c.put(x, y, stripe ? Rgb{58, 48, 6} : Rgb{12, 10, 8});
+      } else if ((x + 3) % 16 < 6 || (y + 3) % 16 < 6) {
+        c.put(x, y, scale(bar, 0.7 + 0.3 * ((x + y) % 16) / 16.0));
+      }
     }
   return c;
 }
@@ -559,7 +567,7 @@ void build() {
   add("rock03", -1, rock({30, 14, 8}, {54, 34, 20}, 13), F_RLE);
   add("floor01", -1, metal_plate({30, 28, 26}, 5, false), 0);
   add("ceil01", -1, rock({20, 22, 26}, {34, 36, 40}, 14), 0);
-  add("grate01", -1, grate({36, 36, 40}), F_RLE);
+  add("grate01", -1, grate({46, 44, 40}), F_RLE);
   add("gratex", -1, broken_grate({36, 36, 40}), F_RLE);
   add("light01", -1, light_panel({63, 63, 50}, 0), 0);
   add("light02", -1, lamp_strip({50, 60, 63}), F_RLE);

@@ -23,16 +23,18 @@ std::vector<uint8_t> text_of(const std::string& s) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-// A dark plate, lighter towards its top, with a frame and a darker band
-// at the bottom where the text types itself out.
+// A dark plate, a little lighter towards its top, with a frame and a
+// darker band at the bottom where the text types itself out; dark enough
+// everywhere for the briefings' bright texts.
 std::vector<uint8_t> briefing_picture(int w, int h, Rgb tint) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h);
   const int band = h * 128 / 200;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       const double t = 1.0 - static_cast<double>(y) / h;
-      Rgb c{static_cast<int>(tint.r * (0.3 + 0.5 * t)), static_cast<int>(tint.g * (0.3 + 0.5 * t)),
-            static_cast<int>(tint.b * (0.3 + 0.5 * t))};
+      Rgb c{static_cast<int>(tint.r * (0.12 + 0.28 * t)),
+            static_cast<int>(tint.g * (0.12 + 0.28 * t)),
+            static_cast<int>(tint.b * (0.12 + 0.28 * t))};
       const bool frame = x < w / 80 || y < h / 50 || x >= w - w / 80 || y >= h - h / 50;
       if (frame)
         c = {tint.r, tint.g, tint.b};
@@ -40,19 +42,23 @@ std::vector<uint8_t> briefing_picture(int w, int h, Rgb tint) {
         c = {2, 3, 5};
       // A planet over the plate's upper half.
       const int dx = x - w * 3 / 4, dy = y - h / 4, r = h / 6;
-      if (!frame && dx * dx + dy * dy < r * r) c = {tint.r / 2 + 20, tint.g / 2 + 14, tint.b / 3};
+      if (!frame && dx * dx + dy * dy < r * r) c = {tint.r / 3 + 10, tint.g / 3 + 7, tint.b / 5};
       px[static_cast<size_t>(y) * w + x] = quantise(c);
     }
   return px;
 }
 
+// Colours of the texts: 2 a light grey for titles, 7 cyan for the text, 6
+// yellow for what to look out for; each reads on the plates' dark colours
+// (the game's colours 1, 3, 4 and 5, a dark green, blues and a grey, would
+// not).
 const std::string Robot_tex =
     R"(; The kit mission's level briefings: the screen of level n is message n.
 $S 1
 $Z brief01.pcx
-$C 1
+$C 2
 KIT MINES, LEVEL 1
-$C 3
+$C 7
 Destroy the reactor, then leave by the exit\
  tunnel
 before the mine blows.
@@ -63,31 +69,58 @@ Keys:	blue, red, gold.
 $P
 $D 5 brief02.pcx 1 1 10 20 120 170
 $R a
-$C 5
+$C 7
 A drone waits before
 the first door.
 Shoot it away.
+$P
+$C 6
+The blue key lies in
+a chamber behind a
+striped grate: shoot
+the grate away.
+$P
+$C 2
+SCANS OF THE MINE
+$C 7
+A hollow shows above
+the corridor behind
+the blue door.
+$P
+$C 6
+Fly up into its
+ceiling: a way to a
+hidden vault is said
+to be there.
 $S 2
 $Z brief02.pcx
-$C 1
+$C 2
 KIT MINES, LEVEL 2
-$C 3
-A guide-bot waits in a cage off the start room.
+$C 7
+A guide-bot waits in a cage off the
+start room.
+$C 6
+Shoot its grate away and it will
+lead you to the keys.
 $S 3
 $Z brief01.pcx
-$C 1
+$C 2
 KIT MINES, LEVEL 3
-$C 3
-The boss stands in a hall of three cubes.
+$C 7
+The boss stands in a hall of three
+cubes off the foot of the shaft.
+$C 6
+Its reactor is dead: destroy the
+boss and the mine is yours.
 $S 4
 )";
 
 const std::string Ending_tex = R"(; The kit mission's ending, shown when the ending movie is not.
 $S 1
 $Z brief02.pcx
-$C 1
+$C 2
 THE MINES ARE QUIET
-$C 3
+$C 7
 Every reactor is gone. Well flown, pilot.
 $S 2
 )";

@@ -353,7 +353,7 @@ const Entry Texts[] = {
     {442, "Enter the pilot's name"},
     {443, "A pilot named"},
     {444, "already exists!"},
-    {445, "Entering the secret level..."},
+    {445, "Loading the mine..."},
     {446, "Full rescue bonus: "},
     {447, "Shield bonus: "},
     {448, "Energy bonus: "},

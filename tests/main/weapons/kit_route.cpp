@@ -1,13 +1,15 @@
 // The kit's levels played along their route with the game's own pick-up,
 // door and reactor code: each key lies in front of its door and opens it,
 // the hostages and the reactor can be reached, and the reactor's blast
-// opens the way out.
+// opens the way out; and a wall that can be shot away shows it.
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "graphics/rle.h"
+#include "main/assets/texmerge.h"
 #include "main/mine/trigger.h"
 #include "main/mine/wall.h"
 #include "main/weapons/contact.h"
@@ -191,6 +193,34 @@ TEST_F(KitRoute, TheHostagesAndTheReactorAreReachedAndItsBlastOpensTheWayOut) {
     EXPECT_TRUE(reach(ALL_KEYS)[static_cast<size_t>(exit)]);
     Reactor_destroyed = 0;
   }
+}
+
+// A blastable wall (the blue key's grate, the guide-bot's cage) is a grate
+// one sees through: part of its face lets the room behind show, and its
+// bars and frame are what the shots hit.
+TEST_F(KitRoute, EveryBlastableWallIsAGrateOneSeesThrough) {
+  texture_cache_init(10);
+  int grates = 0;
+  for (const char* level : Levels) {
+    SCOPED_TRACE(level);
+    kit_level(level);
+    for (int w = 0; w < Num_walls; w++) {
+      const wall& wl = Wall_table[w];
+      if (wl.type != WALL_TYPE_BLASTABLE) continue;
+      grates++;
+      const side& sd = Segment_table[wl.segnum].sides[wl.sidenum];
+      ASSERT_NE(side_overlay_texture(&sd), 0) << w;
+      const bitmap* bm = texture_cache_get_merged(sd.texture, sd.overlay);
+      ASSERT_NE(bm, nullptr);
+      if (bm->flags & BITMAP_RLE) bm = rle_cache_get_expanded(bm);
+      const int n = bm->w * bm->h;
+      int clear = 0;
+      for (int i = 0; i < n; i++) clear += bm->data[i] == 255;
+      EXPECT_GT(clear, n / 5) << "wall " << w << " hides what lies behind it";
+      EXPECT_LT(clear, n * 3 / 5) << "wall " << w << " has too little grate to hit";
+    }
+  }
+  EXPECT_GE(grates, 4);
 }
 
 }  // namespace
