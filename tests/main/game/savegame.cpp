@@ -510,6 +510,8 @@ TEST_F(SaveGame, EveryDamageIsRefusedWithTheRunningGameUnchanged) {
       {"primary weapon", [](bytes* b) { (*b)[AT_PRIMARY] = 10; }},
       {"level zero", s32(AT_LEVEL, 0)},
       {"level outside the mission", s32(AT_LEVEL, 9)},
+      {"level far past the mission's levels", s32(AT_LEVEL, 0x7fffffff)},
+      {"secret level far past the mission's", s32(AT_LEVEL, -0x7fffffff)},
       {"next level outside the mission", s32(AT_NEXT, 99)},
       {"object count above the table", s32(AT_OBJECTS, 351)},
       {"object count zero", s32(AT_OBJECTS, 0)},
