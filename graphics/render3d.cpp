@@ -37,6 +37,7 @@ void render3d_init() {
   }
 }
 
+// The pipeline owns no resources: closing has nothing to release.
 void render3d_close() {}
 
 void render3d_frame_start() {

@@ -580,6 +580,7 @@ void create_companion_robot() {
 }
 
 int ai_may_act_hook(object*, int) { return 1; }
+// Multiplayer only: a single-player game sends no robot positions.
 void ai_position_hook(int, int) {}
 int ai_fire_hook(object*) { return 0; }
 

@@ -339,6 +339,7 @@ void gauge_box_copy(const gauge_box* box, const bitmap* source) {
   }
 }
 
+// An empty hook of the HUD gauges: nothing is drawn through it.
 void hud_gauge_stub(int) {}
 
 void gauges_draw_cockpit() {

@@ -97,6 +97,8 @@ void robot_claw_hit_player(object* ship, object* robot, const vector* point) {
   damage_player(ship, robot, (Skill_level + 1) * F1_0);
 }
 
+// A push of strength 0 between the two centres changes nothing: the robot
+// is neither moved nor hurt, and the reactor takes no damage.
 void robot_reactor_collision(object*, object*) {}
 
 void player_reactor_collision(object* ship, object* reactor, const vector* point) {
