@@ -470,6 +470,17 @@ int cfile_read_disk(const char* name, std::vector<uint8_t>* out) {
   return ok;
 }
 
+// Writes the bytes to the open file `name` and closes it, under the write
+// fault set for it: true when every byte reached the file.
+static bool write_and_close(FILE* f, const char* name, const void* data, size_t size) {
+  const int fault = fault_for_mode(name, true);
+  int64_t written = 0;
+  bool ok = size == 0 || faulty_write(f, data, size, fault, &written) == size;
+  ok = std::fflush(f) == 0 && ok;
+  ok = !std::ferror(f) && ok;
+  return faulty_close(f, fault) == 0 && ok;
+}
+
 int cfile_write_replace_path(const char* path, const void* data, size_t size) {
   if (!path) return 1;
   const std::string tmp = std::string(path) + ".tmp", old = std::string(path) + ".old";
@@ -483,13 +494,7 @@ int cfile_write_replace_path(const char* path, const void* data, size_t size) {
   if (read_only(tmp.c_str())) return 1;
   FILE* f = wince_fopen(tmp.c_str(), "wb");
   if (!f) return 1;
-  const int fault = fault_for_mode(tmp.c_str(), true);
-  int64_t written = 0;
-  bool ok = size == 0 || faulty_write(f, data, size, fault, &written) == size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = !std::ferror(f) && ok;
-  ok = faulty_close(f, fault) == 0 && ok;
-  if (!ok) {
+  if (!write_and_close(f, tmp.c_str(), data, size)) {
     remove(tmp);
     return 1;
   }
@@ -510,13 +515,7 @@ int cfile_write_staged(const char* name, const void* data, size_t size) {
   const std::string tmp = std::string(name) + ".tmp";
   FILE* f = cfile_open_plain(tmp.c_str(), "wb");
   if (!f) return 1;
-  const int fault = fault_for_mode(tmp.c_str(), true);
-  int64_t written = 0;
-  bool ok = size == 0 || faulty_write(f, data, size, fault, &written) == size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = !std::ferror(f) && ok;
-  ok = faulty_close(f, fault) == 0 && ok;
-  if (!ok) {
+  if (!write_and_close(f, tmp.c_str(), data, size)) {
     cfile_delete(tmp.c_str());
     return 1;
   }
