@@ -1,7 +1,10 @@
 // Point location and mine distances.
 #include "main/mine/gameseg.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 #include "main/game/gametime.h"
@@ -193,8 +196,12 @@ fix find_connected_distance(const vector* p0, int seg0, const vector* p1, int se
   for (int e = current_entry; e != -1; e = queue[e].source_entry)
     segment_center_point(&centres[n++], &Segment_table[queue[e].target]);
   segment_center_point(&centres[n++], a);
-  fix d = vec_distance_quick(p1, &centres[1]) + vec_distance_quick(p0, &centres[n - 2]);
-  for (int i = 1; i < n - 2; i++) d += vec_distance_quick(&centres[i], &centres[i + 1]);
+  // Summed in 64 bits: a path longer than the fixed-point range is held to
+  // its largest distance.
+  int64_t sum =
+      int64_t{vec_distance_quick(p1, &centres[1])} + vec_distance_quick(p0, &centres[n - 2]);
+  for (int i = 1; i < n - 2; i++) sum += vec_distance_quick(&centres[i], &centres[i + 1]);
+  const fix d = static_cast<fix>(std::min<int64_t>(sum, INT32_MAX));
   Connected_segment_distance = n;
   distance_cache_add(seg0, seg1, max_depth, pass_mask, n, d);
   return d;

@@ -457,6 +457,8 @@ TEST_F(CfileTest, WriteFaultsStrikeEveryWriter) {
       {"other names only", CFILE_FAULT_FULL, 0, "other", 10, 0, "0123456789", 1},
       {"this name", CFILE_FAULT_READ_ONLY, 0, "out", -1, 0, nullptr, 0},
       {"renames fail", CFILE_FAULT_RENAME, 0, "", 10, 0, "0123456789", 0},
+      {"the new file cannot take the old one's place", CFILE_FAULT_RENAME, 0, ".tmp", 10, 0,
+       "0123456789", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

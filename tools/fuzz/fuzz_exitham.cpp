@@ -3,8 +3,15 @@
 // load are whole: their submodels within the table, every one hanging from
 // the root, their textures the tunnel's six; the tables are back where they
 // were once the models are released.
+//
+// The pictures are loaded again for every input, before the models. Their
+// colour maps are made black: each picture's colours are then found in the
+// game's palette once, not 256 times, which was nearly all of a run's time.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "fuzz_gamedata.h"
 #include "fuzz_support.h"
@@ -13,6 +20,19 @@
 #include "main/assets/polymodel.h"
 
 namespace {
+
+// The kit's picture with every colour of its colour map black.
+void copy_kit_picture_in_black(const std::string& name) {
+  std::vector<uint8_t> bytes = fuzz::read_kit_file(name);
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const size_t length = size_t{bytes[at + 4]} << 24 | size_t{bytes[at + 5]} << 16 |
+                          size_t{bytes[at + 6]} << 8 | bytes[at + 7];
+    if (std::memcmp(&bytes[at], "CMAP", 4) == 0 && at + 8 + length <= bytes.size())
+      std::memset(&bytes[at + 8], 0, length);
+    at += 8 + length + (length & 1);
+  }
+  fuzz::write_file(name, bytes.data(), bytes.size());
+}
 
 void check_model(const polygon_model& pm) {
   fuzz::require(pm.n_models >= 1 && pm.n_models <= MAX_SUBMODELS, "a submodel count off the table");
@@ -31,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     fuzz::gamedata_base();
     for (const char* p : {"steel1.bbm", "rbot061.bbm", "rbot062.bbm", "rbot063.bbm"})
-      fuzz::copy_kit_file(p);
+      copy_kit_picture_in_black(p);
     models = Num_polygon_models;
     bitmaps = Num_object_bitmaps;
     return true;

@@ -178,6 +178,17 @@ TEST_F(ExitModels, ExitHamsSubmodelCountIsHeldToTheTable) {
       EXPECT_EQ(Num_polygon_models, base_models_);
       EXPECT_EQ(Num_object_bitmaps, base_bitmaps_);
     }
+  // Ten, the whole table, loads: the new submodels use the first one's code
+  // and hang from the root.
+  std::string ham = kept;
+  ham[0] = 10;
+  for (int i = 1; i < 10; i++) {
+    for (int b = 0; b < 4; b++) ham[12 + 4 * i + b] = kept[12 + b];
+    ham[PARENTS + i] = 0;
+  }
+  kvx_test::write_file((dir_.path / "exit.ham").string(), ham);
+  EXPECT_EQ(gamedata_load_exit_tunnel_models(), 1);
+  EXPECT_EQ(Polygon_model_table[Exit_model].n_models, 10);
 }
 
 }  // namespace

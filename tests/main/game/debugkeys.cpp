@@ -289,4 +289,32 @@ TEST_F(DebugMenus, CaptureWritesBatchesOf250NumberedOn) {
   cfile_set_hog_dir(KVX_DATA_DIR);
 }
 
+// The 250th frame's flush on a full disk: capture stops, the player is
+// told, the game clock runs again and the failed frame's number comes next.
+TEST_F(DebugMenus, AFrameThatCannotBeWrittenStopsTheCapture) {
+  kvx_test::scratch_dir out;
+  std::vector<uint8_t> pixels(320 * 200, 3);
+  canvas frame_canvas{};
+  bitmap_init(&frame_canvas.bm, BITMAP_LINEAR, 0, 0, 320, 200, 320, pixels.data());
+  cfile_set_hog_dir(out.str().c_str());
+  std::snprintf(Movie_capture_dir, sizeof Movie_capture_dir, "%s", ".\\");
+  keys("<ENTER>");
+  movie_frame_capture_toggle();
+  ASSERT_EQ(Movie_capture_on, 1);
+  const int first = Movie_capture_file_number;
+  cfile_set_write_fault(CFILE_FAULT_FULL, 64);
+  keys("<ENTER>");
+  canvas_select(&frame_canvas);
+  for (int i = 0; i < MOVIE_CAPTURE_FRAMES; i++) movie_frame_capture();
+  canvas_select(nullptr);
+  cfile_set_write_fault(CFILE_FAULT_NONE);
+  EXPECT_EQ(key_script_pending(), 0) << "the failure was not told";
+  EXPECT_EQ(Movie_capture_on, 0);
+  EXPECT_EQ(Movie_capture_count, 0);
+  EXPECT_EQ(Movie_capture_file_number, first);
+  EXPECT_EQ(Game_time_pause_depth, 0);
+  EXPECT_FALSE(fs::exists(out.path / "frm0000.pcx"));
+  cfile_set_hog_dir(KVX_DATA_DIR);
+}
+
 }  // namespace

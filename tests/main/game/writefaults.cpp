@@ -39,6 +39,7 @@ struct fault_case {
   const char* what;
   cfile_fault_kind fault;
   int bytes;
+  const char* match = "";  // the names it strikes
 };
 
 const fault_case Faults[] = {
@@ -46,6 +47,8 @@ const fault_case Faults[] = {
     {"a disk failing at close", CFILE_FAULT_CLOSE, 0},
     {"a read-only folder", CFILE_FAULT_READ_ONLY, 0},
     {"failing renames", CFILE_FAULT_RENAME, 0},
+    // The earlier file steps aside, the new one cannot take its place.
+    {"a new file that cannot be renamed", CFILE_FAULT_RENAME, 0, "tmp"},
 };
 
 class WriteFaults : public kit_mission::KitMission {
@@ -142,7 +145,7 @@ TEST_F(WriteFaults, EveryFileTheGameWritesKeepsItsEarlierCopyAndTellsThePlayer) 
          ASSERT_EQ(game_start_new(1), 1);
          game_setup();
          Last_frame_time = FRAME;
-         cfile_set_write_fault(f.fault, f.bytes);
+         cfile_set_write_fault(f.fault, f.bytes, f.match);
          if (f.fault == CFILE_FAULT_READ_ONLY) {
            keys("<ENTER>");  // no recording begins
            demo_start_recording();
@@ -187,7 +190,7 @@ TEST_F(WriteFaults, EveryFileTheGameWritesKeepsItsEarlierCopyAndTellsThePlayer) 
          movie_frame_capture();
          movie_frame_capture();
          canvas_select(nullptr);
-         cfile_set_write_fault(f.fault, f.bytes);
+         cfile_set_write_fault(f.fault, f.bytes, f.match);
          keys("<ENTER>");
          movie_frame_capture_toggle();
          EXPECT_EQ(Movie_capture_on, 0);
@@ -217,7 +220,7 @@ TEST_F(WriteFaults, EveryFileTheGameWritesKeepsItsEarlierCopyAndTellsThePlayer) 
       if (pilot) kvx_test::write_file(data.file("karvane.cfg"), "DigiVolume=1\n");
       kvx_test::write_file(path, earlier_bytes);
       Message_box_text[0] = 0;
-      cfile_set_write_fault(f.fault, f.bytes);
+      cfile_set_write_fault(f.fault, f.bytes, f.match);
       file.write(f);
       cfile_set_write_fault(CFILE_FAULT_NONE);
       EXPECT_EQ(key_script_pending(), 0) << "a box the player was to see was not shown";

@@ -291,6 +291,7 @@ TEST_F(Demo, SpoiltDemosAreRefusedOrEndPlayback) {
       {"a negative frame time", frame_time, {0xff, 0xff, 0xff, 0xff}},
       {"frame times past the clock's range", frame_time, {0xff, 0xff, 0xff, 0x7f}},
       {"a score past the record's range", 0, {}},
+      {"a score below the record's range", 0, {}},
   };
   for (const spoil& c : cases) {
     std::vector<uint8_t> bytes = good;
@@ -307,12 +308,15 @@ TEST_F(Demo, SpoiltDemosAreRefusedOrEndPlayback) {
       ASSERT_NE(first, 0u) << "the kit's demo draws powerups";
       bytes[first + 3] = 200;
     }
-    if (std::string(c.what) == "a score past the record's range") {
-      // Twice the largest score change, in the first frame.
+    if (std::string(c.what).starts_with("a score")) {
+      // Twice the largest score change (or the most negative), in the first
+      // frame.
       const uint8_t add[] = {DEMO_EVENT_SCORE_ADD, 0xff, 0xff, 0xff, 0x7f};
+      const uint8_t take[] = {DEMO_EVENT_SCORE_ADD, 0, 0, 0, 0x80};
+      const uint8_t* change = std::string(c.what).find("below") != std::string::npos ? take : add;
       for (int i = 0; i < 2; i++)
-        bytes.insert(bytes.begin() + static_cast<long>(after_frame_start), std::begin(add),
-                     std::end(add));
+        bytes.insert(bytes.begin() + static_cast<long>(after_frame_start), change,
+                     change + sizeof add);
     }
     put("spoilt.dem", bytes);
     key_script_set("<ENTER>");
@@ -450,6 +454,38 @@ TEST_F(Demo, ARecordingPastItsBudgetEndsAndKeepsWhatWasWritten) {
   EXPECT_GE(played, frames - 3);
 }
 
+// A recording on a disk that fills: it ends at the first write the disk
+// cuts, and one whose trailer alone is cut is written only in part too.
+TEST_F(Demo, ARecordingTheDiskCutsEndsThereAndIsWrittenInPart) {
+  ASSERT_EQ(game_start_new(1), 1);
+  game_setup();
+  Last_frame_time = FRAME;
+  demo_start_recording();
+  ASSERT_EQ(Demo_state, DEMO_STATE_RECORDING);
+  const int header = static_cast<int>(Demo_bytes_written);
+  key_script_set("<ESC>");
+  demo_stop_recording();
+  for (int room : {header + 5, header}) {
+    SCOPED_TRACE(room);
+    cfile_set_write_fault(CFILE_FAULT_FULL, room, "tmpdemo");
+    demo_start_recording();
+    ASSERT_EQ(Demo_state, DEMO_STATE_RECORDING);
+    ASSERT_EQ(static_cast<int>(Demo_bytes_written), header);
+    key_script_set("<ESC>");
+    if (room > header) {
+      demo_record_start_frame(Frames_rendered++, FRAME);
+      EXPECT_EQ(Demo_state, DEMO_STATE_NONE) << "the recording goes on past a cut write";
+    } else {
+      demo_stop_recording();
+    }
+    cfile_set_write_fault(CFILE_FAULT_NONE);
+    EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
+    EXPECT_EQ(Demo_write_state, 2);
+    EXPECT_EQ(key_script_pending(), 0) << "the name was not asked";
+    EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
+  }
+}
+
 // The name prompt after a recording: the next name proposed, a name with
 // other characters refused, escape deletes the recording.
 TEST_F(Demo, ARecordingIsNamedOrDeleted) {
@@ -477,7 +513,16 @@ TEST_F(Demo, ARecordingIsNamedOrDeleted) {
   key_script_set("<ESC>");
   demo_name_recording(0);
   EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
-  for (const char* n : {"run8.dem", "abc1.dem", "ab.dem", "ab1.dem"})
+  // A whole recording named after an earlier demo takes its place, and
+  // nothing is left beside it.
+  put("kept5.dem", {9, 9});
+  std::strcpy(Demo_last_name, "kept4");
+  recording();
+  key_script_set("<ENTER>");
+  demo_name_recording(0);
+  EXPECT_EQ(file("kept5.dem"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(fs::exists(Data->path / "demos" / "kept5.dem.old"));
+  for (const char* n : {"run8.dem", "abc1.dem", "ab.dem", "ab1.dem", "kept5.dem"})
     fs::remove(Data->path / "demos" / n);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <random>
 
 #include "main/game/gametime.h"
@@ -179,6 +181,17 @@ TEST_F(ConnectedDistance, NoLimitStopsAtThePathListAndLargeLimitsAreCut) {
   EXPECT_EQ(find_connected_distance(&a, 0, &c61, 61, 100, PASS_FLAG_FLY),
             corridor_distance(a, 0, c61, 61));
   EXPECT_EQ(find_connected_distance(&a, 0, &c62, 62, 100, PASS_FLAG_FLY), -1);
+}
+
+// From points far outside a short corridor (a level's far vertices put
+// objects there) the path is longer than the fixed-point range: it is held
+// to the largest distance, never wrapped round to a short or negative one.
+TEST_F(ConnectedDistance, APathLongerThanTheFixedRangeIsTheLargestDistance) {
+  minebuild::corridor(3).install();
+  const vector a = {i2f(-30000), 0, 0}, b = {i2f(-30000), 0, i2f(-50)}, c1 = centre_of(1);
+  ASSERT_GT(int64_t{vec_distance_quick(&a, &c1)} + vec_distance_quick(&c1, &b), INT32_MAX);
+  EXPECT_EQ(find_connected_distance(&a, 0, &b, 2, 30, PASS_FLAG_FLY), INT32_MAX);
+  EXPECT_EQ(Connected_segment_distance, 3);
 }
 
 TEST_F(ConnectedDistance, CacheKeepsLongResultsAndFailuresForTwoSeconds) {
