@@ -247,9 +247,9 @@ void demo_back_frames(int n) {
 
 void demo_playback_frame() {
   for (int n = 0; n < MAX_PLAYERS; n++)
-    if (Demo_cloaked_players & (1 << n)) Player_records[n].cloak_time = GameTime - DEMO_SHOWN_FOR;
+    if (Demo_cloaked_players & (1 << n)) Player_records[n].cloak_time = demo_shown_since(GameTime);
   player& p = Player_records[Player_num];
-  if (p.flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = GameTime - DEMO_SHOWN_FOR;
+  if (p.flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = demo_shown_since(GameTime);
   if (Demo_vcr_state == DEMO_VCR_PAUSE) return;
   if (Demo_vcr_state == DEMO_VCR_PLAY) demo_pace_frame(Demo_frame_time);
   Reactor_destroyed = 0;
@@ -389,10 +389,10 @@ void demo_goto_end() {
   p.shields = i2f(shields);
   p.flags = flags;
   if (flags & PLAYER_FLAG_CLOAKED) {
-    p.cloak_time = GameTime - DEMO_SHOWN_FOR;
+    p.cloak_time = demo_shown_since(GameTime);
     Demo_cloaked_players |= 1 << Player_num;
   }
-  if (flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = GameTime - DEMO_SHOWN_FOR;
+  if (flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = demo_shown_since(GameTime);
   Primary_weapon_selected = static_cast<uint8_t>(primary);
   Secondary_weapon_selected = static_cast<uint8_t>(secondary);
   for (int i = 0; i < MAX_PRIMARY_WEAPONS; i++) p.primary_ammo[i] = ammo[i];

@@ -139,7 +139,7 @@ void mission_missing_box(const char* name) {
 }
 
 void show_cloaked(int pnum) {
-  Player_records[pnum].cloak_time = GameTime - DEMO_SHOWN_FOR;
+  Player_records[pnum].cloak_time = demo_shown_since(GameTime);
   Demo_cloaked_players |= 1 << pnum;
 }
 void show_uncloaked(int pnum) {
@@ -286,7 +286,7 @@ void apply_flags(uint32_t value) {
     if ((to & PLAYER_FLAG_CLOAKED) && !(from & PLAYER_FLAG_CLOAKED)) show_cloaked(Player_num);
     if (!(to & PLAYER_FLAG_CLOAKED) && (from & PLAYER_FLAG_CLOAKED)) show_uncloaked(Player_num);
     if ((to & PLAYER_FLAG_INVULNERABLE) && !(from & PLAYER_FLAG_INVULNERABLE))
-      p.invulnerable_time = GameTime - DEMO_SHOWN_FOR;
+      p.invulnerable_time = demo_shown_since(GameTime);
     if (!(to & PLAYER_FLAG_INVULNERABLE) && (from & PLAYER_FLAG_INVULNERABLE))
       p.invulnerable_time = 0;
   }
@@ -805,7 +805,7 @@ int demo_read_header(int quiet) {
   Secondary_weapon_selected = static_cast<uint8_t>(secondary);
   Demo_cloaked_players = 0;
   if (flags & PLAYER_FLAG_CLOAKED) show_cloaked(Player_num);
-  if (flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = GameTime - DEMO_SHOWN_FOR;
+  if (flags & PLAYER_FLAG_INVULNERABLE) p.invulnerable_time = demo_shown_since(GameTime);
   p.energy = i2f(energy);
   p.shields = i2f(shields);
   Demo_read_walls_pending = 1;

@@ -33,6 +33,11 @@ extern fix Demo_pace_time;
 // Cloak and invulnerability shown by playback count as this long in use,
 // renewed every frame, so that they neither run out nor flicker.
 inline constexpr fix DEMO_SHOWN_FOR = 15 * F1_0;
+// The game clock DEMO_SHOWN_FOR before now; the clock wraps (a demo may
+// start at any time on it), and so does this.
+inline fix demo_shown_since(fix now) {
+  return static_cast<fix>(static_cast<uint32_t>(now) - static_cast<uint32_t>(DEMO_SHOWN_FOR));
+}
 // The highest laser level a demo may hold.
 inline constexpr int DEMO_LASER_LEVEL_TOP = 5;
 // The box of a demo recorded on a level the mission does not have.

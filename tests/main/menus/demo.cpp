@@ -329,6 +329,27 @@ TEST_F(Demo, SpoiltDemosAreRefusedOrEndPlayback) {
   }
 }
 
+// A demo recorded as the game clock passes its wrap, with the ship
+// invulnerable: playback shows the invulnerability as lasting, the clock
+// wrapping as the game's does.
+TEST_F(Demo, ADemoRecordedAsTheClockWrapsPlays) {
+  std::vector<uint8_t> bytes = file("karvane.dem");
+  constexpr size_t CLOCK = 3, MISSION = 56;
+  const size_t flags = MISSION + 1 + bytes[MISSION] + 2;
+  for (size_t i = 0; i < 4; i++) bytes[CLOCK + i] = i == 3 ? 0x80 : 0;
+  bytes[flags] |= static_cast<uint8_t>(PLAYER_FLAG_INVULNERABLE);
+  bytes[flags + 1] |= static_cast<uint8_t>(PLAYER_FLAG_INVULNERABLE >> 8);
+  bytes[flags + 2] |= static_cast<uint8_t>(PLAYER_FLAG_INVULNERABLE >> 16);
+  put("wrap.dem", bytes);
+  ASSERT_TRUE(start("wrap.dem"));
+  EXPECT_EQ(Player_records[Player_num].invulnerable_time,
+            static_cast<fix>(0x80000000u - static_cast<uint32_t>(DEMO_SHOWN_FOR)));
+  int played = 0;
+  while (play_frame() && played < 50) played++;
+  EXPECT_GT(played, 10);
+  EXPECT_TRUE(Player_records[Player_num].flags & PLAYER_FLAG_INVULNERABLE);
+}
+
 // The kit's demo with random bytes changed after its header, played with
 // random VCR states: every one ends (at its end or with a box), none
 // crashes or reads outside the file (the sanitizer build checks).
