@@ -88,10 +88,10 @@ the corridor behind
 the blue door.
 $P
 $C 6
-Fly up into its
-ceiling: a way to a
-hidden vault is said
-to be there.
+Look for a plate set
+in its ceiling: a way
+to a hidden vault is
+said to be there.
 $S 2
 $Z brief02.pcx
 $C 2

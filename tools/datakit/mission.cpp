@@ -8,9 +8,9 @@
 // switch that hides it again and a nook behind a ghostly wall; on level 1
 // the secret exit), a bend with flickering lights and a ramp, a lava room
 // (the red key), the red door, an automatic door, a water room whose lights
-// go out as one enters and whose robot maker wakes (the gold key), the gold
-// door, a shaft down, a door of two leaves that a switch also opens, a wall
-// that fades out ahead and back in behind, the reactor room with a status
+// go out as one enters and whose robot maker wakes (the gold key in its far
+// mouth), the gold door, a shaft down, a door of two leaves that a switch
+// also opens, a wall that fades out ahead and back in behind, the reactor room with a status
 // light that turns to alarm and a force field switched off by a screen (the
 // field comes back as an image), and the exit door, which opens when the
 // reactor blows, before a tunnel of four segments to the outside. The levels differ in
@@ -237,13 +237,14 @@ Level build(const Plan& p) {
   b.light(c0, TOP, 11);
 
   // The blue door; above the corridor behind it an illusion wall hides a
-  // room of weapons.
+  // room of weapons. It shows as a plate of the accent set in the ceiling,
+  // so that a player who looks finds it.
   r.door(A_BLUE, KEY_BLUE);
   int hidden_way = r.seg;
   int h0 = b.grow(hidden_way, TOP, 20), h1 = b.grow(h0, BACK, 20, Far{10, 4, {0, 2, 0}});
   b.wall_pair(hidden_way, TOP, WALL_ILLUSION);
-  b.paint(hidden_way, TOP, p.ceiling);
-  b.paint(h0, BOTTOM, p.ceiling);
+  b.paint(hidden_way, TOP, p.accent);
+  b.paint(h0, BOTTOM, p.accent);
   b.light(h1, TOP, 10);
   // Coming in shows the way out; a switch hides it again. Beside the room
   // a nook shows through a ghostly wall.
@@ -303,7 +304,9 @@ Level build(const Plan& p) {
       b.paint(gold_room, BOTTOM, water);
       b.light(gold_room, TOP, 10);
       b.light(gold_room, side_b, 10);
-      b.powerup(gold_room, P_KEY_GOLD, {0, 0, p.big_d / 4});
+      // The gold key waits in the room's far mouth, where the lights are
+      // on again once one gets there.
+      b.powerup(r.seg, P_KEY_GOLD);
       robot(gold_room, R_SNIPER, B_SNIPE, {p.big_w / 4, p.big_h / 4, 0});
       b.powerup(gold_room, P_HOMING_1, {-p.big_w / 4, -p.big_h / 4, -p.big_d / 4});
       // Lights off when one comes in, on again when one leaves.
