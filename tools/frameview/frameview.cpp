@@ -1,4 +1,5 @@
 // kvx-frameview DATADIR LEVEL [-out DIR] [-frames N] [-preset N] [-window [-uncapped]]
+//               [-at SEGMENT -toward SEGMENT|oOBJECT]
 // shows a level of a data set through the game's frame composition: the
 // level's mine, objects, lights and HUD messages, seen from its player start
 // and then along a fixed path through the level (the path of the frame
@@ -10,6 +11,8 @@
 // -uncapped it draws the frames in the window as fast as it can, prints no
 // line per frame (the checksum would be timed too) and ends with the frames
 // a second and the share of the time spent presenting them in the window.
+// With -at, every frame is seen from the centre of that segment, looking at
+// the centre of the -toward segment or at object number OBJECT (o12).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +33,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: kvx-frameview DATADIR LEVEL [-out DIR] [-frames N] [-preset N] [-window "
-               "[-uncapped]]\n");
+               "[-uncapped]] [-at SEGMENT -toward SEGMENT|oOBJECT]\n");
   return 2;
 }
 
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
   std::string out = ".";
   int frames = 1, preset = 4;
   bool window = false, uncapped = false;
+  int at = -1;
+  const char* toward = nullptr;
   for (int i = 3; i < argc; i++) {
     if (!std::strcmp(argv[i], "-out") && i + 1 < argc)
       out = argv[++i];
@@ -54,10 +59,15 @@ int main(int argc, char** argv) {
       window = true;
     else if (!std::strcmp(argv[i], "-uncapped"))
       uncapped = true;
+    else if (!std::strcmp(argv[i], "-at") && i + 1 < argc)
+      at = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "-toward") && i + 1 < argc)
+      toward = argv[++i];
     else
       return usage();
   }
-  if (frames < 1 || preset < 0 || preset > 4 || (uncapped && !window)) return usage();
+  if (frames < 1 || preset < 0 || preset > 4 || (uncapped && !window) || (at >= 0) != !!toward)
+    return usage();
   kitscene::headless_screen headless;
   if (window) {
     if (video_init() != 0 || video_set_mode(SCREEN_MODE_320x200) != 0 || !Screen) {
@@ -81,7 +91,28 @@ int main(int argc, char** argv) {
   detail_level_apply_preset(preset);
   if (window) screen_palette_set(Game_palette);
   hud_message_add("%s", Current_level_name);
-  const std::vector<kitscene::pose> path = kitscene::camera_path(frames);
+  std::vector<kitscene::pose> path;
+  if (at >= 0) {
+    const int object = toward[0] == 'o' ? std::atoi(toward + 1) : -1;
+    const int target = object < 0 ? std::atoi(toward) : -1;
+    if (at > Highest_segment_index || object > Highest_object_index ||
+        target > Highest_segment_index || (object < 0 && target < 0)) {
+      std::fprintf(stderr, "kvx-frameview: no such segment or object\n");
+      return 1;
+    }
+    kitscene::pose p;
+    p.segnum = at;
+    segment_center_point(&p.pos, &Segment_table[at]);
+    vector to = object >= 0 ? Object_table[object].pos : vector{};
+    if (target >= 0) segment_center_point(&to, &Segment_table[target]);
+    vector dir;
+    vec_sub(&dir, &to, &p.pos);
+    p.orient = Local_player_object->orient;
+    if (vec_magnitude_quick(&dir) > F1_0) vector_to_matrix(&p.orient, &dir, nullptr, nullptr);
+    path.assign(static_cast<size_t>(frames), p);
+  } else {
+    path = kitscene::camera_path(frames);
+  }
   if (uncapped) {
     using clock_type = std::chrono::steady_clock;
     const int64_t shown_before = gx_device_window_time_ns();
