@@ -105,10 +105,8 @@ int boss_fits_in_segment(object* boss, int segnum) {
   for (int i = 0; i < 1 + MAX_VERTICES_PER_SEGMENT; i++) {
     vector spot = centre;
     if (i > 0) {
-      const vector& corner = Mine_vertices[seg.verts[i - 1]];
-      // Halfway in 64 bits: a far corner's sum leaves the 32-bit range.
-      auto half = [](fix a, fix b) { return static_cast<fix>((int64_t{a} + b) / 2); };
-      spot = {half(centre.x, corner.x), half(centre.y, corner.y), half(centre.z, corner.z)};
+      // Halfway, summed in 64 bits: a far corner's sum leaves the 32-bit range.
+      vec_average(&spot, &centre, &Mine_vertices[seg.verts[i - 1]]);
     }
     boss->pos = spot;
     object_relink(objnum, segnum);
