@@ -180,6 +180,10 @@ int screenshot_save(int flag) {
   canvas_select(under);
   bitmap_draw(0, 0, &target->bm);
   canvas_select(target);
+  // The screen the shot was taken on goes on drawing with its own font.
+  font* const font_before = target->cur_font;
+  const int16_t fg_before = target->font_fg, bg_before = target->font_bg;
+  const int16_t color_before = target->color;
   canvas_set_font(Game_fonts[0 + Game_fonts_hires]);
   canvas_set_font_colors(palette_closest_color(0, 31, 0), -1);
   int w, h, aw;
@@ -194,6 +198,10 @@ int screenshot_save(int flag) {
   canvas_select(target);
   bitmap_draw(0, 0, &under->bm);
   if (target == &Screen->cv) screen_update();
+  target->cur_font = font_before;
+  target->font_fg = fg_before;
+  target->font_bg = bg_before;
+  target->color = color_before;
   canvas_free(under);
   canvas_free(copy);
   canvas_select(previous);

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "graphics/draw.h"
+#include "graphics/font.h"
 #include "graphics/pcx.h"
+#include "main/assets/gamefont.h"
 #include "main/assets/text.h"
 #include "main/game/gameseq.h"
 #include "main/game/gametime.h"
@@ -119,12 +121,24 @@ TEST_F(Pause, AScreenshotIsTheCanvasWithItsPalette) {
   for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = static_cast<uint8_t>((i * 5) % 64);
   screen_palette_set(palette);
 
+  // The screen's own font and colours, which the message borrows.
+  font* const own_font = Game_fonts[8];
+  canvas_set_font(own_font);
+  canvas_set_font_colors(17, 23);
+  canvas_set_color(42);
+
   ASSERT_EQ(screenshot_save(0), PCX_ERROR_NONE);
   EXPECT_EQ(std::string(Screenshot_message),
             std::string(Game_text[TXT_SCREENSHOT_SAVED_AS]) + " 'screen00.pcx'");
   EXPECT_EQ(Game_time_pause_depth, 0);
-  // The message is gone from the screen again.
+  // The message is gone from the screen again, and what draws on the
+  // screen next draws as it did before.
   EXPECT_TRUE(std::equal(before.begin(), before.end(), screen->bm.data));
+  EXPECT_EQ(Current_canvas, screen);
+  EXPECT_EQ(screen->cur_font, own_font);
+  EXPECT_EQ(screen->font_fg, 17);
+  EXPECT_EQ(screen->font_bg, 23);
+  EXPECT_EQ(screen->color, 42);
 
   int w = 0, h = 0;
   const std::string rgb = ppm_of(files.file("screen00.pcx"), &w, &h);
