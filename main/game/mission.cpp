@@ -351,12 +351,31 @@ int mission_read_header(const char* filename, int index, int location) {
   return 1;
 }
 
+namespace {
+
+// An entry of "missions/" already listed under the same name and
+// generation: both would load the same file.
+bool listed_before(int index) {
+  const mission_entry& e = Mission_list[index];
+  for (int i = 0; i < index; i++) {
+    const mission_entry& o = Mission_list[i];
+    if (o.location == MISSION_LOCATION_MISSIONS && o.generation == e.generation &&
+        str_icmp(o.filename, e.filename) == 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int mission_scan_directory(const char* pattern, int include_anarchy, int count) {
   find_file_result found;
   for (int status = file_find_first(pattern, &found); status == 0 && count < MAX_MISSIONS;
        status = file_find_next(&found)) {
+    // The data directory is often the device root too: its missions are
+    // found by both scans of the list.
     if (mission_read_header(found.name, count, MISSION_LOCATION_MISSIONS) &&
-        (include_anarchy || !Mission_list[count].anarchy_only))
+        (include_anarchy || !Mission_list[count].anarchy_only) && !listed_before(count))
       count++;
   }
   file_find_close();

@@ -224,6 +224,18 @@ TEST_F(Missions, ArchivesOfTheMission) {
   EXPECT_EQ(cfile_exist("k1.txt"), 0) << "the alternate hog is dropped too";
 }
 
+TEST_F(Missions, AMissionFoundByBothScansIsListedOnce) {
+  // The data directory given is also the device root, as tools/run has
+  // it: "missions/" and the data directory's "missions/" are one folder.
+  mission("alpha.mn2", "name=Alpha\nnum_levels=1\na.rl2\n");
+  mission("alpha.msn", "name=Alpha One\nnum_levels=1\na.rdl\n");
+  cfile_set_hog_dir(dir_.str().c_str());
+  EXPECT_EQ(mission_build_list(0), 3);
+  EXPECT_STREQ(Mission_list[1].mission_name, "Alpha");
+  EXPECT_STREQ(Mission_list[2].mission_name, "Alpha One");
+  cfile_set_hog_dir(nullptr);
+}
+
 TEST_F(Missions, LoadByName) {
   mission("alpha.mn2", "name=Alpha\nnum_levels=1\nl.rl2\n");
   mission("zeta.mn2", "name=Zeta\nnum_levels=1\nz.rl2\n");
