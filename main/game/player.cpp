@@ -177,6 +177,7 @@ void player_init_new_ship() {
   Secondary_weapon_selected = 0;
   p.secondary_weapon_flags = 1;
   Player_dying = 0;
+  Player_is_dead = 0;
   Current_controls.afterburner_state = 0;
   Afterburner_sound_state = 0;
   p.flags &= ~NEW_SHIP_CLEARED_FLAGS;
@@ -221,6 +222,7 @@ void player_init_new_level(int secret_restore) {
   }
   p.homing_object_dist = NO_HOMING_OBJECT;
   Player_dying = 0;
+  Player_is_dead = 0;
   Next_primary_fire_time = GameTime;
   Last_primary_fire_time = GameTime;
   Current_controls.afterburner_state = 0;

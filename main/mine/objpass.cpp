@@ -379,6 +379,8 @@ void player_death_frame() {
                                      : TXT_SHIP_DESTROYED_HOSTAGES_LOST;
     hud_message_add(Game_text[text], hostages);
     Player_ship_exploded = 1;
+    // The ship is gone: the HUD asks for the key that ends the sequence.
+    Player_is_dead = 1;
     drop_inventory_once(ship);
     explosion_of_player_ship(ship);
     object_explode(ship, 0);
@@ -423,6 +425,7 @@ void player_death_end() {
   if (Demo_state == DEMO_STATE_RECORDING) demo_record_restore_cockpit();
   Player_dying = 0;
   Player_ship_exploded = 0;
+  Player_is_dead = 0;
   if (made_camera_alive()) object_delete(Death_camera_objnum);
   Death_camera_objnum = -1;
   Death_camera = nullptr;

@@ -214,6 +214,7 @@ int damage_clutter(object* prop, fix damage) {
 
 void boss_killed() {
   Player_dying = 0;
+  Player_is_dead = 0;
   player& p = Player_records[Player_num];
   if (p.shields <= 0) p.shields = BOSS_INVULNERABILITY_CLEAR;
   if (!(p.flags & PLAYER_FLAG_INVULNERABLE)) {

@@ -388,11 +388,14 @@ TEST_F(Death, TheSequenceFrameByFrame) {
   vec_normalized_dir(&to_ship, &ship->pos, &cam->pos);
   EXPECT_GT(vec_dot(&to_ship, &cam->orient.forward), 63000);
   EXPECT_FALSE(Player_ship_exploded);
+  EXPECT_FALSE(Player_is_dead);
   EXPECT_TRUE(hud_messages().empty());
 
   while (GameTime - start <= 2 * F1_0) frame();
-  // Just past 2.0 s: the ship has exploded into a ghost.
+  // Just past 2.0 s: the ship has exploded into a ghost, and the HUD asks
+  // for a key.
   EXPECT_TRUE(Player_ship_exploded);
+  EXPECT_TRUE(Player_is_dead);
   EXPECT_EQ(ship->type, OBJECT_TYPE_GHOST);
   EXPECT_EQ(ship->render_type, RENDER_TYPE_NONE);
   EXPECT_EQ(ship->mtype.phys_info.rotvel.x, 0);
@@ -408,6 +411,7 @@ TEST_F(Death, TheSequenceFrameByFrame) {
   Death_sequence_skip = 1;
   frame();
   EXPECT_FALSE(Player_dying);
+  EXPECT_FALSE(Player_is_dead);
   EXPECT_EQ(Object_table[cam_num].type, OBJECT_TYPE_NONE);
   EXPECT_EQ(Death_camera, nullptr);
   EXPECT_EQ(Viewer_object, Local_player_object);
