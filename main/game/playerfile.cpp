@@ -194,10 +194,9 @@ int player_file_read() {
   const int r = parse(bytes, p);
   if (r == 0) apply(*p);
   delete p;
-  if (r == -2)
-    message_box(Game_text[TXT_PILOT_FILE], 1, Game_text[TXT_OK], "%s", "Invalid player file");
+  if (r == -2) message_box(Game_text[TXT_ERROR], 1, Game_text[TXT_OK], "%s", "Invalid player file");
   if (r == -3)
-    message_box(Game_text[TXT_PILOT_FILE], 1, Game_text[TXT_OK], "%s",
+    message_box(Game_text[TXT_ERROR], 1, Game_text[TXT_OK], "%s",
                 Game_text[TXT_PILOT_FILE_TOO_OLD]);
   return r == 0 ? 0 : -1;
 }
@@ -238,7 +237,7 @@ int player_file_write() {
   byte_write_bytes(&w, Joystick_name, sizeof Joystick_name);
   byte_write_bytes(&w, Digit_key_bindings, sizeof Digit_key_bindings);
   if (cfile_write_replace(name, w.bytes.data(), w.bytes.size()) != 0) {
-    message_box(Game_text[TXT_PILOT_FILE], 1, Game_text[TXT_OK], "%s\n\n%s",
+    message_box(Game_text[TXT_ERROR], 1, Game_text[TXT_OK], "%s\n\n%s",
                 Game_text[TXT_PILOT_NOT_SAVED], "Unknown Error");
     return -1;
   }

@@ -353,7 +353,7 @@ void port_options_menu() {
     } else if (r == 2) {
       Max_framerate = std::atoi(field);
       if (Max_framerate < 1 || Max_framerate > 80) {
-        message_box(Game_text[TXT_PILOT_FILE], 1, Game_text[TXT_OK], "%s",
+        message_box(Game_text[TXT_ERROR], 1, Game_text[TXT_OK], "%s",
                     "Invalid value for maximum framerate");
         Max_framerate = 80;
       }

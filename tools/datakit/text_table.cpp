@@ -211,7 +211,7 @@ const Entry Texts[] = {
     {196, "Skip"},
     {197, "Your joystick does not rest at its centre.\nCalibrate it now?"},
     {198, "Choose your controls"},
-    {199, "Pilot file"},
+    {199, "Error"},
     {200, "This pilot file is from an older edition\nand cannot be used."},
     {201, "Demo playback"},
     {202, "Recording demo"},
