@@ -507,7 +507,7 @@ void world_line(const vector& a, const vector& b) {
 
 }  // namespace
 
-font* automap_small_font() { return Game_fonts[2 + (Game_fonts_hires ? 1 : 0)]; }
+font* automap_small_font() { return Game_fonts[8 + (Game_fonts_hires ? 1 : 0)]; }
 
 canvas* text_bitmap_create(const char* text, font* f, int fg, int bg, int double_rows) {
   canvas* previous = Current_canvas;

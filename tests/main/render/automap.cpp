@@ -307,6 +307,9 @@ TEST_F(AutomapEdges, LevelNamesAndTextBitmaps) {
   Current_level = 1;
 
   font* f = automap_small_font();
+  // The low-resolution page's last help line, doubled at row 385, ends on
+  // the 400 rows of the page.
+  EXPECT_LE(385 + 2 * f->height, 400);
   canvas* plain = text_bitmap_create("Map", f, 7, -1, 0);
   canvas* doubled = text_bitmap_create("Map", f, 7, -1, 1);
   ASSERT_EQ(plain->bm.h, 2 * f->height);
