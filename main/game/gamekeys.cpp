@@ -305,6 +305,8 @@ int game_keys(int key) {
     }
   }
   switch (key) {
+    // The options menu during play, as during a demo.
+    case KEY_F2: Options_requested = 1; return 0;
     case KEY_F3: cockpit_mode_toggle(); return 1;
     case KEY_MINUS:
     case KEY_MOD_SHIFT + KEY_MINUS: game_window_shrink(); return 1;

@@ -17,6 +17,7 @@
 #include "main/game/framestep.h"
 #include "main/game/gametime.h"
 #include "main/game/pause.h"
+#include "main/game/play.h"
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
@@ -244,6 +245,10 @@ TEST_F(GameKeys, TheDispatchFollowsTheGameState) {
   frame_with_keys("<ESC>");
   EXPECT_EQ(Main_loop_mode, MAIN_MODE_MENU);
   Cheat_monster_mode = 0;
+  Options_requested = 0;
+  frame_with_keys("<F2>");
+  EXPECT_EQ(Options_requested, 1) << "F2 asks for the options menu";
+  Options_requested = 0;
 
   // Dying: the death keys first, then play's.
   Main_loop_mode = MAIN_MODE_GAME;
