@@ -30,6 +30,21 @@ kvx_build() {
   for t in ${KVX_TARGETS:-}; do targets+=(--target "$t"); done
   cmake --build "$dir" -j "$kvx_jobs" "${targets[@]}" || return 1
 }
+# kvx_refresh_play_data KIT PLAY: copies the kit's data set KIT into the
+# folder PLAY the game plays on. What the player may have changed there, the
+# configuration "karvane.cfg" and the option file "kvx.ini", is kept when it
+# exists; the pilots, saved games, demos and screenshots are not kit files.
+kvx_refresh_play_data() {
+  local kit="$1" play="$2" file name
+  mkdir -p "$play" || return 1
+  for file in "$kit"/*; do
+    name="$(basename "$file")"
+    case "$name" in
+      karvane.cfg|kvx.ini) [ -e "$play/$name" ] && continue ;;
+    esac
+    cp -a "$file" "$play/" || return 1
+  done
+}
 # kvx_sound_device: true when SDL can reach a sound output here: a
 # PulseAudio or PipeWire server, or an ALSA or OSS playback device this user
 # may open. Without one SDL's ALSA driver fills the terminal with the sound
