@@ -107,17 +107,21 @@ int hud_message_add_va(const char* format, va_list args) {
     console_print(LOG_DEBUG, "HUD message of %d characters cut to %d\n", n, HUD_MESSAGE_LIMIT);
     text[HUD_MESSAGE_LIMIT] = 0;
   }
-  console_print(LOG_BANNER, "%c%c%s\n", 1, message_colour(), text);
+  const char* newest = r.count > 0 ? r.slots[ring_slot(r.last + HUD_MESSAGE_SLOTS - 1)] : nullptr;
+  const bool repeat = newest && std::strcmp(text, newest) == 0;
+  // A message repeated every frame (the ship resting on a marker) is
+  // logged once.
+  const int colour = message_colour();
+  if (!repeat) console_print(LOG_BANNER, "%c%c%s\n", 1, colour, text);
   if (multiplayer()) {
     if (args_find("-noredundancy") && strncasecmp(text, "You already", 11) == 0) return 0;
     if (args_find("-PlayerMessages") && !Hud_player_message_flag) return 0;
   }
-  const char* newest = r.count > 0 ? r.slots[ring_slot(r.last + HUD_MESSAGE_SLOTS - 1)] : nullptr;
   if (ring_slot(r.last + 1) == r.first) {
     r.first = ring_slot(r.first + 1);
     r.count--;
   }
-  if (newest && std::strcmp(text, newest) == 0) {
+  if (repeat) {
     r.timer = HUD_MESSAGE_TIME;
     return 0;
   }

@@ -46,12 +46,19 @@ class Hud : public hudfix::KitScreen {
 };
 
 TEST_F(Hud, ARepeatKeepsOneMessageAndRestartsItsTime) {
+  testing::internal::CaptureStdout();
   EXPECT_EQ(hud_message_add("Door %d open", 3), 1);
   hud_messages_draw();
   EXPECT_LT(Hud_message_ring.timer, HUD_MESSAGE_TIME);
   EXPECT_EQ(hud_message_add("Door %d open", 3), 0);
   EXPECT_EQ(Hud_message_ring.timer, HUD_MESSAGE_TIME);
   EXPECT_EQ(held(), std::vector<std::string>{"Door 3 open"});
+  // The log has it once, however often it is repeated.
+  for (int i = 0; i < 5; i++) hud_message_add("Door %d open", 3);
+  hud_message_add("Door %d shut", 3);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(log.find("Door 3 open"), log.rfind("Door 3 open")) << log;
+  EXPECT_NE(log.find("Door 3 shut"), std::string::npos) << log;
 }
 
 TEST_F(Hud, AFourthMessageOrARepeatWithThreeHeldDropsTheOldest) {
