@@ -494,23 +494,41 @@ Canvas ship_icon(int size, Rgb colour) {
   return c;
 }
 
-Canvas reticle_part(int size, int kind, bool ready) {
-  Canvas c(size, size);
-  Rgb col = ready ? Rgb{10, 60, 10} : Rgb{30, 30, 30};
-  int m = size / 2;
-  for (int i = 0; i < size; i++) {
-    if (kind == 0) {
-      if (i < m - 1 || i > m + 1) {
-        c.put(i, m, col);
-        c.put(m, i, col);
-      }
-    } else if (kind == 1) {
-      c.put(i, size - 1 - i / 3, col);
-      c.put(i, i / 3, col);
-    } else {
-      c.put(i, size - 1, col);
-      c.put(i, 0, col);
-    }
+// The reticle's pictures. The game draws each at a fixed offset from the
+// view's centre (by art resolution and size, below), so each picture is as
+// wide as twice the offset and one more: centred on the view's column, the
+// cross also on its row. kind 0 the cross (state 0 nothing ready, 1
+// something), 1 the primary guns (0 not ready, 1 ready, 2 quad lasers), 2
+// the secondary (0 not ready, 1 and 2 the side of the next missile, 3 and 4
+// a mine not ready and ready).
+Canvas reticle_part(int kind, int state, bool hires, bool small) {
+  // Offsets (x, y) of the cross, the primary and the secondary picture.
+  static constexpr int Offsets[2][2][3][2] = {
+      {{{-4, -2}, {-15, 6}, {-12, 1}}, {{-2, -1}, {-8, 2}, {-6, -2}}},
+      {{{-8, -5}, {-30, 14}, {-24, 2}}, {{-4, -2}, {-16, 6}, {-12, 0}}},
+  };
+  const int* o = Offsets[hires ? 1 : 0][small ? 1 : 0][kind];
+  const int w = -2 * o[0] + 1;
+  static constexpr int Mark_heights[2][2] = {{4, 3}, {7, 5}};
+  const int h = kind == 0 ? -2 * o[1] + 1 : Mark_heights[hires ? 1 : 0][small ? 1 : 0];
+  const Rgb bright{10, 60, 10}, dim{6, 26, 6};
+  Canvas c(w, h);
+  const int mid = w / 2, tick = std::max(1, w / 12);
+  auto ticks = [&](int from, Rgb left, Rgb right) {
+    c.rect(from, 0, from + tick - 1, h - 1, left);
+    c.rect(w - from - tick, 0, w - from - 1, h - 1, right);
+  };
+  if (kind == 0) {
+    const Rgb col = state ? bright : dim;
+    c.rect(0, h / 2, w - 1, h / 2, col);
+    c.rect(mid, 0, mid, h - 1, col);
+  } else if (kind == 1) {
+    ticks(0, state ? bright : dim, state ? bright : dim);
+    if (state == 2) ticks(tick + 1, bright, bright);
+  } else if (state <= 2) {
+    ticks(0, state == 2 ? bright : dim, state == 1 ? bright : dim);
+  } else {
+    c.rect(mid - tick / 2, h - 1, mid + tick / 2, h - 1, state == 4 ? bright : dim);
   }
   return c;
 }
@@ -711,13 +729,9 @@ void build() {
     static const Rgb players[8] = {{20, 30, 63}, {63, 16, 16}, {20, 63, 20}, {63, 30, 63},
                                    {63, 40, 10}, {40, 30, 20}, {60, 60, 63}, {63, 63, 20}};
     for (int i = 0; i < 8; i++) g(38 + i, ship_icon(24 * k, players[i]));
-    int big = 32 * k, small = 16 * k;
-    g(46, reticle_part(big, 0, false));
-    g(47, reticle_part(big, 0, true));
-    g(48, reticle_part(big, 1, false));
-    g(49, reticle_part(big, 1, true));
-    g(50, reticle_part(big, 1, true));
-    for (int i = 0; i < 5; i++) g(51 + i, reticle_part(big, 2, i > 0));
+    for (int i = 0; i < 2; i++) g(46 + i, reticle_part(0, i, hi != 0, false));
+    for (int i = 0; i < 3; i++) g(48 + i, reticle_part(1, i, hi != 0, false));
+    for (int i = 0; i < 5; i++) g(51 + i, reticle_part(2, i, hi != 0, false));
     {
       Canvas on(12 * k, 12 * k), off(12 * k, 12 * k);
       on.disc(on.w / 2.0, on.h / 2.0, on.w / 2.0, {63, 10, 10}, 0.3);
@@ -725,12 +739,9 @@ void build() {
       g(56, on);
       g(57, off);
     }
-    g(58, reticle_part(small, 0, false));
-    g(59, reticle_part(small, 0, true));
-    g(60, reticle_part(small, 1, false));
-    g(61, reticle_part(small, 1, true));
-    g(62, reticle_part(small, 1, true));
-    for (int i = 0; i < 5; i++) g(63 + i, reticle_part(small, 2, i > 0));
+    for (int i = 0; i < 2; i++) g(58 + i, reticle_part(0, i, hi != 0, true));
+    for (int i = 0; i < 3; i++) g(60 + i, reticle_part(1, i, hi != 0, true));
+    for (int i = 0; i < 5; i++) g(63 + i, reticle_part(2, i, hi != 0, true));
     g(71, gauge_bar(canvas_picture(71).w[hi], canvas_picture(71).h[hi], {63, 30, 0}));
   }
 

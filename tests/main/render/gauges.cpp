@@ -631,6 +631,52 @@ TEST_F(Gauges, TheReticleShowsWhatIsReadyToFire) {
   Missile_gun_toggle = 0;
 }
 
+TEST_F(Gauges, TheReticleIsCentredOnTheView) {
+  // In every state, large and small, in both art resolutions: what the
+  // reticle draws is mirrored about the view's centre column, and the cross
+  // crosses at the centre, where the guns aim.
+  struct {
+    int primary_ready, quad, secondary, secondary_ready, toggle;
+  } states[] = {
+      {0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {0, 0, 2, 1, 0}, {0, 0, 2, 0, 0}};
+  GameTime = 10 * F1_0;
+  canvas* small = canvas_create(201, 121);
+  for (int hires = 0; hires < 2; hires++)
+    for (canvas* cv : {&Game_window_canvases[0], small})
+      for (const auto& st : states) {
+        player& p = Player_records[0];
+        p.flags = st.quad ? PLAYER_FLAG_QUAD_LASERS : 0;
+        p.secondary_weapon_flags = 1 | (1 << SECONDARY_SLOT_PROXIMITY_BOMB);
+        p.secondary_ammo[0] = p.secondary_ammo[SECONDARY_SLOT_PROXIMITY_BOMB] = 4;
+        Next_primary_fire_time = st.primary_ready ? GameTime : GameTime + F1_0;
+        Next_secondary_fire_time = st.secondary_ready ? GameTime : GameTime + F1_0;
+        Secondary_weapon_selected = static_cast<uint8_t>(st.secondary);
+        Missile_gun_toggle = st.toggle;
+        Game_fonts_hires = hires;
+        canvas_select(cv);
+        fill(cv, 0);
+        reticle_draw(0);
+        const int cx = cv->bm.w / 2, cy = cv->bm.h / 2;
+        const std::string where = std::string(hires ? "high" : "low") + " art, " +
+                                  (cv == small ? "small" : "large") + ", state " +
+                                  std::to_string(&st - states);
+        int drawn = 0, unmirrored = 0;
+        for (int y = 0; y < cv->bm.h; y++)
+          for (int x = 0; x < cv->bm.w; x++) {
+            if (!pixel(cv, x, y)) continue;
+            drawn++;
+            unmirrored += 2 * cx - x >= cv->bm.w || !pixel(cv, 2 * cx - x, y);
+          }
+        EXPECT_GT(drawn, 0) << where;
+        EXPECT_EQ(unmirrored, 0) << where;
+        EXPECT_TRUE(pixel(cv, cx, cy - 1) && pixel(cv, cx, cy + 1)) << where;
+        EXPECT_TRUE(pixel(cv, cx - 1, cy) && pixel(cv, cx + 1, cy)) << where;
+      }
+  Game_fonts_hires = 0;
+  Missile_gun_toggle = 0;
+  canvas_free(small);
+}
+
 TEST_F(Gauges, TheLockWarningBeepsEveryDistanceOver256Seconds) {
   const struct {
     double distance;
