@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -77,8 +78,7 @@ KVX_INLINE void put_bytes(Source& src, uint8_t*& dest, int n, const uint8_t* fad
 template <bool LIT, bool TRANSPARENT, class Source>
 KVX_INLINE void put_word(Source& src, uint8_t* d, const uint8_t* fade) {
   texel_at t[4];
-  src.two(t[0], t[1]);
-  src.two(t[2], t[3]);
+  src.four(t);
   uint32_t w = 0, holes = 0;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; i++) {
@@ -94,8 +94,9 @@ KVX_INLINE void put_word(Source& src, uint8_t* d, const uint8_t* fade) {
   std::memcpy(d, &w, 4);
 }
 
-// Writes the span's pixels from `src`, whose one() yields the next pixel and
-// two() the next two, left to right; lit spans go through the fade table.
+// Writes the span's pixels from `src`, whose one() yields the next pixel,
+// two() the next two and four() the next four, left to right; lit spans go
+// through the fade table.
 // With WORDS, aligned runs of 8 pixels are written as two 32-bit words and
 // the unaligned ends byte by byte; without, every pixel is a byte.
 template <bool LIT, bool TRANSPARENT, bool WORDS, class Source>
@@ -117,8 +118,7 @@ KVX_INLINE void write_span(Source& src) {
   } else {
     for (; count >= 4; count -= 4, dest += 4) {
       texel_at t[4];
-      src.two(t[0], t[1]);
-      src.two(t[2], t[3]);
+      src.four(t);
 #pragma GCC unroll 4
       for (int i = 0; i < 4; i++) put_pixel<LIT, TRANSPARENT>(dest + i, t[i], fade);
     }
@@ -145,11 +145,17 @@ struct linear_source {
     a = one();
     b = one();
   }
+  KVX_INLINE void four(texel_at t[4]) {
+    two(t[0], t[1]);
+    two(t[2], t[3]);
+  }
 };
 
 // Two lanes of doubles: the perspective kinds take the reciprocals of two
 // pixels in one division.
 using double2 = double __attribute__((vector_size(16)));
+using int4 = int32_t __attribute__((vector_size(16)));
+using uint4 = uint32_t __attribute__((vector_size(16)));
 
 // The integer kinds' quotients trunc(p / w) and trunc(q / w), where q = v x
 // z' x 64 needs more than 32 bits, come exactly from one reciprocal of w.
@@ -168,8 +174,12 @@ constexpr double QUOTIENT_NUMERATOR = 1.0 + 0x1p-45;
 // of the span state and divide K by w; the floating-point kinds hold them in
 // units of 1.0 (exactly, the same numbers / 65536) and divide 1 by w, as
 // their definition has it. Either way a quotient is below 2^39 and fits the
-// 64-bit truncation.
-template <bool LIT, bool FLOAT>
+// 64-bit truncation. With NARROW (see perspective_span_is_narrow) every
+// quotient of the span is below 2^31, and four() truncates them to 32 bits
+// two at a time and forms the four texel indices in vector lanes: the same
+// whole numbers, with one packed conversion for two quotients where x86-64
+// needs a two-step conversion for each 64-bit one.
+template <bool LIT, bool FLOAT, bool NARROW = false>
 struct perspective_source {
   static constexpr double SCALE = FLOAT ? 1.0 / 65536.0 : 1.0;
   static constexpr double NUMERATOR = FLOAT ? 1.0 : QUOTIENT_NUMERATOR;
@@ -229,7 +239,50 @@ struct perspective_source {
     q += dq2;
     w += dw2;
   }
+  // Lanes 0 and 1 of a and b, truncated to 32 bits (the low bits of the
+  // negative ones in two's complement, as the 64-bit truncation gives them).
+  KVX_INLINE static uint4 truncate_narrow(double2 a, double2 b) {
+    return reinterpret_cast<uint4>(
+        __builtin_convertvector(__builtin_shufflevector(a, b, 0, 1, 2, 3), int4));
+  }
+  KVX_INLINE void four(texel_at t[4]) {
+    if constexpr (!NARROW) {
+      two(t[0], t[1]);
+      two(t[2], t[3]);
+    } else {
+      // Pixels 2 and 3 from p, q and w stepped exactly as two() steps them.
+      const double2 p23 = p + dp2, q23 = q + dq2, w23 = w + dw2;
+      const double2 r01 = NUMERATOR / w, r23 = NUMERATOR / w23;
+      const uint4 c = truncate_narrow(p * r01, p23 * r23);
+      const uint4 rr = truncate_narrow(q * r01, q23 * r23);
+      const uint4 at = (rr & 0xfc0) | (c & 63);
+#pragma GCC unroll 4
+      for (int i = 0; i < 4; i++) {
+        t[i].texel = texels[at[i]];
+        t[i].row = LIT ? row_of_light() : 0;
+      }
+      p = p23 + dp2;
+      q = q23 + dq2;
+      w = w23 + dw2;
+    }
+  }
 };
+
+// Whether every quotient p / w and q / w of the span lies within +-2^30 (and
+// so, with the roundings of their computation, below 2^31 in magnitude). w
+// keeps its sign along the span, so each quotient runs monotonically from
+// one end to the other and the two ends bound it; comparing |p| with 2^30 w
+// needs no division.
+template <bool FLOAT>
+KVX_INLINE bool perspective_span_is_narrow() {
+  constexpr double SCALE = FLOAT ? 1.0 / 65536.0 : 1.0, LIMIT = 0x1p30;
+  const double n = static_cast<double>(span_count() - 1);
+  const double p0 = Span_u * SCALE, q0 = Span_v * 64.0 * SCALE, w0 = Span_z * SCALE;
+  const double p1 = p0 + n * (Span_du_dx * SCALE), q1 = q0 + n * (Span_dv_dx * 64.0 * SCALE),
+               w1 = w0 + n * (Span_dz_dx * SCALE);
+  return std::fabs(p0) < LIMIT * w0 && std::fabs(q0) < LIMIT * w0 && std::fabs(p1) < LIMIT * w1 &&
+         std::fabs(q1) < LIMIT * w1;
+}
 
 template <bool LIT, bool TRANSPARENT>
 KVX_INLINE void linear_span() {
@@ -237,16 +290,15 @@ KVX_INLINE void linear_span() {
   write_span<LIT, TRANSPARENT, false>(src);
 }
 
-template <bool LIT, bool TRANSPARENT>
+template <bool LIT, bool FLOAT, bool TRANSPARENT>
 KVX_INLINE void perspective_span() {
-  perspective_source<LIT, false> src;
-  write_span<LIT, TRANSPARENT, false>(src);
-}
-
-template <bool LIT, bool TRANSPARENT>
-KVX_INLINE void perspective_float_span() {
-  perspective_source<LIT, true> src;
-  write_span<LIT, TRANSPARENT, true>(src);
+  if (perspective_span_is_narrow<FLOAT>()) {
+    perspective_source<LIT, FLOAT, true> src;
+    write_span<LIT, TRANSPARENT, FLOAT>(src);
+  } else {
+    perspective_source<LIT, FLOAT> src;
+    write_span<LIT, TRANSPARENT, FLOAT>(src);
+  }
 }
 
 #undef KVX_INLINE
@@ -285,28 +337,28 @@ void scanline_linear_lit() {
 
 void scanline_perspective_unlit() {
   if (Tmap_transparent)
-    perspective_span<false, true>();
+    perspective_span<false, false, true>();
   else
-    perspective_span<false, false>();
+    perspective_span<false, false, false>();
 }
 
 void scanline_perspective_lit() {
   if (Tmap_transparent)
-    perspective_span<true, true>();
+    perspective_span<true, false, true>();
   else
-    perspective_span<true, false>();
+    perspective_span<true, false, false>();
 }
 
 void scanline_perspective_float_unlit() {
   if (Tmap_transparent)
-    perspective_float_span<false, true>();
+    perspective_span<false, true, true>();
   else
-    perspective_float_span<false, false>();
+    perspective_span<false, true, false>();
 }
 
 void scanline_perspective_float_lit() {
   if (Tmap_transparent)
-    perspective_float_span<true, true>();
+    perspective_span<true, true, true>();
   else
-    perspective_float_span<true, false>();
+    perspective_span<true, true, false>();
 }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "platform/standins/settings.h"
 #include "platform/standins/wince.h"
@@ -116,23 +118,56 @@ struct native_format {
   bool operator==(const native_format&) const = default;
 };
 
+// The desktop formats whose native pixel is a plain rearrangement of the
+// frame buffer's bits (5 bits a channel: red 11-15, green 6-10, blue 0-4),
+// computed for a whole block of pixels at once instead of looked up one by
+// one. A format gets one only when its table says so for every value.
+enum class native_kind { table, rgb565, rgb555, xrgb8888 };
+
+template <native_kind K, class V>
+[[gnu::always_inline]] inline V native_bits(V p) {
+  if constexpr (K == native_kind::rgb565)  // the same bits; bit 5, unused, is 0
+    return p & 0xffdf;
+  else if constexpr (K == native_kind::rgb555)
+    return ((p >> 1) & 0x7fe0) | (p & 0x1f);
+  else  // 8 bits a channel, each channel's low three 0, no alpha
+    return ((p & 0xf800) << 8) | ((p & 0x7c0) << 5) | ((p & 0x1f) << 3);
+}
+
 // Native pixel of every frame-buffer value for a surface format; for 3
 // bytes a pixel, the word whose first three bytes in memory are the
 // pixel's. A few formats are kept: the window's and those of the surfaces
 // a tool writes besides it.
 struct native_table {
   native_format format;
+  native_kind kind = native_kind::table;
   std::array<uint32_t, 65536> pixel;
 };
 constexpr int NATIVE_TABLES = 3;
 std::array<native_table, NATIVE_TABLES> Native_tables;
 int Native_tables_built = 0;
 
-const uint32_t* native_table_for(const SDL_PixelFormat* fmt) {
+// The kind whose bit function gives the whole table, else `table`.
+native_kind native_kind_of(const native_table& t) {
+  for (const native_kind k : {native_kind::rgb565, native_kind::rgb555, native_kind::xrgb8888}) {
+    if (t.format.bytes != (k == native_kind::xrgb8888 ? 4 : 2)) continue;
+    bool all = true;
+    for (uint32_t p = 0; p < t.pixel.size() && all; p++) {
+      const uint32_t want = k == native_kind::rgb565   ? native_bits<native_kind::rgb565>(p)
+                            : k == native_kind::rgb555 ? native_bits<native_kind::rgb555>(p)
+                                                       : native_bits<native_kind::xrgb8888>(p);
+      all = t.pixel[p] == want;
+    }
+    if (all) return k;
+  }
+  return native_kind::table;
+}
+
+const native_table& native_table_for(const SDL_PixelFormat* fmt) {
   const native_format want{fmt->BytesPerPixel, fmt->Rmask, fmt->Gmask, fmt->Bmask};
   for (int i = 0; i < std::min(Native_tables_built, NATIVE_TABLES); i++)
     if (Native_tables[static_cast<size_t>(i)].format == want)
-      return Native_tables[static_cast<size_t>(i)].pixel.data();
+      return Native_tables[static_cast<size_t>(i)];
   native_table& t = Native_tables[static_cast<size_t>(Native_tables_built++ % NATIVE_TABLES)];
   for (uint32_t p = 0; p < t.pixel.size(); p++) {
     const Uint8 r = static_cast<Uint8>(((p >> 11) & 31) << 3);
@@ -145,7 +180,8 @@ const uint32_t* native_table_for(const SDL_PixelFormat* fmt) {
     t.pixel[p] = v;
   }
   t.format = want;
-  return t.pixel.data();
+  t.kind = native_kind_of(t);
+  return t;
 }
 
 // One frame-buffer row into the first of its window rows, each pixel S
@@ -184,32 +220,118 @@ void native_row(const uint32_t* native, const uint16_t* src, uint8_t* d) {
   }
 }
 
-// The frame's rows into the surface, or only those marked in `rows`.
-template <int B, int S>
-void native_frame(const uint32_t* native, const uint16_t* frame, uint8_t* pixels, int pitch,
-                  const bool* rows) {
+// Vectors of 16 bytes (four 32-bit window pixels, or eight source or
+// 16-bit window pixels) and of two such.
+using u16x8 = uint16_t __attribute__((vector_size(16)));
+using u32x4 = uint32_t __attribute__((vector_size(16)));
+using u32x8 = uint32_t __attribute__((vector_size(32)));
+
+// Window block K (4 lanes) of the row made from a block of source pixels,
+// each repeated S times: lane I takes lane POOL(S, 4 K + I) of the pool
+// a ++ b.
+template <int (*POOL)(int, int), int S, int K, class V, std::size_t... I>
+[[gnu::always_inline]] inline u32x4 window_block(V a, V b, std::index_sequence<I...>) {
+  return __builtin_shufflevector(a, b, POOL(S, 4 * K + I)...);
+}
+
+template <int (*POOL)(int, int), int S, class V, std::size_t... K>
+[[gnu::always_inline]] inline void put_window_blocks(V a, V b, uint8_t* d,
+                                                     std::index_sequence<K...>) {
+  (
+      [&] {
+        const u32x4 block = window_block<POOL, S, K>(a, b, std::make_index_sequence<4>());
+        std::memcpy(d + sizeof block * K, &block, sizeof block);
+      }(),
+      ...);
+}
+
+// 32-bit window pixel m of four source pixels each S times: source m / S.
+constexpr int pool_of_32(int s, int m) { return m / s; }
+
+// 16-bit window pixels 2m and 2m+1 (one 32-bit lane) of eight source
+// pixels each S times: source pixels 2m / S and (2m + 1) / S, either one
+// pixel twice (lanes 0-7 of the pool) or, for an odd S, two neighbours
+// 2k, 2k + 1 as the source holds them (lanes 8-11).
+constexpr int pool_of_16(int s, int m) {
+  const int i = 2 * m / s, k = (2 * m + 1) / s;
+  return i == k ? i : 8 + i / 2;
+}
+
+// The row as native_row writes it, for a format of a bit-function kind:
+// a block of source pixels is converted in one vector and spread into S
+// blocks of window pixels by shuffles, in fewer instructions and half the
+// stores of the table's way.
+template <native_kind KIND, int B, int S>
+void native_row_bits(const uint16_t* src, uint8_t* d) {
+  constexpr int L = 16 / B;  // source pixels a block
+  static_assert(GX_WIDTH % L == 0);
+  for (int x = 0; x < GX_WIDTH; x += L, d += 16 * S) {
+    if constexpr (B == 2) {
+      u16x8 p;
+      std::memcpy(&p, src + x, sizeof p);
+      p = native_bits<KIND>(p);
+      const u16x8 lo = __builtin_shufflevector(p, p, 0, 0, 1, 1, 2, 2, 3, 3);
+      const u16x8 hi = __builtin_shufflevector(p, p, 4, 4, 5, 5, 6, 6, 7, 7);
+      const u32x8 twice = __builtin_shufflevector(
+          reinterpret_cast<u32x4>(lo), reinterpret_cast<u32x4>(hi), 0, 1, 2, 3, 4, 5, 6, 7);
+      const u32x4 pairs = reinterpret_cast<u32x4>(p);
+      const u32x8 pool2 = __builtin_shufflevector(pairs, pairs, 0, 1, 2, 3, 0, 1, 2, 3);
+      put_window_blocks<pool_of_16, S>(twice, pool2, d, std::make_index_sequence<S>());
+    } else {
+      uint16_t __attribute__((vector_size(8))) narrow;
+      std::memcpy(&narrow, src + x, sizeof narrow);
+      const u32x4 p = native_bits<KIND>(__builtin_convertvector(narrow, u32x4));
+      put_window_blocks<pool_of_32, S>(p, p, d, std::make_index_sequence<S>());
+    }
+  }
+}
+
+// The frame's rows into the surface, or only those marked in `rows`: each
+// row's first window row written by `row`, its repeats copied from it.
+template <int B, int S, class RowFn>
+void native_frame(RowFn row, const uint16_t* frame, uint8_t* pixels, int pitch, const bool* rows) {
   constexpr std::size_t row_bytes = std::size_t{GX_WIDTH} * S * B;
   for (int y = 0; y < GX_HEIGHT; y++) {
     if (rows && !rows[y]) continue;
     uint8_t* first = pixels + static_cast<std::ptrdiff_t>(y) * S * pitch;
-    native_row<B, S>(native, frame + y * GX_WIDTH, first);
+    row(frame + y * GX_WIDTH, first);
     for (int k = 1; k < S; k++)
       std::memcpy(first + static_cast<std::ptrdiff_t>(k) * pitch, first, row_bytes);
   }
 }
 
+template <int B, int S>
+void native_frame_of(const native_table& t, const uint16_t* frame, uint8_t* pixels, int pitch,
+                     const bool* rows) {
+  const uint32_t* native = t.pixel.data();
+  auto by_table = [native](const uint16_t* src, uint8_t* d) { native_row<B, S>(native, src, d); };
+  if constexpr (B == 2) {
+    if (t.kind == native_kind::rgb565)
+      return native_frame<B, S>(native_row_bits<native_kind::rgb565, B, S>, frame, pixels, pitch,
+                                rows);
+    if (t.kind == native_kind::rgb555)
+      return native_frame<B, S>(native_row_bits<native_kind::rgb555, B, S>, frame, pixels, pitch,
+                                rows);
+  } else if constexpr (B == 4) {
+    if (t.kind == native_kind::xrgb8888)
+      return native_frame<B, S>(native_row_bits<native_kind::xrgb8888, B, S>, frame, pixels, pitch,
+                                rows);
+  }
+  native_frame<B, S>(by_table, frame, pixels, pitch, rows);
+}
+
 template <int B>
-void native_frame_at(int scale, const uint32_t* native, const uint16_t* frame, uint8_t* pixels,
+void native_frame_at(int scale, const native_table& t, const uint16_t* frame, uint8_t* pixels,
                      int pitch, const bool* rows) {
   switch (scale) {
-    case 1: return native_frame<B, 1>(native, frame, pixels, pitch, rows);
-    case 2: return native_frame<B, 2>(native, frame, pixels, pitch, rows);
-    case 3: return native_frame<B, 3>(native, frame, pixels, pitch, rows);
-    case 4: return native_frame<B, 4>(native, frame, pixels, pitch, rows);
-    case 5: return native_frame<B, 5>(native, frame, pixels, pitch, rows);
-    case 6: return native_frame<B, 6>(native, frame, pixels, pitch, rows);
-    case 7: return native_frame<B, 7>(native, frame, pixels, pitch, rows);
-    default: return native_frame<B, 8>(native, frame, pixels, pitch, rows);
+    case 1: return native_frame_of<B, 1>(t, frame, pixels, pitch, rows);
+    case 2: return native_frame_of<B, 2>(t, frame, pixels, pitch, rows);
+    case 3: return native_frame_of<B, 3>(t, frame, pixels, pitch, rows);
+    case 4: return native_frame_of<B, 4>(t, frame, pixels, pitch, rows);
+    case 5: return native_frame_of<B, 5>(t, frame, pixels, pitch, rows);
+    case 6: return native_frame_of<B, 6>(t, frame, pixels, pitch, rows);
+    case 7: return native_frame_of<B, 7>(t, frame, pixels, pitch, rows);
+    default: return native_frame_of<B, 8>(t, frame, pixels, pitch, rows);
   }
 }
 
@@ -219,7 +341,7 @@ int present_rows(SDL_Surface* surface, const uint16_t* frame, int scale, const b
   if (scale < 1 || scale > WINDOW_SCALE_MAX || bytes < 2 || bytes > 4 ||
       surface->w < GX_WIDTH * scale || surface->h < GX_HEIGHT * scale)
     return 0;
-  const uint32_t* native = native_table_for(fmt);
+  const native_table& native = native_table_for(fmt);
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   if (bytes == 2)
     native_frame_at<2>(scale, native, frame, pixels, surface->pitch, rows);

@@ -122,17 +122,20 @@ class Quotients : public ::testing::Test {
 // reciprocal that is a hair low or high changes the whole number. Every w
 // from 1 to 4096, with p / w running through -160 .. 160 exactly and one
 // unit either side, and v x z' as far from 0 as the 32 bits allow (q about
-// 2^37) with its quotient crossing texture rows at every pixel.
+// 2^37) with its quotient crossing texture rows at every pixel; and the
+// same near 0 (quotients within 32 bits, which the scanlines convert two at
+// a time).
 TEST_F(Quotients, ExactQuotientsForEverySmallInverseDepth) {
   int bad = 0;
   for (int w = 1; w <= 4096; w++)
-    for (int d = -1; d <= 1; d++) {
-      const int32_t k = (INT32_MAX - 320 * w) / w - 1;
-      span_state s{static_cast<int>(w % 16), 0, -160 * w + d, k * w + d, w, 0, w, w, 0, 0};
-      s.x2 = s.x1 + 319;
-      if (d != 0) s.v = -s.v;  // the negative side, truncated toward zero
-      bad += check(s);
-    }
+    for (int d = -1; d <= 1; d++)
+      for (const bool far : {true, false}) {
+        const int32_t k = far ? (INT32_MAX - 320 * w) / w - 1 : 200;
+        span_state s{static_cast<int>(w % 16), 0, -160 * w + d, k * w + d, w, 0, w, w, 0, 0};
+        s.x2 = s.x1 + 319;
+        if (d != 0) s.v = -s.v;  // the negative side, truncated toward zero
+        bad += check(s);
+      }
   EXPECT_EQ(bad, 0) << "of " << pixels << " pixels";
 }
 

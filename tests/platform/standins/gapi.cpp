@@ -76,7 +76,7 @@ Uint32 channel(Uint32 mask, Uint32 value) {
 TEST(DevicePresent, WritesEveryFormatAtEveryScaleAsTheFrameScaled) {
   const std::vector<uint16_t> frame = random_frame(38);
   for (const surface_format& f : Formats)
-    for (int scale : {1, 2, 3, 4, 8}) {
+    for (int scale = 1; scale <= 8; scale++) {
       const int w = GX_WIDTH * scale, h = GX_HEIGHT * scale;
       // One row more than the frame needs, filled with a marker: the
       // present writes exactly the scaled frame.
