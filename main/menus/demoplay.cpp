@@ -218,9 +218,12 @@ void demo_pace_frame(fix recorded_frame_time) {
   if (!Demo_first_frame) {
     if (recorded_frame_time < Last_frame_time) {
       while (Demo_pace_time > Demo_recorded_time) read_or_stop();
-    } else {
+    } else if (const fix wait = std::min(recorded_frame_time, FRAME_TIME_MAX) - Last_frame_time;
+               wait > 0) {
+      // No recorded frame lasts longer than the clock lets a frame last: a
+      // damaged demo's frame time never stalls playback.
       game_time_pause();
-      timer_sleep(recorded_frame_time - Last_frame_time);
+      timer_sleep(wait);
       game_time_resume();
     }
   }

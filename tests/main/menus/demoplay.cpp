@@ -170,6 +170,22 @@ TEST_F(DemoPlay, WithoutInterpolationAFastDeviceShowsTheRecordedFrames) {
   EXPECT_LT(frames, 130) << "one recorded frame per real frame";
 }
 
+// Playback waits out the rest of a recorded frame longer than the real
+// one, but never longer than the longest frame the clock gives: a damaged
+// demo's frame time of minutes does not stall the game.
+TEST_F(DemoPlay, PacingWaitsTheRecordedFrameAtMostTheLongestFrame) {
+  Last_frame_time = RECORDED_FRAME / 2;
+  for (fix recorded : {RECORDED_FRAME, FRAME_TIME_MAX, i2f(200), fix{0x7fffffff}}) {
+    SCOPED_TRACE(recorded);
+    Demo_first_frame = 0;
+    const uint32_t before = Now_ms;
+    demo_pace_frame(recorded);
+    EXPECT_EQ(Now_ms - before,
+              timer_fix_to_ms(std::min(recorded, FRAME_TIME_MAX) - Last_frame_time));
+    EXPECT_EQ(Game_time_pause_depth, 0);
+  }
+}
+
 TEST_F(DemoPlay, FrameCaptureSwitchesInterpolationOffWhileItRuns) {
   Last_frame_time = RECORDED_FRAME;
   ASSERT_TRUE(start());
