@@ -107,6 +107,31 @@ TEST_F(VisibilityBuilt, BuilderMinesShowTheFirstSideEveryRayMeets) {
   }
 }
 
+// An eye on the second plane of a side split along its 1-3 diagonal is
+// moved off that plane, which its first corner does not lie on.
+TEST(EyeClearOfSides, TheSecondPlaneOfASideSplitAlongOneThree) {
+  for (int corner = 0; corner < 8; corner++) {
+    minebuild::Mine m = minebuild::corridor(1);
+    m.move_vertex(m.corner(0, corner), i2f(2), i2f(3), i2f(1));
+    ASSERT_EQ(m.install(), 0);
+    for (int s = 0; s < MAX_SIDES_PER_SEGMENT; s++) {
+      const side& sd = Segment_table[0].sides[s];
+      if (sd.type != SIDE_TYPE_TRI_13) continue;
+      SCOPED_TRACE(testing::Message() << "corner " << corner << ", side " << s);
+      int16_t v[4];
+      side_vertex_numbers(v, 0, s);
+      vector eye = {0, 0, 0};
+      for (int k : {1, 2, 3}) vec_scale_add_to(&eye, &Mine_vertices[v[k]], F1_0 / 3);
+      view_position_clear_of_sides(&eye, 0);
+      vector t;
+      vec_sub(&t, &eye, &Mine_vertices[v[1]]);
+      EXPECT_GE(std::abs(vec_dot(&t, &sd.normals[1])), EYE_SIDE_CLEARANCE - 2);
+      return;
+    }
+  }
+  FAIL() << "no warped corner gives a side split along 1-3";
+}
+
 TEST_F(VisibilityBuilt, ClosedDoorsAndTerminalWindowsHideWhatLiesBehind) {
   minebuild::Mine m = minebuild::corridor(8);
   ASSERT_EQ(m.install(), 0);
