@@ -474,12 +474,9 @@ Canvas shield_picture(int size, int level) {  // level 0 strongest .. 9 weakest
   for (int y = 0; y < size; y++)
     for (int x = 0; x < size; x++) {
       double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0, d = std::sqrt(dx * dx + dy * dy);
-      // Opaque over the whole disc: a weaker picture drawn over a stronger
-      // one covers all of it.
-      if (d <= r && d >= r * (0.55 + 0.04 * level))
-        c.put(x, y, scale({20, 40, 63}, 1.0 - level * 0.07));
-      else if (d <= r)
-        c.put(x, y, {4, 4, 6});
+      // Every level covers the same ring, so a weaker picture drawn over a
+      // stronger one hides it; the ship picture shows through the middle.
+      if (d <= r && d >= r * 0.72) c.put(x, y, scale({20, 40, 63}, 1.0 - level * 0.085));
     }
   return c;
 }

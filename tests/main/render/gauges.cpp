@@ -349,6 +349,37 @@ TEST_F(Gauges, TheShieldPictureFollowsTheShieldsInTenths) {
   }
 }
 
+TEST_F(Gauges, TheShipShowsThroughEveryShieldPicture) {
+  // The shield picture is drawn on each change of the shields, the ship
+  // picture under it only when the cloak changes: in the cockpit and on the
+  // status bar the ship stays, and a weaker picture hides a stronger one.
+  const struct {
+    int shield_x, shield_y, ship_x, ship_y;
+  } places[] = {{146, 155, 151, 160}, {123, 163, 128, 168}};
+  canvas_select(page());
+  for (const auto& at : places) {
+    const rect ship = {at.ship_x, at.ship_y, at.ship_x + 23, at.ship_y + 23};
+    const rect ring = {at.shield_x, at.shield_y, at.shield_x + 31, at.shield_y + 31};
+    fill(page(), 77);
+    gauge_draw(GAUGE_SHIP_0, at.ship_x, at.ship_y);
+    const std::vector<uint8_t> alone = grab(page(), ship);
+    const int ship_pixels = differing(page(), 77, ship);
+    ASSERT_GT(ship_pixels, 50);
+    for (int picture = 0; picture < 10; picture++) {
+      gauge_draw(picture, at.shield_x, at.shield_y);
+      const std::vector<uint8_t> now = grab(page(), ship);
+      int kept = 0;
+      for (size_t i = 0; i < now.size(); i++) kept += alone[i] != 77 && now[i] == alone[i];
+      EXPECT_GT(kept, ship_pixels * 3 / 4) << "picture " << picture;
+      std::vector<uint8_t> over = grab(page(), ring);
+      fill(page(), 77);
+      gauge_draw(GAUGE_SHIP_0, at.ship_x, at.ship_y);
+      gauge_draw(picture, at.shield_x, at.shield_y);
+      EXPECT_EQ(over, grab(page(), ring)) << "picture " << picture << " over the stronger ones";
+    }
+  }
+}
+
 TEST_F(Gauges, WhileInvulnerableTheShieldPictureIsReplacedEveryFrameAndComesBackAfter) {
   Player_records[0].flags = PLAYER_FLAG_INVULNERABLE;
   Player_records[0].invulnerable_time = 0;
