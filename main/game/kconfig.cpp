@@ -2,11 +2,15 @@
 // pilot's rows, the neighbour searches and the dump.
 #include "main/game/kconfig.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "main/assets/text.h"
 #include "main/game/config.h"
 #include "platform/key.h"
+#include "support/cfile.h"
 
 namespace {
 
@@ -389,38 +393,49 @@ namespace {
 const char* const Type_names[] = {"BT_KEY",        "BT_MOUSE_BUTTON", "BT_MOUSE_AXIS",
                                   "BT_JOY_BUTTON", "BT_JOY_AXIS",     "BT_INVERT"};
 
-void dump_table(FILE* out, const char* name, const kc_item* items, int count) {
-  std::fprintf(out, "\nkc_item %s = {\n", name);
+// Appends the formatted text to out.
+__attribute__((format(printf, 2, 3))) void put(std::string* out, const char* format, ...) {
+  char line[256];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  *out += line;
+}
+
+void dump_table(std::string* out, const char* name, const kc_item* items, int count) {
+  put(out, "\nkc_item %s = {\n", name);
   for (int i = 0; i < count; i++) {
     const kc_item& it = items[i];
-    std::fprintf(out, "\t{ %2d,%3d,%3d,%3d,%3d,%3d,%3d,%3d,%3d,%c%s%c, %s, 255 },\n", it.id, it.x,
-                 it.y, it.w1, it.w2, it.u, it.d, it.l, it.r, '"', it.text, '"',
-                 it.type < 6 ? Type_names[it.type] : "BT_KEY");
+    put(out, "\t{ %2d,%3d,%3d,%3d,%3d,%3d,%3d,%3d,%3d,%c%s%c, %s, 255 },\n", it.id, it.x, it.y,
+        it.w1, it.w2, it.u, it.d, it.l, it.r, '"', it.text, '"',
+        it.type < 6 ? Type_names[it.type] : "BT_KEY");
   }
-  std::fprintf(out, "};");
+  put(out, "};");
 }
 
 }  // namespace
 
-void kc_write_dump_to(FILE* out) {
-  std::fprintf(out, "ubyte default_kconfig_settings[CONTROL_MAX_TYPES][MAX_CONTROLS] = {\n");
+std::string kc_dump_text() {
+  std::string out;
+  put(&out, "ubyte default_kconfig_settings[CONTROL_MAX_TYPES][MAX_CONTROLS] = {\n");
   for (const auto& row : Kconfig_settings) {
-    std::fprintf(out, "{0x%x", row[0]);
-    for (int j = 1; j < MAX_CONTROLS; j++) std::fprintf(out, ",0x%x", row[j]);
-    std::fprintf(out, "},\n");
+    put(&out, "{0x%x", row[0]);
+    for (int j = 1; j < MAX_CONTROLS; j++) put(&out, ",0x%x", row[j]);
+    put(&out, "},\n");
   }
-  std::fprintf(out, "};\n");
-  dump_table(out, "kc_keyboard[NUM_KEY_CONTROLS]", kc_keyboard.data(), NUM_KEY_CONTROLS);
-  dump_table(out, "kc_joystick[NUM_OTHER_CONTROLS]", kc_joystick.data(), NUM_OTHER_CONTROLS);
-  dump_table(out, "kc_mouse[NUM_OTHER_CONTROLS]", kc_mouse.data(), NUM_MOUSE_CONTROLS);
+  put(&out, "};\n");
+  dump_table(&out, "kc_keyboard[NUM_KEY_CONTROLS]", kc_keyboard.data(), NUM_KEY_CONTROLS);
+  dump_table(&out, "kc_joystick[NUM_OTHER_CONTROLS]", kc_joystick.data(), NUM_OTHER_CONTROLS);
+  dump_table(&out, "kc_mouse[NUM_OTHER_CONTROLS]", kc_mouse.data(), NUM_MOUSE_CONTROLS);
+  return out;
 }
 
 int kc_write_dump(const char* filename, int width, int height) {
   kc_recompute_links(kc_keyboard.data(), NUM_KEY_CONTROLS, width, height);
   kc_recompute_links(kc_joystick.data(), NUM_OTHER_CONTROLS, width, height);
   kc_recompute_links(kc_mouse.data(), NUM_MOUSE_CONTROLS, width, height);
-  FILE* out = std::fopen(filename, "w");
-  if (!out) return -1;
-  kc_write_dump_to(out);
-  return std::fclose(out) == 0 ? 0 : -1;
+  // Written whole: a failed write leaves an earlier dump as it was.
+  const std::string text = kc_dump_text();
+  return cfile_write_replace_path(filename, text.data(), text.size()) == 0 ? 0 : -1;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 inline constexpr int CONTROL_MAX_TYPES = 8;
 inline constexpr int MAX_CONTROLS = 60;
@@ -174,8 +175,9 @@ void kc_recompute_links(kc_item* items, int count, int width, int height);
 const char* kc_binding_name(const kc_item* item, char* buffer, int size);
 
 // Writes the dump of the binding rows and the three tables (their links
-// first recomputed on a width x height grid) as C source to the file; 0 when
-// written, -1 when the file could not be written.
+// first recomputed on a width x height grid) as C source to the file (a
+// device path), whole: 0 when written, -1 when not (an earlier file then
+// stays as it was).
 int kc_write_dump(const char* filename, int width, int height);
-// The dump into an open stream.
-void kc_write_dump_to(FILE* out);
+// The dump's text.
+std::string kc_dump_text();

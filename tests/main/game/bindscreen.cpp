@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "kvx_test.h"
 #include "main/game/config.h"
 #include "main/menus/menu_fixture.h"
 #include "platform/key.h"
+#include "platform/standins/wince.h"
 
 namespace {
 
@@ -112,11 +112,11 @@ TEST_F(BindingScreen, TheTitleIsShownFromACopy) {
 }
 
 TEST_F(BindingScreen, DelF12WritesTheDump) {
+  // Written in the device's root, as a name without a folder is there.
   kvx_test::scratch_dir dir;
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
+  wince_set_device_root(dir.str().c_str());
   keyboard("<D-F12><ESC>");
-  std::filesystem::current_path(before);
+  wince_set_device_root(nullptr);
   const std::string dump = kvx_test::read_file(dir.file("kconfig.cod"));
   EXPECT_EQ(dump.rfind("ubyte default_kconfig_settings[CONTROL_MAX_TYPES][MAX_CONTROLS] = {\n", 0),
             0u);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <queue>
 #include <set>
 #include <sstream>
@@ -359,6 +360,17 @@ TEST_F(Bindings, TheDumpCompilesAndHoldsTheTables) {
   EXPECT_FALSE(std::getline(in, rest)) << rest;
 
   EXPECT_EQ(kc_write_dump(dir.file("no/such/kconfig.cod").c_str(), 320, 200), -1);
+  // On a disk that fills, or one that fails at the close, the earlier dump
+  // stays whole and nothing is left beside it.
+  const std::string earlier = kvx_test::read_file(dir.file("kconfig.cod"));
+  for (cfile_fault_kind fault : {CFILE_FAULT_FULL, CFILE_FAULT_CLOSE}) {
+    cfile_set_write_fault(fault, 64, "kconfig");
+    EXPECT_EQ(kc_write_dump(dir.file("kconfig.cod").c_str(), 320, 200), -1);
+    cfile_set_write_fault(CFILE_FAULT_NONE);
+    EXPECT_EQ(kvx_test::read_file(dir.file("kconfig.cod")), earlier);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+      EXPECT_EQ(e.path().filename().string().find("kconfig.cod."), std::string::npos) << e.path();
+  }
 }
 
 }  // namespace
