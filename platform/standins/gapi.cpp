@@ -286,6 +286,13 @@ void native_row_bits(const uint16_t* src, uint8_t* d) {
   }
 }
 
+// A window row copied by the C library's copy, whose wide vector stores
+// were faster here (by a sixth at 16 bits a pixel, a few per cent at 32)
+// than the string copy the compiler puts in place of a copy of known size.
+[[gnu::noipa]] void copy_window_row(uint8_t* to, const uint8_t* from, std::size_t bytes) {
+  std::memcpy(to, from, bytes);
+}
+
 // The frame's rows into the surface, or only those marked in `rows`: each
 // row's first window row written by `row`, its repeats copied from it.
 template <int B, int S, class RowFn>
@@ -296,7 +303,7 @@ void native_frame(RowFn row, const uint16_t* frame, uint8_t* pixels, int pitch, 
     uint8_t* first = pixels + static_cast<std::ptrdiff_t>(y) * S * pitch;
     row(frame + y * GX_WIDTH, first);
     for (int k = 1; k < S; k++)
-      std::memcpy(first + static_cast<std::ptrdiff_t>(k) * pitch, first, row_bytes);
+      copy_window_row(first + static_cast<std::ptrdiff_t>(k) * pitch, first, row_bytes);
   }
 }
 
