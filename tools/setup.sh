@@ -59,7 +59,7 @@ kvx_sound_device() {
   return 1
 }
 # The user-facing programs that tools/run builds with the game.
-kvx_user_targets="kvx kvx-snapshot kvx-mveplay kvx-frameview demo_data"
+kvx_user_targets="kvx kvx-snapshot kvx-mveplay kvx-frameview kvx-autopilot demo_data"
 # The options of the two trees; tools/run builds in the first one.
 kvx_release_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=OFF -DKVX_TESTS=ON -DKVX_BENCH=ON)
 kvx_asan_options=(-DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON -DKVX_TESTS=ON -DKVX_BENCH=OFF)

@@ -1,0 +1,430 @@
+// kvx-autopilot: plays the kit's mission through the real game, headless.
+//
+// The game runs as it does for a player (its own main, menus, briefings,
+// levels, score screens), on a clock of the tool's that moves only when the
+// game sleeps, so that a run is the same for the same options. The pilot
+// reads the game's state (the mine, the objects, the player's record) to
+// decide, and acts only through the keyboard: the keys of the pilot's
+// binding tables in flight, the menus' keys elsewhere, fed to the device
+// layer's key input. It records the run with the game's demo recorder (F5),
+// prints a line per level and the final score, then watches the demo
+// through "View demo" and checks that it goes through the same levels to
+// the same score.
+//
+//   kvx-autopilot DATADIR RUNDIR [-skill N] [-seed N] [-gameover]
+//
+// DATADIR is a data set (the kit's), copied into RUNDIR, which becomes the
+// device root and the data folder. -gameover lets the ship die until the
+// game is over instead, and types the callsign into the high-score entry.
+// Exit status 0 when the mission (or the game) ended as asked.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "main/assets/gamedata.h"
+#include "main/game/framestep.h"
+#include "main/game/gameseq.h"
+#include "main/game/kconfig.h"
+#include "main/game/mission.h"
+#include "main/game/play.h"
+#include "main/game/player.h"
+#include "main/game/startup.h"
+#include "main/menus/demo.h"
+#include "main/mine/fvi.h"
+#include "main/mine/level.h"
+#include "main/mine/object.h"
+#include "main/mine/objpass.h"
+#include "main/mine/segment.h"
+#include "main/mine/trigger.h"
+#include "main/mine/wall.h"
+#include "main/render/endlevel.h"
+#include "main/weapons/powerup.h"
+#include "main/weapons/reactor.h"
+#include "pilot.h"
+#include "platform/key.h"
+#include "platform/timer.h"
+
+namespace {
+
+constexpr const char* CALLSIGN = "robo";
+// The demo is recorded in parts: the recorder stops when a saved level comes
+// back (the return from a secret level), and the pilot starts it again.
+// Each part's name starts with a letter of its own, which picks it in the
+// "View demo" list.
+constexpr const char* DEMO_NAMES[] = {"xrun", "yrun", "zrun"};
+constexpr int DEMO_PARTS = 3;
+
+// ---- the clock ------------------------------------------------------------
+
+uint32_t Now_ms = 0;
+uint32_t Last_frame_ms = 0;
+uint32_t clock_ms() { return Now_ms; }
+
+// ---- keys -----------------------------------------------------------------
+
+bool Key_down[KEY_CODES];
+void key_set(int scan, bool down) {
+  if (scan < 0 || scan >= KEY_CODES || Key_down[scan] == down) return;
+  Key_down[scan] = down;
+  key_handle_event(Key_table[static_cast<size_t>(scan)].sdl_symbol, down ? 1 : 0);
+}
+void keys_release_all() {
+  for (int k = 0; k < KEY_CODES; k++) key_set(k, false);
+}
+int bound(int action) { return kc_keyboard[static_cast<size_t>(action)].value; }
+
+// ---- the run's record -------------------------------------------------------
+
+struct level_stats {
+  int level = 0;
+  std::string name;
+  fix time = 0;
+  int score = 0, kills = 0, hostages = 0, deaths = 0;
+};
+
+struct run_state {
+  int skill = 1, seed = 0;
+  bool gameover_mode = false;
+  bool trace = false;
+  bool in_game = false, game_ended = false;
+  // The demo: parts started, whether one is being recorded, F5 pressed and
+  // not yet seen to start the recorder.
+  int demo_parts = 0;
+  bool recording = false;
+  int f5_frames = 0;
+  bool callsign_typed = false;
+  int lives_seen = 0;
+  std::map<int, level_stats> stats;  // by level number
+  std::vector<level_stats> lines;
+  std::vector<int> levels_played, levels_viewed;
+  int final_score = 0, last_flight_score = 0, viewed_score = -1;
+  // After the game: keys pressed on its last screens, then the parts of the
+  // demo viewed one after the other.
+  int screen_keys = 0;
+  int view_part = 0, view_step = 0;
+  bool playback_seen = false;
+  uint32_t last_screen_key_ms = 0;
+  int frames = 0;
+} R;
+
+void print_line(const level_stats& s) {
+  const int secs = static_cast<int>(s.time >> 16);
+  std::printf("level %d \"%s\" time %d:%02d score %d kills %d hostages %d deaths %d\n", s.level,
+              s.name.c_str(), secs / 60, secs % 60, s.score, s.kills, s.hostages, s.deaths);
+  std::fflush(stdout);
+}
+
+// Ships lost since the last look go to the level in play.
+void deaths_count() {
+  const player& p = Player_records[Player_num];
+  if (p.lives < R.lives_seen) R.stats[Current_level].deaths += R.lives_seen - p.lives;
+  R.lives_seen = p.lives;
+}
+
+// The stats of the level in play, from the player's record (a level left
+// for its secret level goes on where it was left).
+void stats_update() {
+  const player& p = Player_records[Player_num];
+  level_stats& s = R.stats[Current_level];
+  if (s.name.empty()) {
+    s.level = Current_level;
+    s.name = Current_level_name;
+  }
+  s.time = p.time_level;
+  s.score = p.score;
+  s.kills = p.num_kills_level;
+  s.hostages = p.hostages_on_board;
+  deaths_count();
+  R.last_flight_score = p.score;
+}
+
+// Level `left` was left for `next`: its line, unless it was left for a
+// secret level (its line follows when it is left through its own exit).
+void level_left(int left, int next) {
+  auto it = R.stats.find(left);
+  if (it == R.stats.end()) return;
+  it->second.score = Player_records[Player_num].score;
+  if (next >= 0 || left < 0) {
+    R.lines.push_back(it->second);
+    print_line(it->second);
+  }
+}
+
+// ---- the frame step -------------------------------------------------------
+
+// A part of the demo played back: the levels it goes through (each part
+// starts a list of its own, which the next continues) and its score.
+void frame_playback(int render, int read) {
+  R.playback_seen = true;
+  if (R.view_step == 2 || R.levels_viewed.empty() || R.levels_viewed.back() != Current_level)
+    R.levels_viewed.push_back(Current_level);
+  R.view_step = 3;
+  R.viewed_score = Player_records[Player_num].score;
+  game_frame_step(render, read);
+}
+
+// The demo recorder: F5 starts a part at the first frame of the game and
+// again after the recorder stopped; a part seen recording is under way.
+void demo_frame() {
+  if (std::getenv("KVX_AUTOPILOT_NODEMO")) return;
+  if (Demo_state == DEMO_STATE_RECORDING) {
+    R.recording = true;
+    R.f5_frames = 0;
+    return;
+  }
+  if (R.recording || R.demo_parts >= DEMO_PARTS || Endlevel_state != 0 || Player_dying) return;
+  if (R.f5_frames > 0 && --R.f5_frames > 0) return;
+  key_set(KEY_F5, true);
+  key_set(KEY_F5, false);
+  R.demo_parts++;
+  R.f5_frames = 30;
+}
+
+void frame_step(int render, int read) {
+  key_script_set("");
+  Last_frame_ms = Now_ms;
+  if (Demo_state == DEMO_STATE_PLAYBACK) {
+    keys_release_all();
+    frame_playback(render, read);
+    return;
+  }
+  if (!R.in_game) {
+    R.in_game = true;
+    R.lives_seen = Player_records[Player_num].lives;
+  }
+  if (R.levels_played.empty() || R.levels_played.back() != Current_level) {
+    if (!R.levels_played.empty()) level_left(R.levels_played.back(), Current_level);
+    R.levels_played.push_back(Current_level);
+    pilot_level_start(R.seed);
+  }
+  stats_update();
+  demo_frame();
+  // After the ship's explosion the game waits for a key (not a modifier) to
+  // go on.
+  if (Player_ship_exploded && R.frames++ % 15 == 0) {
+    key_set(bound(KC_ACCELERATE), true);
+    key_set(bound(KC_ACCELERATE), false);
+  }
+  pilot_controls c{};
+  // In game-over mode the pilot scores first (a score that enters the
+  // high-score table), then lets the robots have the ship.
+  const bool passive = R.gameover_mode && Player_records[Player_num].score > 11000;
+  if (Endlevel_state == 0) pilot_frame(&c, passive);
+  // Held keys: a fraction of the frame each, the rest of the frame up.
+  struct hold {
+    int key;
+    double part;
+  };
+  std::vector<hold> holds;
+  auto axis = [&](double v, int plus, int minus) {
+    if (v > 0.02) holds.push_back({bound(plus), std::min(v, 1.0)});
+    if (v < -0.02) holds.push_back({bound(minus), std::min(-v, 1.0)});
+  };
+  axis(c.pitch, KC_PITCH_BACKWARD, KC_PITCH_FORWARD);
+  axis(c.turn, KC_TURN_RIGHT, KC_TURN_LEFT);
+  axis(c.slide_x, KC_SLIDE_RIGHT, KC_SLIDE_LEFT);
+  axis(c.slide_y, KC_SLIDE_UP, KC_SLIDE_DOWN);
+  axis(c.thrust, KC_ACCELERATE, KC_REVERSE);
+  if (c.fire_primary) holds.push_back({bound(KC_FIRE_PRIMARY), 1.0});
+  if (c.fire_secondary) holds.push_back({bound(KC_FIRE_SECONDARY), 1.0});
+  bool want[KEY_CODES] = {};
+  for (const hold& h : holds)
+    if (h.key >= 0 && h.key < KEY_CODES) want[h.key] = true;
+  for (int k = 0; k < KEY_CODES; k++)
+    if (!want[k]) key_set(k, false);
+  std::sort(holds.begin(), holds.end(),
+            [](const hold& a, const hold& b) { return a.part < b.part; });
+  for (const hold& h : holds) key_set(h.key, true);
+  // Partial holds end within the frame: the clock moves on to each release
+  // (the frame wait then sleeps the rest of the frame).
+  uint32_t spent = 0;
+  for (const hold& h : holds) {
+    if (h.part >= 0.999) continue;
+    const uint32_t at = static_cast<uint32_t>(h.part * 30.0);
+    if (at > spent) {
+      Now_ms += at - spent;
+      spent = at;
+    }
+    key_set(h.key, false);
+  }
+  game_frame_step(render, read);
+}
+
+// ---- the screens between flights -------------------------------------------
+
+[[noreturn]] void finish();
+
+std::string erase_and_type(const char* text) {
+  std::string keys;
+  for (int i = 0; i < 8; i++) keys += "<BSPC>";
+  return keys + text + "<ENTER>";
+}
+
+// The keys for the screens after the game: its last screens go by (the main
+// menu takes no notice of Escape), then each part of the demo is picked in
+// "View demo" and watched.
+void after_game_keys() {
+  R.screen_keys++;
+  if (R.screen_keys < 16) {
+    key_script_set("<ESC>");
+    return;
+  }
+  // A game lost is over here: there is no mission's end to check its demo
+  // against.
+  if (R.gameover_mode || Player_records[Player_num].lives == 0) finish();
+  if (R.view_part >= R.demo_parts || R.screen_keys > 80) finish();
+  switch (R.view_step) {
+    case 0:
+      key_script_set("v<ENTER>");
+      R.view_step = 1;
+      break;
+    case 1:
+      key_script_set((std::string(1, DEMO_NAMES[R.view_part][0]) + "<ENTER>").c_str());
+      R.view_step = 2;
+      break;
+    case 3:
+      // The part was played to its end: the main menu again.
+      R.view_part++;
+      R.view_step = 0;
+      key_script_set("<ESC>");
+      break;
+    default: key_script_set("<ESC>"); break;
+  }
+}
+
+// The game sleeps: in a menu, a briefing, a movie, a box, or a frame's wait.
+// Off flight for a while, the pilot answers the screen.
+void sleep_ms(uint32_t ms) {
+  Now_ms += std::max<uint32_t>(ms, 1);
+  if (Now_ms - Last_frame_ms < 400 || key_script_pending() > 0) return;
+  if (Now_ms - R.last_screen_key_ms < 700) return;
+  R.last_screen_key_ms = Now_ms;
+  const player& p = Player_records[Player_num];
+  if (R.trace)
+    std::printf("screen level %d mode %d demo %d score %d lives %d\n", Current_level,
+                Main_loop_mode, Demo_state, p.score, p.lives);
+  // The game has ended once the last level is left for the menus (message
+  // boxes between levels also run as menus), or with the last ship.
+  const bool ended =
+      R.in_game && !R.playback_seen &&
+      ((Main_loop_mode == MAIN_MODE_MENU && Current_level == Mission_last_level) || p.lives == 0);
+  if (ended && !R.game_ended) {
+    R.game_ended = true;
+    deaths_count();
+    level_left(Current_level, 0);
+    R.final_score = p.score;
+    std::printf("final score %d\n", R.final_score);
+    std::fflush(stdout);
+  }
+  // The recorder stopped and asks for the part's name.
+  if (R.recording && Demo_state == DEMO_STATE_NONE) {
+    R.recording = false;
+    key_script_set(erase_and_type(DEMO_NAMES[R.demo_parts - 1]).c_str());
+    return;
+  }
+  // The high-score entry comes first after the last ship: the callsign as
+  // the saying of a first place.
+  if (R.gameover_mode && R.game_ended && !R.callsign_typed) {
+    R.callsign_typed = true;
+    key_script_set((std::string(CALLSIGN) + "<ENTER>").c_str());
+    return;
+  }
+  if (R.game_ended) {
+    after_game_keys();
+    return;
+  }
+  // Between levels: score screens, briefings, movies and boxes go by.
+  key_script_set("<ESC>");
+}
+
+void finish() {
+  int status = 0;
+  if (R.gameover_mode) {
+    const bool over = R.game_ended && Player_records[Player_num].lives == 0;
+    std::printf("game over: %s\n", over ? "yes" : "no");
+    status = over ? 0 : 1;
+  } else {
+    const bool ended =
+        R.game_ended && !R.levels_played.empty() && R.levels_played.back() == Mission_last_level;
+    std::printf("mission ended: %s\n", ended ? "yes" : "no");
+    std::string played, viewed;
+    for (int l : R.levels_played) played += " " + std::to_string(l);
+    for (int l : R.levels_viewed) viewed += " " + std::to_string(l);
+    std::printf("levels played:%s\nlevels of the demo:%s\n", played.c_str(), viewed.c_str());
+    std::printf("demo parts %d, score at the demo's end %d, at the last frame of the run %d\n",
+                R.demo_parts, R.viewed_score, R.last_flight_score);
+    const bool same = R.levels_viewed == R.levels_played && R.viewed_score == R.last_flight_score;
+    std::printf("demo replays the run: %s\n", same ? "yes" : "no");
+    status = ended && same ? 0 : 1;
+  }
+  std::fflush(stdout);
+  std::_Exit(status);
+}
+
+int int_option(int argc, char** argv, const char* name, int fallback, int lo, int hi) {
+  for (int i = 1; i + 1 < argc; i++)
+    if (!std::strcmp(argv[i], name)) {
+      char* end = nullptr;
+      const long v = std::strtol(argv[i + 1], &end, 10);
+      if (!end || *end || v < lo || v > hi) {
+        std::fprintf(stderr, "%s wants a number from %d to %d\n", name, lo, hi);
+        std::exit(2);
+      }
+      return static_cast<int>(v);
+    }
+  return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: kvx-autopilot DATADIR RUNDIR [-skill N] [-seed N] [-gameover]\n");
+    return 2;
+  }
+  namespace fs = std::filesystem;
+  const fs::path data = argv[1], run = argv[2];
+  R.skill = int_option(argc, argv, "-skill", 1, 0, 4);
+  R.seed = int_option(argc, argv, "-seed", 0, 0, 1000000);
+  R.trace = std::getenv("KVX_AUTOPILOT_TRACE") != nullptr;
+  for (int i = 3; i < argc; i++)
+    if (!std::strcmp(argv[i], "-gameover")) R.gameover_mode = true;
+  std::error_code ec;
+  fs::remove_all(run, ec);
+  fs::create_directories(run, ec);
+  fs::copy(data, run, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "cannot copy %s to %s: %s\n", argv[1], argv[2], ec.message().c_str());
+    return 2;
+  }
+  const std::string root = fs::absolute(run).string();
+  setenv("KVX_ROOT", root.c_str(), 1);
+  setenv("KVX_NO_REDIRECT", "1", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  Now_ms = 1000 + static_cast<uint32_t>(R.seed % 997) * 13;
+  timer_set_clock(clock_ms);
+  timer_set_clock_sleep(sleep_ms);
+  game_play_set_frame_step(frame_step);
+  // The pilot box, the new pilot's controls (the keyboard), the main menu's
+  // "New game" and the skill menu, which opens on a new pilot's skill.
+  std::string keys = std::string(CALLSIGN) + "<ENTER><WAIT 500><ENTER><WAIT 500><ENTER><WAIT 500>";
+  const int from = 1;
+  for (int i = from; i < R.skill; i++) keys += "<DOWN>";
+  for (int i = R.skill; i < from; i++) keys += "<UP>";
+  keys += "<ENTER>";
+  std::vector<std::string> args = {"kvx", "-hogdir", root, "-notitles", "-maxfps", "30"};
+  std::vector<char*> argp;
+  for (std::string& a : args) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  // The keyboard reads its script from the environment when it starts.
+  setenv("KVX_KEYS", keys.c_str(), 1);
+  SDL_main(static_cast<int>(args.size()), argp.data());
+  finish();
+}
