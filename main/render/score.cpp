@@ -32,12 +32,15 @@ bool multiplayer_scored_apart() {
 }
 
 // The cheat menu can set any score, so the sum is taken in 64 bits and held
-// at the largest score the record can keep.
-int32_t score_raise(uint32_t points) {
+// at the largest score the record can keep. A recording paused for the exit
+// sequence takes the points of the score screens too (paused_too):
+// they close the level's last frame, so that the demo played back goes on
+// with the score the pilot has.
+int32_t score_raise(uint32_t points, bool paused_too) {
   player& p = Player_records[Player_num];
   const int32_t old = p.score;
   p.score = static_cast<int32_t>(std::min<int64_t>(int64_t{old} + points, INT32_MAX));
-  if (Demo_state == DEMO_STATE_RECORDING)
+  if (Demo_state == DEMO_STATE_RECORDING || (paused_too && Demo_state == DEMO_STATE_PAUSED))
     demo_record_score_add(static_cast<int32_t>(std::min<uint32_t>(points, INT32_MAX)));
   return old;
 }
@@ -94,7 +97,7 @@ void score_add_points(uint32_t points) {
     shown = static_cast<int>(std::min<int64_t>(int64_t{shown} + add, INT32_MAX));
   Score_added_time = std::min(Score_added_time + SCORE_ADDED_SHOW_TIME, SCORE_ADDED_MAX_TIME);
   if (points == 0 || Cheats_used || multiplayer_scored_apart()) return;
-  const int32_t old = score_raise(points);
+  const int32_t old = score_raise(points, false);
   if (!extra_lives_since(old)) return;
   // The text is an argument: a game text is never a format.
   powerup_pickup_notice(20, 20, 20, 0, "%s", Game_text[TXT_EXTRA_LIFE]);
@@ -103,7 +106,7 @@ void score_add_points(uint32_t points) {
 
 void score_add_bonus(uint32_t points) {
   if (points == 0 || Cheats_used) return;
-  const int32_t old = score_raise(points);
+  const int32_t old = score_raise(points, true);
   if (Game_mode_flags & GAME_MODE_MULTI) return;
   if (extra_lives_since(old)) extra_life_sound();
 }

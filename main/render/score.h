@@ -28,7 +28,7 @@ extern fix Score_added_time;
 void score_add_points(uint32_t points);
 // The end-of-level bonus: to the score unless a cheat was used (in every
 // kind of game); extra lives as above, in single player only, with the
-// sound alone.
+// sound alone. A demo recording paused by the exit sequence records it.
 void score_add_bonus(uint32_t points);
 
 // The score and the points added, right-aligned at the top right of the

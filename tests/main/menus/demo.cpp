@@ -34,6 +34,7 @@
 #include "main/menus/demoread.h"
 #include "main/mine/object.h"
 #include "main/render/frame.h"
+#include "main/render/score.h"
 #include "platform/display.h"
 #include "platform/key.h"
 #include "platform/timer.h"
@@ -229,6 +230,50 @@ TEST_F(Demo, ARecordedFlightPlaysBackWithTheSameShipPosesAndFrames) {
   EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
   EXPECT_EQ(Main_loop_mode, MAIN_MODE_MENU);
   EXPECT_STREQ(Player_records[0].callsign, "pilot");
+}
+
+// A recording that goes on to the next level: the exit sequence pauses it,
+// and the score screen's bonus closes the level's last frame, so that the
+// demo played back ends with the pilot's score.
+TEST_F(Demo, ADemoThroughALevelsEndPlaysBackToThePilotsScore) {
+  ASSERT_EQ(game_start_new(1), 1);
+  game_setup();
+  Player_records[0].flags |= PLAYER_FLAG_INVULNERABLE;
+  Player_records[0].invulnerable_time = GameTime;
+  Last_frame_time = FRAME;
+  key_clear_all();
+  key_script_set("<F5>");
+  step_frame();
+  ASSERT_EQ(Demo_state, DEMO_STATE_RECORDING);
+  for (int i = 0; i < 5; i++) step_frame();
+  score_add_points(400);
+  step_frame();
+  // The exit sequence pauses the recording; its end shows the score screen
+  // (the bonus for the shields, the energy, the rescue) and starts level 2.
+  Demo_state = DEMO_STATE_PAUSED;
+  const int before = Player_records[0].score;
+  key_script_set("<ENTER>");  // the score screen
+  level_finish(0);
+  EXPECT_EQ(key_script_pending(), 0);
+  ASSERT_EQ(Current_level, 2);
+  EXPECT_EQ(Demo_state, DEMO_STATE_RECORDING);
+  EXPECT_GT(Player_records[0].score, before) << "a bonus";
+  game_setup();
+  for (int i = 0; i < 5; i++) step_frame();
+  score_add_points(150);
+  step_frame();
+  const int score = Player_records[0].score;
+  key_script_set("<F5>lv<ENTER>");
+  step_frame();
+  ASSERT_EQ(Demo_state, DEMO_STATE_NONE);
+
+  Player_records[0].score = 0;
+  ASSERT_TRUE(start("lv.dem"));
+  EXPECT_EQ(Current_level, 1);
+  int frames = 0;
+  while (play_frame()) ASSERT_LT(++frames, 100);
+  EXPECT_EQ(Current_level, 2);
+  EXPECT_EQ(Player_records[0].score, score);
 }
 
 TEST_F(Demo, TheKitsDemoFliesRoundItsStartRoomToTheEnd) {
