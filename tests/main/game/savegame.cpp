@@ -1096,6 +1096,38 @@ TEST_F(SaveGame, TheSecretExitSavesTheBaseLevelAndItsExitRestoresIt) {
   EXPECT_EQ(Local_player_object->segnum, Secret_return_segment);
 }
 
+// A demo recorded across the secret level ends at its exit (the restore of
+// the base level stops it and asks its name); the pilot keeps what was won
+// there all the same.
+TEST_F(SaveGame, ADemoRecordedThroughTheSecretLevelEndsAtItsExitAndThePilotKeepsItsRecord) {
+  // The demo goes to the test's own folder, not the data set's.
+  std::filesystem::remove(path("demos"));
+  std::filesystem::create_directory(path("demos"));
+  player& p = Player_records[0];
+  p.score = 77;
+  demo_start_recording();
+  ASSERT_EQ(Demo_state, DEMO_STATE_RECORDING);
+  const int secret_exit = trigger_of_type(TRIGGER_TYPE_SECRET_EXIT);
+  ASSERT_GE(secret_exit, 0);
+  EXPECT_EQ(trigger_activate(secret_exit, 0, 0), 1);
+  ASSERT_EQ(Current_level, -1);
+  EXPECT_EQ(Demo_state, DEMO_STATE_RECORDING);
+  p.score = 12350;
+  p.energy = 42 * F1_0;
+  p.shields = 37 * F1_0;
+  const int exit = trigger_of_type(TRIGGER_TYPE_EXIT);
+  ASSERT_GE(exit, 0);
+  key_script_set("<ENTER>xrun<ENTER>");  // "returning to level 1", the demo's name
+  EXPECT_EQ(trigger_activate(exit, 0, 0), 1);
+  EXPECT_EQ(key_script_pending(), 0);
+  EXPECT_EQ(Current_level, 1);
+  EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
+  EXPECT_TRUE(std::filesystem::exists(path("demos/xrun.dem")));
+  EXPECT_EQ(p.score, 12350);
+  EXPECT_EQ(p.energy, 42 * F1_0);
+  EXPECT_EQ(p.shields, 37 * F1_0);
+}
+
 // A secret exit taken after the base level's reactor blew leaves no base
 // level to return to: the secret level's exit advances to level 2.
 TEST_F(SaveGame, ASecretExitAfterTheReactorBlewDeletesTheBaseLevel) {
