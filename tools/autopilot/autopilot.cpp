@@ -18,6 +18,7 @@
 // game is over instead, and types the callsign into the high-score entry.
 // Exit status 0 when the mission (or the game) ended as asked.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include "main/game/player.h"
 #include "main/game/startup.h"
 #include "main/menus/demo.h"
+#include "main/menus/demoread.h"
 #include "main/mine/fvi.h"
 #include "main/mine/level.h"
 #include "main/mine/object.h"
@@ -53,6 +55,8 @@
 namespace {
 
 constexpr const char* CALLSIGN = "robo";
+// The saying of a first place in the high-score table (game-over mode).
+constexpr const char* SAYING = "robo was here";
 // The demo is recorded in parts: the recorder stops when a saved level comes
 // back (the return from a secret level), and the pilot starts it again.
 // Each part's name starts with a letter of its own, which picks it in the
@@ -64,7 +68,18 @@ constexpr int DEMO_PARTS = 3;
 
 uint32_t Now_ms = 0;
 uint32_t Last_frame_ms = 0;
-uint32_t clock_ms() { return Now_ms; }
+// A screen that waits by reading the clock in a loop (the pulsing row of the
+// high-score table) sees time pass: a millisecond for every so many reads
+// without a sleep between them, far more than a frame makes.
+constexpr int SPIN_READS_PER_MS = 10000;
+int Reads_since_sleep = 0;
+uint32_t clock_ms() {
+  if (++Reads_since_sleep >= SPIN_READS_PER_MS) {
+    Reads_since_sleep = 0;
+    Now_ms++;
+  }
+  return Now_ms;
+}
 
 // ---- keys -----------------------------------------------------------------
 
@@ -90,25 +105,33 @@ struct level_stats {
 
 struct run_state {
   int skill = 1, seed = 0;
+  std::string root;  // the run's folder, the device root
   bool gameover_mode = false;
   bool trace = false;
   bool in_game = false, game_ended = false;
+  // The level of the last frame of flight, and the ships left then.
+  int flown_level = 0, lives_seen = 0;
   // The demo: parts started, whether one is being recorded, F5 pressed and
   // not yet seen to start the recorder.
   int demo_parts = 0;
   bool recording = false;
   int f5_frames = 0;
-  bool callsign_typed = false;
-  int lives_seen = 0;
+  bool saying_typed = false;
   std::map<int, level_stats> stats;  // by level number
   std::vector<level_stats> lines;
-  std::vector<int> levels_played, levels_viewed;
-  int final_score = 0, last_flight_score = 0, viewed_score = -1;
-  // After the game: keys pressed on its last screens, then the parts of the
-  // demo viewed one after the other.
-  int screen_keys = 0;
-  int view_part = 0, view_step = 0;
-  bool playback_seen = false;
+  std::vector<int> levels_played;
+  int final_score = 0, final_lives = 0;
+  // After the game: the parts of the demo picked in "View demo" one after
+  // the other, each watched to its end. A part's playback is known by its
+  // file's bytes (the main menu plays demos of its own when left idle).
+  int view_part = 0;
+  enum { VIEW_PICK, VIEW_PICKED } view_step = VIEW_PICK;
+  int view_attempts = 0;
+  bool playback_seen = false, playback_foreign = false;
+  std::vector<uint8_t> part_bytes;
+  std::vector<int> levels_viewed;
+  // The score as each part's recording ended, and as its playback ended.
+  std::vector<int> recorded_scores, viewed_scores;
   uint32_t last_screen_key_ms = 0;
   int frames = 0;
 } R;
@@ -120,10 +143,16 @@ void print_line(const level_stats& s) {
   std::fflush(stdout);
 }
 
-// Ships lost since the last look go to the level in play.
+// Ships lost since the last look go to the level last flown (a ship lost
+// on the secret level is seen first on its base level, a ship lost in the
+// countdown on the next level); the hostages it carried are lost with it.
 void deaths_count() {
   const player& p = Player_records[Player_num];
-  if (p.lives < R.lives_seen) R.stats[Current_level].deaths += R.lives_seen - p.lives;
+  if (p.lives < R.lives_seen) {
+    level_stats& s = R.stats[R.flown_level];
+    s.deaths += R.lives_seen - p.lives;
+    s.hostages = 0;
+  }
   R.lives_seen = p.lives;
 }
 
@@ -131,6 +160,7 @@ void deaths_count() {
 // for its secret level goes on where it was left).
 void stats_update() {
   const player& p = Player_records[Player_num];
+  R.flown_level = Current_level;
   level_stats& s = R.stats[Current_level];
   if (s.name.empty()) {
     s.level = Current_level;
@@ -140,12 +170,11 @@ void stats_update() {
   s.score = p.score;
   s.kills = p.num_kills_level;
   s.hostages = p.hostages_on_board;
-  deaths_count();
-  R.last_flight_score = p.score;
 }
 
-// Level `left` was left for `next`: its line, unless it was left for a
-// secret level (its line follows when it is left through its own exit).
+// Level `left` was left for `next`: its line, with the score the game goes
+// on with, unless it was left for a secret level (its line follows when it
+// is left through its own exit).
 void level_left(int left, int next) {
   auto it = R.stats.find(left);
   if (it == R.stats.end()) return;
@@ -158,21 +187,25 @@ void level_left(int left, int next) {
 
 // ---- the frame step -------------------------------------------------------
 
-// A part of the demo played back: the levels it goes through (each part
-// starts a list of its own, which the next continues) and its score.
+// A frame of a demo played back: the levels the part goes through (each
+// part starts a list of its own, which the next continues) and its score.
 void frame_playback(int render, int read) {
-  R.playback_seen = true;
-  if (R.view_step == 2 || R.levels_viewed.empty() || R.levels_viewed.back() != Current_level)
-    R.levels_viewed.push_back(Current_level);
-  R.view_step = 3;
-  R.viewed_score = Player_records[Player_num].score;
+  if (!R.playback_seen) {
+    R.playback_seen = true;
+    R.playback_foreign = Demo_in_bytes != R.part_bytes;
+    if (R.trace)
+      std::printf("playback of %s: %s\n", DEMO_NAMES[R.view_part],
+                  R.playback_foreign ? "another demo" : "the part");
+    if (!R.playback_foreign) R.levels_viewed.push_back(Current_level);
+  }
   game_frame_step(render, read);
+  if (!R.playback_foreign && R.levels_viewed.back() != Current_level)
+    R.levels_viewed.push_back(Current_level);
 }
 
 // The demo recorder: F5 starts a part at the first frame of the game and
 // again after the recorder stopped; a part seen recording is under way.
 void demo_frame() {
-  if (std::getenv("KVX_AUTOPILOT_NODEMO")) return;
   if (Demo_state == DEMO_STATE_RECORDING) {
     R.recording = true;
     R.f5_frames = 0;
@@ -197,7 +230,9 @@ void frame_step(int render, int read) {
   if (!R.in_game) {
     R.in_game = true;
     R.lives_seen = Player_records[Player_num].lives;
+    R.flown_level = Current_level;
   }
+  deaths_count();
   if (R.levels_played.empty() || R.levels_played.back() != Current_level) {
     if (!R.levels_played.empty()) level_left(R.levels_played.back(), Current_level);
     R.levels_played.push_back(Current_level);
@@ -266,41 +301,64 @@ std::string erase_and_type(const char* text) {
   return keys + text + "<ENTER>";
 }
 
-// The keys for the screens after the game: its last screens go by (the main
-// menu takes no notice of Escape), then each part of the demo is picked in
-// "View demo" and watched.
-void after_game_keys() {
-  R.screen_keys++;
-  if (R.screen_keys < 16) {
-    key_script_set("<ESC>");
-    return;
+std::vector<uint8_t> file_bytes(const std::string& name) {
+  std::vector<uint8_t> bytes;
+  if (FILE* f = std::fopen(name.c_str(), "rb")) {
+    uint8_t buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
   }
-  // A game lost is over here: there is no mission's end to check its demo
-  // against.
-  if (R.gameover_mode || Player_records[Player_num].lives == 0) finish();
-  if (R.view_part >= R.demo_parts || R.screen_keys > 80) finish();
-  switch (R.view_step) {
-    case 0:
-      key_script_set("v<ENTER>");
-      R.view_step = 1;
-      break;
-    case 1:
-      key_script_set((std::string(1, DEMO_NAMES[R.view_part][0]) + "<ENTER>").c_str());
-      R.view_step = 2;
-      break;
-    case 3:
-      // The part was played to its end: the main menu again.
+  return bytes;
+}
+
+// The game is over and the main menu is up: each part of the demo is
+// picked in "View demo" (its name's first letter) and watched to its end,
+// when playback goes back to the main menu with the score it reached.
+void view_demo_keys() {
+  if (R.view_step == R.VIEW_PICKED) {
+    if (!R.playback_seen) {
+      // The pick started nothing: back to the main menu, and again.
+      key_script_set("<ESC><ESC>");
+      R.view_step = R.VIEW_PICK;
+      return;
+    }
+    if (Demo_state == DEMO_STATE_PLAYBACK) return;
+    // A demo of the menu's own was played instead: the part is picked again.
+    if (!R.playback_foreign) {
+      R.viewed_scores.push_back(Player_records[Player_num].score);
       R.view_part++;
-      R.view_step = 0;
-      key_script_set("<ESC>");
-      break;
-    default: key_script_set("<ESC>"); break;
+    }
+    R.view_step = R.VIEW_PICK;
   }
+  if (R.view_part >= R.demo_parts || R.view_attempts > 3 * DEMO_PARTS) finish();
+  R.view_attempts++;
+  R.playback_seen = R.playback_foreign = false;
+  R.part_bytes = file_bytes(R.root + "/demos/" + DEMO_NAMES[R.view_part] + ".dem");
+  key_script_set(
+      (std::string("v<ENTER><WAIT 500>") + DEMO_NAMES[R.view_part][0] + "<ENTER>").c_str());
+  R.view_step = R.VIEW_PICKED;
+}
+
+// The game has ended: the game clears its flag of a game in progress only
+// on its way back to the main menu, after its last screens (the ending,
+// the score, the high scores). The ships left tell a mission finished from
+// a game lost.
+void game_end_seen() {
+  R.game_ended = true;
+  const player& p = Player_records[Player_num];
+  deaths_count();
+  level_left(Current_level, 0);
+  R.final_score = p.score;
+  R.final_lives = p.lives;
+  std::printf("final score %d\n", R.final_score);
+  std::fflush(stdout);
 }
 
 // The game sleeps: in a menu, a briefing, a movie, a box, or a frame's wait.
 // Off flight for a while, the pilot answers the screen.
 void sleep_ms(uint32_t ms) {
+  Reads_since_sleep = 0;
   Now_ms += std::max<uint32_t>(ms, 1);
   if (Now_ms - Last_frame_ms < 400 || key_script_pending() > 0) return;
   if (Now_ms - R.last_screen_key_ms < 700) return;
@@ -309,59 +367,58 @@ void sleep_ms(uint32_t ms) {
   if (R.trace)
     std::printf("screen level %d mode %d demo %d score %d lives %d\n", Current_level,
                 Main_loop_mode, Demo_state, p.score, p.lives);
-  // The game has ended once the last level is left for the menus (message
-  // boxes between levels also run as menus), or with the last ship.
-  const bool ended =
-      R.in_game && !R.playback_seen &&
-      ((Main_loop_mode == MAIN_MODE_MENU && Current_level == Mission_last_level) || p.lives == 0);
-  if (ended && !R.game_ended) {
-    R.game_ended = true;
-    deaths_count();
-    level_left(Current_level, 0);
-    R.final_score = p.score;
-    std::printf("final score %d\n", R.final_score);
-    std::fflush(stdout);
-  }
+  if (R.in_game && !R.game_ended && (Game_mode_flags & GAME_MODE_OVER)) game_end_seen();
   // The recorder stopped and asks for the part's name.
   if (R.recording && Demo_state == DEMO_STATE_NONE) {
     R.recording = false;
+    R.recorded_scores.push_back(p.score);
     key_script_set(erase_and_type(DEMO_NAMES[R.demo_parts - 1]).c_str());
     return;
   }
-  // The high-score entry comes first after the last ship: the callsign as
-  // the saying of a first place.
-  if (R.gameover_mode && R.game_ended && !R.callsign_typed) {
-    R.callsign_typed = true;
-    key_script_set((std::string(CALLSIGN) + "<ENTER>").c_str());
+  // The last ship lost: the high-score entry asks the first place for a
+  // saying.
+  if (R.gameover_mode && R.in_game && !R.game_ended && p.lives == 0 && !R.saying_typed) {
+    R.saying_typed = true;
+    key_script_set((std::string(SAYING) + "<ENTER>").c_str());
     return;
   }
   if (R.game_ended) {
-    after_game_keys();
+    view_demo_keys();
     return;
   }
   // Between levels: score screens, briefings, movies and boxes go by.
   key_script_set("<ESC>");
 }
 
+std::string joined(const std::vector<int>& v) {
+  std::string s;
+  for (int n : v) s += " " + std::to_string(n);
+  return s;
+}
+
 void finish() {
+  // The demo against the run: the levels its parts go through one after
+  // the other, and each part's score at its end against the pilot's when
+  // its recording ended (the last level's score screen comes after the
+  // recording's end, with the ending).
+  std::printf("levels played:%s\nlevels of the demo:%s\n", joined(R.levels_played).c_str(),
+              joined(R.levels_viewed).c_str());
+  std::printf("demo parts %d, scores at their ends recorded:%s played back:%s\n", R.demo_parts,
+              joined(R.recorded_scores).c_str(), joined(R.viewed_scores).c_str());
+  const bool replays = R.game_ended && R.demo_parts > 0 &&
+                       static_cast<int>(R.recorded_scores.size()) == R.demo_parts &&
+                       R.levels_viewed == R.levels_played && R.viewed_scores == R.recorded_scores;
+  std::printf("demo replays the run: %s\n", replays ? "yes" : "no");
   int status = 0;
   if (R.gameover_mode) {
-    const bool over = R.game_ended && Player_records[Player_num].lives == 0;
+    const bool over = R.game_ended && R.final_lives == 0;
     std::printf("game over: %s\n", over ? "yes" : "no");
     status = over ? 0 : 1;
   } else {
-    const bool ended =
-        R.game_ended && !R.levels_played.empty() && R.levels_played.back() == Mission_last_level;
+    const bool ended = R.game_ended && R.final_lives > 0 && !R.levels_played.empty() &&
+                       R.levels_played.back() == Mission_last_level;
     std::printf("mission ended: %s\n", ended ? "yes" : "no");
-    std::string played, viewed;
-    for (int l : R.levels_played) played += " " + std::to_string(l);
-    for (int l : R.levels_viewed) viewed += " " + std::to_string(l);
-    std::printf("levels played:%s\nlevels of the demo:%s\n", played.c_str(), viewed.c_str());
-    std::printf("demo parts %d, score at the demo's end %d, at the last frame of the run %d\n",
-                R.demo_parts, R.viewed_score, R.last_flight_score);
-    const bool same = R.levels_viewed == R.levels_played && R.viewed_score == R.last_flight_score;
-    std::printf("demo replays the run: %s\n", same ? "yes" : "no");
-    status = ended && same ? 0 : 1;
+    status = ended && replays ? 0 : 1;
   }
   std::fflush(stdout);
   std::_Exit(status);
@@ -379,6 +436,16 @@ int int_option(int argc, char** argv, const char* name, int fallback, int lo, in
       return static_cast<int>(v);
     }
   return fallback;
+}
+
+bool has_other_missions(const std::filesystem::path& root) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(root / "missions", ec)) {
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".msn" || ext == ".mn2") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -403,7 +470,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot copy %s to %s: %s\n", argv[1], argv[2], ec.message().c_str());
     return 2;
   }
-  const std::string root = fs::absolute(run).string();
+  const std::string root = R.root = fs::absolute(run).string();
   setenv("KVX_ROOT", root.c_str(), 1);
   setenv("KVX_NO_REDIRECT", "1", 1);
   setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -415,6 +482,9 @@ int main(int argc, char** argv) {
   // The pilot box, the new pilot's controls (the keyboard), the main menu's
   // "New game" and the skill menu, which opens on a new pilot's skill.
   std::string keys = std::string(CALLSIGN) + "<ENTER><WAIT 500><ENTER><WAIT 500><ENTER><WAIT 500>";
+  // With missions beside the built-in one, "New game" lists them, the
+  // built-in one first.
+  if (has_other_missions(run)) keys += "<HOME><ENTER><WAIT 500>";
   const int from = 1;
   for (int i = from; i < R.skill; i++) keys += "<DOWN>";
   for (int i = R.skill; i < from; i++) keys += "<UP>";
