@@ -7,16 +7,17 @@
 // decide, and acts only through the keyboard: the keys of the pilot's
 // binding tables in flight, the menus' keys elsewhere, fed to the device
 // layer's key input. It records the run with the game's demo recorder (F5),
-// prints a line per level and the final score, then watches the demo
-// through "View demo" and checks that it goes through the same levels to
-// the same score.
+// prints a line per level and the final score, then watches the demo's
+// parts through "View demo" and checks that they go through the same levels
+// to the scores their recordings ended with.
 //
 //   kvx-autopilot DATADIR RUNDIR [-skill N] [-seed N] [-gameover]
 //
 // DATADIR is a data set (the kit's), copied into RUNDIR, which becomes the
 // device root and the data folder. -gameover lets the ship die until the
-// game is over instead, and types the callsign into the high-score entry.
-// Exit status 0 when the mission (or the game) ended as asked.
+// game is over instead, and types a saying into the high-score entry.
+// Exit status 0 when the mission ended and its demo replays it (with
+// -gameover: when the game is over).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -351,7 +352,7 @@ void game_end_seen() {
   level_left(Current_level, 0);
   R.final_score = p.score;
   R.final_lives = p.lives;
-  std::printf("final score %d\n", R.final_score);
+  std::printf("final score %d\nships left %d\n", R.final_score, R.final_lives);
   std::fflush(stdout);
 }
 
@@ -438,6 +439,26 @@ int int_option(int argc, char** argv, const char* name, int fallback, int lo, in
   return fallback;
 }
 
+// The run starts as the first start of the game on the data set: what the
+// game writes as it is played (its configuration, pilots, high scores,
+// saved games, recorded demos) is not taken from the data folder.
+void forget_played_files(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> gone;
+  for (const auto& e : fs::directory_iterator(root, ec)) {
+    std::string name = e.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = fs::path(name).extension().string();
+    if (name == "karvane.cfg" || name == "karvane.hi" || ext == ".plr" ||
+        (ext.size() == 4 && ext.compare(0, 3, ".sg") == 0))
+      gone.push_back(e.path());
+  }
+  gone.push_back(root / "demos" / "tmpdemo.dem");
+  for (const char* part : DEMO_NAMES) gone.push_back(root / "demos" / (std::string(part) + ".dem"));
+  for (const fs::path& p : gone) fs::remove(p, ec);
+}
+
 bool has_other_missions(const std::filesystem::path& root) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(root / "missions", ec)) {
@@ -466,6 +487,7 @@ int main(int argc, char** argv) {
   fs::remove_all(run, ec);
   fs::create_directories(run, ec);
   fs::copy(data, run, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (!ec) forget_played_files(run);
   if (ec) {
     std::fprintf(stderr, "cannot copy %s to %s: %s\n", argv[1], argv[2], ec.message().c_str());
     return 2;
