@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -175,6 +176,8 @@ TEST(Autopilot, LetsTheShipDieUntilTheGameIsOverEntersTheHighScoresAndPlaysTheSa
   kvx_test::scratch_dir dir;
   const std::string rundir = dir.file("run");
   const std::vector<std::string> options = {"-gameover", "-skill", "1", "-seed", "5"};
+  // The second run of the same choice goes at the same time.
+  std::future<Output> again = std::async(std::launch::async, autopilot, dir.file("again"), options);
   const Output out = autopilot(rundir, options);
   EXPECT_EQ(out.status, 0) << out.all;
   EXPECT_TRUE(has_line(out, "game over: yes")) << out.all;
@@ -206,8 +209,7 @@ TEST(Autopilot, LetsTheShipDieUntilTheGameIsOverEntersTheHighScoresAndPlaysTheSa
         v.push_back(s);
     return v;
   };
-  const Output again = autopilot(dir.file("again"), options);
-  EXPECT_EQ(own(again), own(out));
+  EXPECT_EQ(own(again.get()), own(out));
 }
 
 }  // namespace

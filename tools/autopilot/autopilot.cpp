@@ -133,6 +133,7 @@ struct run_state {
   std::vector<int> levels_viewed;
   // The score as each part's recording ended, and as its playback ended.
   std::vector<int> recorded_scores, viewed_scores;
+  int viewed_end_score = -1;
   uint32_t last_screen_key_ms = 0;
   int frames = 0;
 } R;
@@ -190,14 +191,29 @@ void level_left(int left, int next) {
 
 // A frame of a demo played back: the levels the part goes through (each
 // part starts a list of its own, which the next continues) and its score.
+// The part goes by fast forward (Shift held with Right), which reads ten
+// recorded frames a frame and pauses at the end; there its score is taken
+// and Escape leaves playback for the main menu. A demo of the main menu's
+// own is left at once.
 void frame_playback(int render, int read) {
   if (!R.playback_seen) {
     R.playback_seen = true;
     R.playback_foreign = Demo_in_bytes != R.part_bytes;
+    R.viewed_end_score = -1;
     if (R.trace)
       std::printf("playback of %s: %s\n", DEMO_NAMES[R.view_part],
                   R.playback_foreign ? "another demo" : "the part");
     if (!R.playback_foreign) R.levels_viewed.push_back(Current_level);
+  }
+  const bool at_end = Demo_at_end && Demo_vcr_state == DEMO_VCR_PAUSE;
+  if (at_end && !R.playback_foreign && R.viewed_end_score < 0)
+    R.viewed_end_score = Player_records[Player_num].score;
+  const bool leave = at_end || R.playback_foreign;
+  key_set(KEY_LSHFT, !leave);
+  key_set(KEY_RIGHT, !leave);
+  if (leave) {
+    key_set(KEY_ESC, true);
+    key_set(KEY_ESC, false);
   }
   game_frame_step(render, read);
   if (!R.playback_foreign && R.levels_viewed.back() != Current_level)
@@ -224,7 +240,6 @@ void frame_step(int render, int read) {
   key_script_set("");
   Last_frame_ms = Now_ms;
   if (Demo_state == DEMO_STATE_PLAYBACK) {
-    keys_release_all();
     frame_playback(render, read);
     return;
   }
@@ -326,8 +341,9 @@ void view_demo_keys() {
     }
     if (Demo_state == DEMO_STATE_PLAYBACK) return;
     // A demo of the menu's own was played instead: the part is picked again.
+    keys_release_all();
     if (!R.playback_foreign) {
-      R.viewed_scores.push_back(Player_records[Player_num].score);
+      R.viewed_scores.push_back(R.viewed_end_score);
       R.view_part++;
     }
     R.view_step = R.VIEW_PICK;
