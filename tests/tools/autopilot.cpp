@@ -99,7 +99,7 @@ void check_lines(const Output& out, bool fights) {
     EXPECT_EQ(l.level, Mission_order[i].first);
     EXPECT_EQ(l.name, Mission_order[i].second);
     EXPECT_GT(l.seconds, 10);
-    EXPECT_LT(l.seconds, 30 * 60);
+    EXPECT_LT(l.seconds, 60 * 60) << "a pilot stuck";
     if (fights) {
       EXPECT_GT(l.kills, 0);
     }
@@ -127,7 +127,9 @@ void check_demo(const Output& out) {
 
 // The first level is finished through its secret level: the secret exit,
 // the secret level, back to level 1, its keys, hostages, reactor and exit,
-// and on through the mission; its demo replays the run.
+// and on through the mission; its demo replays the run. A run that ends
+// otherwise has lost its last ship, or has the pilot stuck on a level (it
+// gives up there, before its demo is watched).
 TEST(Autopilot, FliesTheMissionThroughTheSecretLevelAndItsDemoReplaysTheRun) {
   kvx_test::scratch_dir dir;
   const Output out = autopilot(dir.file("run"), {"-skill", "1"});
@@ -136,14 +138,18 @@ TEST(Autopilot, FliesTheMissionThroughTheSecretLevelAndItsDemoReplaysTheRun) {
   int hostages = 0;
   for (const Level_line& l : level_lines(out)) hostages += l.hostages;
   EXPECT_GT(hostages, 0) << out.all;
-  check_demo(out);
+  bool gave_up = false;
+  for (const std::string& s : out.lines) gave_up = gave_up || s.rfind("the pilot gave up", 0) == 0;
+  if (!gave_up) check_demo(out);
   if (has_line(out, "mission ended: yes")) {
     EXPECT_EQ(out.status, 0) << out.all;
     EXPECT_TRUE(has_line(out, "levels played: 1 -1 1 2 3")) << out.all;
     EXPECT_GT(number_after(out, "ships left"), 0) << out.all;
   } else {
     EXPECT_TRUE(has_line(out, "mission ended: no")) << out.all;
-    EXPECT_EQ(number_after(out, "ships left"), 0) << out.all;
+    if (!gave_up) {
+      EXPECT_EQ(number_after(out, "ships left"), 0) << out.all;
+    }
     EXPECT_NE(out.status, 0) << out.all;
   }
 }

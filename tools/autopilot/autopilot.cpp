@@ -64,6 +64,7 @@ constexpr const char* SAYING = "robo was here";
 // "View demo" list.
 constexpr const char* DEMO_NAMES[] = {"xrun", "yrun", "zrun"};
 constexpr int DEMO_PARTS = 3;
+constexpr fix GIVE_UP_TIME = 10 * 60 * F1_0;
 
 // ---- the clock ------------------------------------------------------------
 
@@ -109,7 +110,7 @@ struct run_state {
   std::string root;  // the run's folder, the device root
   bool gameover_mode = false;
   bool trace = false;
-  bool in_game = false, game_ended = false;
+  bool in_game = false, game_ended = false, gave_up = false;
   // The level of the last frame of flight, and the ships left then.
   int flown_level = 0, lives_seen = 0;
   // The demo: parts started, whether one is being recorded, F5 pressed and
@@ -236,6 +237,19 @@ void demo_frame() {
   R.f5_frames = 30;
 }
 
+[[noreturn]] void finish();
+
+// A level flown for far longer than a level of the kit takes has the pilot
+// stuck: the run ends there, its lines printed, the mission not ended.
+void give_up() {
+  R.gave_up = true;
+  std::printf("the pilot gave up on level %d\n", Current_level);
+  level_left(Current_level, 0);
+  std::printf("final score %d\nships left %d\n", Player_records[Player_num].score,
+              Player_records[Player_num].lives);
+  finish();
+}
+
 void frame_step(int render, int read) {
   key_script_set("");
   Last_frame_ms = Now_ms;
@@ -255,6 +269,7 @@ void frame_step(int render, int read) {
     pilot_level_start(R.seed);
   }
   stats_update();
+  if (Player_records[Player_num].time_level > GIVE_UP_TIME) give_up();
   demo_frame();
   // After the ship's explosion the game waits for a key (not a modifier) to
   // go on.
@@ -308,8 +323,6 @@ void frame_step(int render, int read) {
 }
 
 // ---- the screens between flights -------------------------------------------
-
-[[noreturn]] void finish();
 
 std::string erase_and_type(const char* text) {
   std::string keys;
