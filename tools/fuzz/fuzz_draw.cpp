@@ -76,10 +76,14 @@ void draw_models(int first) {
   canvas_select(nullptr);
 }
 
-void draw_bitmaps() {
+namespace {
+void draw_bitmaps_where(bool replaced_only) {
   guarded_canvas cv(W, H);
   canvas_select(cv.get());
-  for (int i = 0; i < Piggy_bitmap_count; i++) {
+  const int end =
+      replaced_only ? std::max(Piggy_bitmap_count, Extra_bitmap_next) : Piggy_bitmap_count;
+  for (int i = 0; i < end && i < MAX_BITMAP_FILES; i++) {
+    if (replaced_only && (Piggy_bitmap_offsets[i] != 0 || !Piggy_bitmaps[i].data)) continue;
     piggy_make_bitmap_resident(static_cast<bitmap_ref>(i));
     const bitmap* bm = &Piggy_bitmaps[i];
     bitmap_draw_clipped(-3, -2, bm);
@@ -88,5 +92,9 @@ void draw_bitmaps() {
   }
   canvas_select(nullptr);
 }
+}  // namespace
+
+void draw_bitmaps() { draw_bitmaps_where(false); }
+void draw_replaced_bitmaps() { draw_bitmaps_where(true); }
 
 }  // namespace fuzz

@@ -14,5 +14,10 @@ void draw_init();
 void draw_models(int first);
 // Every bitmap of the archive made resident and drawn clipped.
 void draw_bitmaps();
+// Only the bitmaps that stand in place of the archive's (archive offset 0:
+// a level's replacements, the extra slots past the archive), drawn the same
+// way. The archive's own, paged in from the kit's file, are the same in
+// every run and not worth drawing again.
+void draw_replaced_bitmaps();
 
 }  // namespace fuzz

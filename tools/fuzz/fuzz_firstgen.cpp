@@ -2,7 +2,7 @@
 // "karvane.pig", beside the kit's game data and the first game's palette:
 // the textures of a first-generation level replaced from it, then the exit
 // tunnel's textures and (for the edition's length) its models taken from it.
-// Every bitmap of the archive and the tunnel's models are then drawn.
+// The bitmaps it replaced and the tunnel's models are then drawn.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int models = Num_polygon_models;
   fuzz::run([] {
     piggy_load_first_gen_textures();
-    fuzz::draw_bitmaps();
+    fuzz::draw_replaced_bitmaps();
   });
   fuzz::run([models] {
     if (gamedata_load_exit_tunnel_models()) fuzz::draw_models(models);
