@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "kvx_test.h"
 #include "main/assets/gamedata.h"
@@ -120,16 +121,70 @@ TEST_F(ExitModels, MissingPicturesOrModelsLoadNothing) {
   EXPECT_EQ(Num_object_bitmaps, base_bitmaps_);
 }
 
+// A PBM picture of w x h with a grey palette (colour c is c / 4 in each
+// component), colour `transparent` marked transparent; pixel (x, y) is
+// pixel(x, y).
+std::string be16(int v) {
+  return {static_cast<char>((v >> 8) & 0xff), static_cast<char>(v & 0xff)};
+}
+std::string be32(size_t v) {
+  return be16(static_cast<int>((v >> 16) & 0xffff)) + be16(static_cast<int>(v & 0xffff));
+}
+std::string chunk(const char* tag, const std::string& data) {
+  std::string c = std::string(tag, 4) + be32(data.size()) + data;
+  if (data.size() & 1) c.push_back(0);
+  return c;
+}
+template <typename Pixel>
+std::string pbm(int w, int h, int transparent, Pixel pixel) {
+  std::string head = be16(w) + be16(h) + be16(0) + be16(0);
+  head += std::string{8, 2, 0, 0};  // 8 planes, a transparent colour, no compression
+  head += be16(transparent) + std::string("\x01\x01", 2) + be16(320) + be16(200);
+  std::string colours, body;
+  for (int c = 0; c < 256; c++) colours += std::string(3, static_cast<char>(c));
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) body.push_back(static_cast<char>(pixel(x, y)));
+    if (w & 1) body.push_back(0);
+  }
+  const std::string chunks = chunk("BMHD", head) + chunk("CMAP", colours) + chunk("BODY", body);
+  return "FORM" + be32(4 + chunks.size()) + "PBM " + chunks;
+}
+
 TEST_F(ExitModels, APictureNotOf64By64IsFatal) {
-  scratch(false);
-  fs::remove(dir_.path / "rbot061.bbm");
-  fs::copy_file(fs::path(KVX_DATA_DIR) / "height1.bbm", dir_.path / "rbot061.bbm");
-  EXPECT_EXIT(
-      {
-        kvx_test::stdout_to_stderr();
-        gamedata_load_exit_tunnel_models();
-      },
-      testing::ExitedWithCode(1), kvx_test::literal("Bitmap <rbot061.bbm> is not 64x64"));
+  for (auto [picture, w, h] : {std::tuple{"height1.bbm", 0, 0}, std::tuple{"", 32, 64}}) {
+    SCOPED_TRACE(testing::Message() << picture << " " << w << " x " << h);
+    scratch(false);
+    fs::remove(dir_.path / "rbot061.bbm");
+    if (*picture)
+      fs::copy_file(fs::path(KVX_DATA_DIR) / picture, dir_.path / "rbot061.bbm");
+    else
+      kvx_test::write_file((dir_.path / "rbot061.bbm").string(),
+                           pbm(w, h, 0, [](int, int) { return 1; }));
+    EXPECT_EXIT(
+        {
+          kvx_test::stdout_to_stderr();
+          gamedata_load_exit_tunnel_models();
+        },
+        testing::ExitedWithCode(1), kvx_test::literal("Bitmap <rbot061.bbm> is not 64x64"));
+    for (const char* p : {"steel1.bbm", "rbot062.bbm", "rbot063.bbm", "rbot061.bbm"})
+      fs::remove(dir_.path / p);
+  }
+}
+
+// A picture's transparent colour becomes 255 and its colour 254 stays the
+// hole colour, each marked in the bitmap's flags.
+TEST_F(ExitModels, APicturesTransparentAndHoleColours) {
+  scratch(true);
+  kvx_test::write_file((dir_.path / "rbot062.bbm").string(), pbm(64, 64, 7, [](int x, int) {
+                         return x == 0 ? 7 : x == 1 ? 254 : 100;
+                       }));
+  ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
+  const bitmap& bm = Piggy_bitmaps[Object_bitmaps[base_bitmaps_ + 2]];
+  EXPECT_EQ(bm.data[0], 255);
+  EXPECT_EQ(bm.data[1], 254);
+  EXPECT_NE(bm.data[2], 254);
+  EXPECT_TRUE(bm.flags & BITMAP_TRANSPARENT);
+  EXPECT_TRUE(bm.flags & BITMAP_SUPER_TRANSPARENT);
 }
 
 TEST_F(ExitModels, FullTablesLoadNothing) {
@@ -189,6 +244,12 @@ TEST_F(ExitModels, ExitHamsSubmodelCountIsHeldToTheTable) {
   kvx_test::write_file((dir_.path / "exit.ham").string(), ham);
   EXPECT_EQ(gamedata_load_exit_tunnel_models(), 1);
   EXPECT_EQ(Polygon_model_table[Exit_model].n_models, 10);
+  // More textures than the tunnel's three.
+  ham = kept;
+  ham[730] = 4;  // the tunnel's texture count, after its bounds and radius
+  kvx_test::write_file((dir_.path / "exit.ham").string(), ham);
+  EXPECT_EQ(gamedata_load_exit_tunnel_models(), 0);
+  EXPECT_EQ(Num_polygon_models, base_models_);
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "kvx_test.h"
+#include "main/assets/exitmodels.h"
 #include "main/assets/gamedata.h"
+#include "main/assets/gamefont.h"
 #include "main/assets/piggy.h"
 #include "main/assets/polymodel.h"
+#include "main/assets/texmerge.h"
 #include "main/assets/weaponinfo.h"
 #include "support/bytes.h"
 #include "support/cfile.h"
@@ -206,6 +209,34 @@ TEST_F(ExtraTables, EveryTableTakesExactlyItsRoom) {
   EXPECT_EQ(Num_extra_object_bitmap_ptrs, MAX_OBJ_BITMAPS - BASE_OBJ_BITMAP_PTRS);
 }
 
+// A model's dying and dead model numbers go to their own tables.
+TEST_F(ExtraTables, AnAddedModelNamesItsDyingAndDeadModels) {
+  const extra_pieces p = split_extras(annex_file("kvxannex.ham"));
+  bytes f = extras_of(p, 0, 0, 0, 1, p.n_bitmaps, p.n_ptrs);
+  // The two numbers come before the object bitmaps and their pointers.
+  f.replace(f.size() - 8 - 2 * static_cast<size_t>(p.n_bitmaps + p.n_ptrs) - 8, 8,
+            count(1) + count(2));
+  put("dd.ham", f);
+  gamedata_read_extra_tables("dd.ham", EXTRA_TABLES_PLAIN);
+  EXPECT_EQ(Dying_model_nums[BASE_POLYGON_MODELS], 1);
+  EXPECT_EQ(Dead_model_nums[BASE_POLYGON_MODELS], 2);
+}
+
+// A mission's tables take the place of the exit tunnel's models and
+// pictures, and its model stays when the next exit sequence releases the
+// tunnel's.
+TEST_F(ExtraTables, TheTablesReleaseTheExitTunnelFirst) {
+  cfile_set_hog_dir(KVX_DATA_DIR);  // the kit's tunnel files and pictures
+  ASSERT_EQ(gamedata_load_exit_tunnel_models(), 1);
+  ASSERT_GT(Num_object_bitmaps, base_objects_);
+  ASSERT_EQ(cfile_use_mission_hog("missions/kvxannex.hog"), 1);
+  gamedata_read_extra_tables("kvxannex.ham", EXTRA_TABLES_SIGNED);
+  EXPECT_EQ(Num_object_bitmaps, base_objects_);
+  EXPECT_EQ(Num_polygon_models, BASE_POLYGON_MODELS + 1);
+  gamedata_free_extra_models();
+  EXPECT_NE(Polygon_model_table[BASE_POLYGON_MODELS].model_data, nullptr) << "the warden's model";
+}
+
 using ExtraTablesDeathTest = ExtraTables;
 
 TEST_F(ExtraTablesDeathTest, ACountPastItsTableIsFatal) {
@@ -280,6 +311,26 @@ TEST_F(ExtraTables, TheKitsReplacementsLastOneLevel) {
   EXPECT_EQ(bytes(reinterpret_cast<const char*>(model.model_data),
                   static_cast<size_t>(model.model_data_size)),
             code);
+  // Releasing the mission's tables puts them back too.
+  gamedata_load_hxm("annex-1.rl2");
+  gamedata_free_extra_tables();
+  EXPECT_EQ(Robot_info[0].strength, drone.strength);
+}
+
+// The replaced model's dying and dead model numbers, put back with it.
+TEST_F(ExtraTables, AReplacedModelBringsItsDyingAndDeadModels) {
+  bytes f = annex_file("annex-1.hxm");
+  f.replace(f.size() - 16, 8, count(1) + count(2));  // before the two counts of 0
+  put("dd.HXM", f);
+  const int model = Robot_info[0].model_num;
+  const int dying = Dying_model_nums[model], dead = Dead_model_nums[model];
+  ASSERT_NE(dying, 1);
+  gamedata_load_hxm("dd.rl2");
+  EXPECT_EQ(Dying_model_nums[model], 1);
+  EXPECT_EQ(Dead_model_nums[model], 2);
+  gamedata_restore_replaced();
+  EXPECT_EQ(Dying_model_nums[model], dying);
+  EXPECT_EQ(Dead_model_nums[model], dead);
 }
 
 TEST_F(ExtraTables, AReplacementFileWithoutEntriesChangesNothing) {
@@ -314,6 +365,10 @@ TEST_F(ExtraTablesDeathTest, ReplacementFilesRefused) {
        "Robots joint (-1" + range + std::to_string(joints - 1) + "]."},
       {hxm(1, none, none, count(1) + count(models) + bytes(742, '\0'), none, none),
        "Polygon model (" + std::to_string(models) + range + std::to_string(models - 1) + "]."},
+      {hxm(1, none, none, count(1) + count(0) + count(0) + bytes(738, '\0'), none, none),
+       "Polygon model 0 of <r.HXM> has 0 submodels; a model has 1 to 10"},
+      {hxm(1, none, none, count(1) + count(0) + count(11) + bytes(738, '\0'), none, none),
+       "Polygon model 0 of <r.HXM> has 11 submodels; a model has 1 to 10"},
       {hxm(1, none, none, none, count(1) + count(610) + le16(0), none),
        "Object bitmap number (610) out of range in (r.HXM).  Range = [0..609]."},
       {hxm(1, none, none, none, none, count(1) + count(-2) + le16(0)),
@@ -345,8 +400,29 @@ TEST_F(ExtraTables, TheKitsCustomTexturesStayThroughFlushesAndGoAtTheNextLevel) 
   const bitmap_ref rock = piggy_bitmap_by_name("rock01");
   const bitmap_ref floor = piggy_bitmap_by_name("floor01");
   const int32_t rock_offset = Piggy_bitmap_offsets[rock];
+  // The rock shown before, and merged under a transparent overlay.
+  piggy_make_bitmap_resident(rock);
+  int rock_texture = -1, overlay = -1;
+  for (int t = 1; t < NumTextures; t++) {
+    const int flags = Piggy_bitmap_stored_flags[Texture_bitmaps[t]];
+    if (rock_texture < 0 && Texture_bitmaps[t] == rock) rock_texture = t;
+    if (overlay < 0 && (flags & BITMAP_TRANSPARENT) && !(flags & BITMAP_SUPER_TRANSPARENT))
+      overlay = t;
+  }
+  ASSERT_GE(rock_texture, 0);
+  ASSERT_GT(overlay, 0);
+  texture_cache_get_merged(rock_texture, overlay);
+  palette_load_named("durozi.256", -2, 1);  // the archive's palette, as a level sets it
   piggy_load_custom_textures("annex-1.rl2");
   ASSERT_NE(Piggy_replacement_data, nullptr);
+  EXPECT_EQ(Palette_archive_name[0], '\0') << "the next level switches the archive back";
+  // Merged again with the custom rock.
+  piggy_make_bitmap_resident(Texture_bitmaps[overlay]);
+  uint8_t merged[64 * 64];
+  texture_cache_merge_plain(0, &Piggy_bitmaps[rock], &Piggy_bitmaps[Texture_bitmaps[overlay]],
+                            merged);
+  EXPECT_EQ(
+      std::memcmp(texture_cache_get_merged(rock_texture, overlay)->data, merged, sizeof merged), 0);
   EXPECT_EQ(pixels_of(rock), pog.substr(data_area, 4096));
   EXPECT_EQ(pixels_of(floor), pog.substr(data_area + 4096, 4096));
   // Every frame of the water is the one still pool.
@@ -388,6 +464,8 @@ TEST_F(ExtraTables, CustomTexturesRefusedLeaveTheArchive) {
       {with(12, le16(Piggy_bitmap_count)), "an index past the archive"},
       {with(first_header + 14, count(3 * 4096 - 100)), "pixels past the data area"},
       {with(first_header + 12, bytes(1, '\x08')), "run-length data past the data area"},
+      {with(first_header + 12, bytes(1, '\x08')).replace(12 + 20 * 6, 4, count(10)),
+       "a run-length size shorter than its line table"},
       {pog.substr(0, pog.size() - 1), "a cut data area"},
       {pog.substr(0, 30), "cut in the indices"},
   };

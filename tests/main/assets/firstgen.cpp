@@ -19,6 +19,7 @@
 #include "main/assets/exitmodels.h"
 #include "main/assets/gamedata.h"
 #include "main/assets/gamefont.h"
+#include "main/assets/texmerge.h"
 #include "main/mine/mine_reader.h"
 #include "main/mine/segment.h"
 #include "main/mine/wall.h"
@@ -200,9 +201,21 @@ std::vector<fg_bitmap> two_bitmaps() {
 }
 
 TEST_F(FirstGen, TheFirstGamesPicturesReplaceTheirTexturesForTheLevel) {
-  // No palette file: the pixels stay as they are.
-  const std::vector<fg_bitmap> bms = two_bitmaps();
+  // No palette file: the pixels stay as they are, the transparent one too.
+  std::vector<fg_bitmap> bms = two_bitmaps();
+  bms[0].pixels[7] = 255;
+  bms[1].flags |= BITMAP_NO_LIGHTING;
   install(make_archive(bms, {{WALL, 1}, {FLOOR, 2}, {1, 1}}).bytes);
+  // The wall shown before under a transparent overlay, and the archive's
+  // palette set as a level sets it.
+  int overlay = -1;
+  for (int t = 1; t < NumTextures && overlay < 0; t++) {
+    const int flags = Piggy_bitmap_stored_flags[Texture_bitmaps[t]];
+    if ((flags & BITMAP_TRANSPARENT) && !(flags & BITMAP_SUPER_TRANSPARENT)) overlay = t;
+  }
+  ASSERT_GT(overlay, 0);
+  texture_cache_get_merged(WALL_SLOT, overlay);
+  palette_load_named("durozi.256", -2, 1);
   piggy_load_first_gen_textures();
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
   ASSERT_TRUE(replaced(wall_));
@@ -214,6 +227,14 @@ TEST_F(FirstGen, TheFirstGamesPicturesReplaceTheirTexturesForTheLevel) {
   ASSERT_TRUE(Piggy_bitmaps[floor_].flags & BITMAP_RLE);
   EXPECT_TRUE(same(raw_pixels(Piggy_bitmaps[floor_]),
                    std::string(bms[1].pixels.begin(), bms[1].pixels.end())));
+  EXPECT_EQ(Piggy_bitmap_stored_flags[floor_], BITMAP_RLE | BITMAP_NO_LIGHTING);
+  // Merged again with the first game's wall.
+  piggy_make_bitmap_resident(Texture_bitmaps[overlay]);
+  uint8_t merged[64 * 64];
+  texture_cache_merge_plain(0, &Piggy_bitmaps[wall_], &Piggy_bitmaps[Texture_bitmaps[overlay]],
+                            merged);
+  EXPECT_EQ(std::memcmp(texture_cache_get_merged(WALL_SLOT, overlay)->data, merged, sizeof merged),
+            0);
   // Both live in the replacement block and survive a flush.
   EXPECT_GE(w.data, Piggy_replacement_data);
   EXPECT_LT(w.data, Piggy_replacement_data + FIRST_GEN_REPLACEMENT_SIZE);
@@ -242,6 +263,15 @@ TEST_F(FirstGen, AStillPictureForAnAnimationsFrameShowsInAllItsFrames) {
     bitmap_ref kept;
     ~restore() { Texture_bitmaps[WALL_SLOT] = kept; }
   } restore_slot{kept};
+  // A bitmap whose name begins as the frames' names do before their '#'.
+  const bitmap_ref other = piggy_bitmap_by_name("door02#3");
+  ASSERT_NE(other, 0);
+  struct rename {
+    char* name;
+    std::string kept;
+    ~rename() { std::strcpy(name, kept.c_str()); }
+  } renamed{Piggy_bitmap_names[other], Piggy_bitmap_names[other]};
+  std::strcpy(Piggy_bitmap_names[other], "door01x");
   std::vector<fg_bitmap> bms = {{"door05", 64, 64, 0, pattern(64, 64, 11)}};
   install(make_archive(bms, {{WALL, 1}}).bytes);
   piggy_load_first_gen_textures();
@@ -251,6 +281,7 @@ TEST_F(FirstGen, AStillPictureForAnAnimationsFrameShowsInAllItsFrames) {
     EXPECT_EQ(Piggy_bitmaps[f].data, Piggy_bitmaps[frames[0]].data);
   }
   EXPECT_FALSE(replaced(piggy_bitmap_by_name("door02#1"))) << "another animation";
+  EXPECT_FALSE(replaced(other)) << "a name that only begins like the frames'";
   // An animation's frame in the first game's archive replaces its frame only.
   TearDown();
   SetUp();
@@ -335,6 +366,13 @@ TEST_F(FirstGen, LengthsAndMissingFiles) {
   piggy_load_first_gen_textures();
   EXPECT_TRUE(warned("Unknown size for karvane.pig"));
   EXPECT_TRUE(replaced(wall_));
+  // The most sounds an archive may hold.
+  TearDown();
+  SetUp();
+  install(make_archive(two_bitmaps(), {{WALL, 1}}, FIRST_GEN_MAX_SOUNDS).bytes);
+  piggy_load_first_gen_textures();
+  EXPECT_TRUE(warnings_.empty());
+  EXPECT_TRUE(replaced(wall_));
   EXPECT_EQ(first_gen_layout_of_length(FIRST_GEN_PIG_LENGTHS_EXCHANGED[1]), FIRST_GEN_EXCHANGED);
   EXPECT_EQ(first_gen_layout_of_length(FIRST_GEN_PIG_LENGTH_EXIT_MODELS), FIRST_GEN_SUPPORTED);
   EXPECT_EQ(first_gen_layout_of_length(FIRST_GEN_PIG_LENGTHS_OLDER[4]), FIRST_GEN_OLDER);
@@ -362,6 +400,32 @@ TEST_F(FirstGen, TheReplacementBlockIsNeverOverrun) {
               Piggy_replacement_data + FIRST_GEN_REPLACEMENT_SIZE);
   }
   EXPECT_EQ(in_block, FIRST_GEN_REPLACEMENT_SIZE / (255 * 255));
+
+  // Five pictures that fill the block to its last byte all fit; a sixth of
+  // one pixel does not.
+  TearDown();
+  SetUp();
+  std::vector<bitmap_ref> entries;
+  table.clear();
+  for (int t = 0; t < FIRST_GEN_TEXTURES && entries.size() < 6; t++) {
+    if (!old_texture_uses_old_bitmap(t)) continue;
+    const bitmap_ref e = Texture_bitmaps[old_texture_convert(static_cast<uint16_t>(t))];
+    if (e <= 0 || std::find(entries.begin(), entries.end(), e) != entries.end()) continue;
+    entries.push_back(e);
+    table.push_back({t, static_cast<int>(entries.size())});
+  }
+  ASSERT_EQ(entries.size(), 6u);
+  static_assert(4 * 255 * 255 + 210 * 190 == FIRST_GEN_REPLACEMENT_SIZE);
+  bms.clear();
+  for (int i = 0; i < 4; i++)
+    bms.push_back({"big" + std::to_string(i), 255, 255, 0, pattern(255, 255, i)});
+  bms.push_back({"last", 210, 190, 0, pattern(210, 190, 4)});
+  bms.push_back({"over", 1, 1, 0, pattern(1, 1, 5)});
+  install(make_archive(bms, table, 0, 0).bytes);
+  piggy_load_first_gen_textures();
+  EXPECT_TRUE(warned("Failed loading karvane.pig"));
+  for (int i = 0; i < 5; i++) EXPECT_TRUE(replaced(entries[static_cast<size_t>(i)])) << i;
+  EXPECT_FALSE(replaced(entries[5]));
 }
 
 TEST_F(FirstGen, ReplacementIndices) {
@@ -380,6 +444,10 @@ TEST_F(FirstGen, ReplacementIndices) {
   NumTextures = FLOOR_SLOT;
   EXPECT_EQ(piggy_first_gen_replacement_index(2), -1);
   NumTextures = kept;
+  // Nor does one that shows the placeholder.
+  Texture_bitmaps[FLOOR_SLOT] = 0;
+  EXPECT_EQ(piggy_first_gen_replacement_index(2), -1);
+  Texture_bitmaps[FLOOR_SLOT] = floor_;
 }
 
 TEST_F(FirstGen, TheKitsArchiveInBothColourOrdersAndItsPalette) {
@@ -420,6 +488,9 @@ TEST_F(FirstGen, TheKitsArchiveInBothColourOrdersAndItsPalette) {
                       FIRST_GEN_HEADER_SIZE * static_cast<size_t>(n) +
                       FIRST_GEN_SOUND_HEADER_SIZE * static_cast<size_t>(m);
   const size_t at = data + byte_load_u32(header + 14);
+  // Its average colour (the flat-shaded substitute's) converted as well.
+  ASSERT_NE(pal.table[header[13]], header[13]);
+  EXPECT_EQ(Piggy_bitmaps[Texture_bitmaps[140]].avg_color, pal.table[header[13]]);
   int black = 0;
   for (size_t i = 0; i < 64 * 64; i++) {
     EXPECT_EQ(static_cast<uint8_t>(shown[0][i]), pal.table[plain[at + i]]) << i;
@@ -441,6 +512,19 @@ TEST_F(FirstGen, TheKitsArchiveInBothColourOrdersAndItsPalette) {
         << slot;
 }
 
+// Run-length lines that outgrow 8-bit lengths when their colours change: a
+// line of 200 literal pixels of colour 0 becomes 200 runs of colour 255 in
+// the edition with the colours exchanged.
+TEST_F(FirstGen, RunLengthLinesThatGrowPastTheirLengthBytes) {
+  fg_bitmap black{"black", 200, 2, BITMAP_RLE, std::vector<uint8_t>(400, 0)};
+  install(make_archive({black}, {{WALL, 1}}, 1, FIRST_GEN_PIG_LENGTHS_EXCHANGED[0]).bytes);
+  piggy_load_first_gen_textures();
+  EXPECT_TRUE(warnings_.empty());
+  ASSERT_TRUE(replaced(wall_));
+  EXPECT_TRUE(Piggy_bitmaps[wall_].flags & BITMAP_RLE_BIG);
+  EXPECT_EQ(raw_pixels(Piggy_bitmaps[wall_]), std::string(400, '\xff'));
+}
+
 TEST_F(FirstGen, OneBitmapByItsName) {
   dir_.copy_from_kit("karvane1.256");
   install(fixture::read_file(std::string(KVX_DATA_DIR) + "/karvane.pig"));
@@ -455,6 +539,10 @@ TEST_F(FirstGen, OneBitmapByItsName) {
   EXPECT_EQ(raw_pixels(bm).size(), 64u * 64u);
   EXPECT_EQ(piggy_load_first_gen_bitmap("rbot064"), 0);
   EXPECT_EQ(Extra_bitmap_next, next + 1);
+  // No slot left past the table.
+  Extra_bitmap_next = MAX_BITMAP_FILES;
+  EXPECT_EQ(piggy_load_first_gen_bitmap("RBOT062"), 0);
+  Extra_bitmap_next = next + 1;
   // The older layout keeps its directory at the start.
   std::vector<fg_bitmap> bms = {{"steel1", 64, 64, 0, pattern(64, 64, 5)}};
   archive a = make_archive(bms, {}, 0, 0);

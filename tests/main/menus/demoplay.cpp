@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -83,9 +84,34 @@ class DemoPlay : public kit_mission::KitMission {
 struct pose {
   vector pos;
   vector forward;
+  vector right;
 };
 
-pose ship() { return {Object_table[0].pos, Object_table[0].orient.forward}; }
+pose ship() {
+  return {Object_table[0].pos, Object_table[0].orient.forward, Object_table[0].orient.right};
+}
+
+// Vectors in units.
+struct vec3 {
+  double x, y, z;
+};
+vec3 units(const vector& v) { return {f2fl(v.x), f2fl(v.y), f2fl(v.z)}; }
+vec3 minus(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+vec3 plus(vec3 a, vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+vec3 times(vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double dot(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+vec3 cross(vec3 a, vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double length(vec3 a) { return std::sqrt(dot(a, a)); }
+vec3 unit(vec3 a) { return times(a, 1 / length(a)); }
+
+// The distance of p from the line through a and b (from a when they meet).
+double off_line(const vector& p, const vector& a, const vector& b) {
+  const vec3 ab = minus(units(b), units(a)), ap = minus(units(p), units(a));
+  const double l = length(ab);
+  return l == 0 ? length(ap) : length(cross(ab, ap)) / l;
+}
 
 // v lies between a and b, component by component (a rounding unit aside).
 bool between(fix v, fix a, fix b) { return v >= std::min(a, b) - 2 && v <= std::max(a, b) + 2; }
@@ -105,49 +131,144 @@ TEST_F(DemoPlay, InterpolatedPlaybackShowsPosesBetweenTheRecordedFrames) {
   ASSERT_GT(recorded.size(), 100u);
 
   Demo_interpolate = 1;
+  // Four real frames a recorded frame, and three and a half.
+  for (const fix real_frame : {RECORDED_FRAME / 4, RECORDED_FRAME * 2 / 7}) {
+    SCOPED_TRACE(testing::Message() << "real frames of " << real_frame);
+    const bool whole = real_frame == RECORDED_FRAME / 4;
+    Last_frame_time = real_frame;
+    ASSERT_TRUE(start());
+    pose shown = ship();
+    int frames = 0, interpolated = 0, reached = 0, checked = 0;
+    int last_frame_number = Demo_frame_number;
+    bool was_interpolating = false;
+    while (play_frame()) {
+      ASSERT_LT(++frames, 1000);
+      const pose now = ship();
+      if (Demo_sync_method == 2) {
+        const auto next = recorded.find(Demo_frame_number + 1);
+        ASSERT_NE(next, recorded.end()) << "frame " << Demo_frame_number;
+        const pose& target = next->second;
+        SCOPED_TRACE("recorded frame " + std::to_string(Demo_frame_number));
+        // From the pose shown last toward the next recorded pose, never past
+        // it, on the straight way between them (also across a recorded
+        // frame: the pose shown goes on from where it was).
+        EXPECT_TRUE(between(now.pos, shown.pos, target.pos));
+        if (was_interpolating) {
+          EXPECT_LE(off_line(now.pos, shown.pos, target.pos), 4.0 / F1_0);
+        }
+        // The forward vector turns between the two.
+        const fix turned = vec_dot(&shown.forward, &target.forward);
+        EXPECT_GE(vec_dot(&now.forward, &target.forward), turned - F1_0 / 64);
+        EXPECT_GE(vec_dot(&now.forward, &shown.forward), turned - F1_0 / 64);
+        checked++;
+        interpolated += !same(now.pos, shown.pos) && !same(now.pos, target.pos);
+        EXPECT_GE(Demo_frame_number, last_frame_number) << "playback runs forward";
+        // The last real frame of a recorded frame showed nearly its end pose.
+        const auto ended = recorded.find(last_frame_number),
+                   end = recorded.find(last_frame_number + 1);
+        if (whole && was_interpolating && Demo_frame_number != last_frame_number &&
+            ended != recorded.end() && end != recorded.end()) {
+          const fix step = vec_distance(&ended->second.pos, &end->second.pos);
+          EXPECT_LE(vec_distance(&shown.pos, &end->second.pos), step / 64 + 4);
+          reached += step > F1_0 / 4;
+        }
+      }
+      was_interpolating = Demo_sync_method == 2;
+      last_frame_number = Demo_frame_number;
+      shown = now;
+    }
+    EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
+    // About four real frames a recorded frame: the demo's 119 frames.
+    EXPECT_GT(frames, 300);
+    EXPECT_GT(checked, 250);
+    EXPECT_GT(interpolated, checked / 2)
+        << "most real frames show a pose between two recorded ones";
+    if (whole) {
+      EXPECT_GT(reached, 30) << "recorded frames that moved the ship";
+    }
+  }
+}
+
+// One interpolation step on its own, at several shares of the way: the
+// position moves that share from the pose shown toward the next recorded
+// one, the orientation turns halfway at a half; the read position stays.
+TEST_F(DemoPlay, InterpolateFrameMovesTheShareOfTheWay) {
+  std::map<int, pose> recorded;
+  Last_frame_time = RECORDED_FRAME;
+  ASSERT_TRUE(start());
+  do recorded[Demo_frame_number] = ship();
+  while (play_frame());
+  // The recorded frame after which the moving ship's right vector turns most.
+  int from = -1;
+  double turn = 1;
+  for (const auto& [n, p] : recorded) {
+    const auto next = recorded.find(n + 1);
+    if (n < 12 || next == recorded.end() || recorded.count(n + 2) == 0) continue;
+    const double d = dot(units(p.right), units(next->second.right));
+    if (d < turn && length(minus(units(next->second.pos), units(p.pos))) > 1.0 / 16) {
+      turn = d;
+      from = n;
+    }
+  }
+  ASSERT_GE(from, 0);
+  ASSERT_LT(turn, std::cos(0.15)) << "a turn of more than 0.15 radians";
+  const pose a = recorded[from], b = recorded[from + 1];
+  struct share {
+    fix elapsed, span;
+    double k;
+  };
+  const share shares[] = {{RECORDED_FRAME / 2, RECORDED_FRAME, 0.5},
+                          {RECORDED_FRAME / 4, RECORDED_FRAME / 2, 0.5},
+                          {0, RECORDED_FRAME, 0},
+                          {-RECORDED_FRAME, RECORDED_FRAME, 0},
+                          {2 * RECORDED_FRAME, RECORDED_FRAME, 1},
+                          {RECORDED_FRAME, 0, 1}};
+  for (const share& sh : shares) {
+    SCOPED_TRACE(testing::Message() << sh.elapsed << " of " << sh.span);
+    ASSERT_TRUE(start());
+    while (Demo_frame_number < from) ASSERT_TRUE(play_frame());
+    ASSERT_EQ(Demo_frame_number, from);
+    ASSERT_TRUE(same(ship().pos, a.pos));
+    const int highest = Highest_object_index;
+    try {
+      interpolate_frame(sh.elapsed, sh.span);
+    } catch (const restart_point&) {
+      FAIL() << "playback ended";
+    }
+    const pose now = ship();
+    const vec3 want = plus(units(a.pos), times(minus(units(b.pos), units(a.pos)), sh.k));
+    EXPECT_LE(length(minus(units(now.pos), want)), 4.0 / F1_0);
+    const vec3 forward =
+        unit(plus(times(units(a.forward), 1 - sh.k), times(units(b.forward), sh.k)));
+    vec3 right = plus(times(units(a.right), 1 - sh.k), times(units(b.right), sh.k));
+    right = unit(minus(right, times(forward, dot(right, forward))));
+    EXPECT_GT(dot(unit(units(now.forward)), forward), 1 - 1e-5);
+    EXPECT_GT(dot(unit(units(now.right)), right), 1 - 1e-5);
+    EXPECT_EQ(Demo_frame_number, from);
+    EXPECT_EQ(Highest_object_index, highest);
+    EXPECT_EQ(Demo_vcr_state, DEMO_VCR_PLAY);
+    // The next frame read is the next recorded one.
+    Last_frame_time = RECORDED_FRAME;
+    ASSERT_TRUE(play_frame());
+    EXPECT_EQ(Demo_frame_number, from + 1);
+    EXPECT_TRUE(same(ship().pos, b.pos));
+  }
+}
+
+// A device that slows down once the poses are interpolated reads every
+// recorded frame its real frames pass, and the playback keeps in step.
+TEST_F(DemoPlay, InterpolatedPlaybackKeepsUpWhenTheDeviceSlows) {
+  Demo_interpolate = 1;
   Last_frame_time = RECORDED_FRAME / 4;
   ASSERT_TRUE(start());
-  pose shown = ship();
-  int frames = 0, interpolated = 0, reached = 0, checked = 0;
-  int last_frame_number = Demo_frame_number;
-  bool was_interpolating = false;
-  while (play_frame()) {
-    ASSERT_LT(++frames, 1000);
-    const pose now = ship();
-    if (Demo_sync_method == 2) {
-      const auto next = recorded.find(Demo_frame_number + 1);
-      ASSERT_NE(next, recorded.end()) << "frame " << Demo_frame_number;
-      const pose& target = next->second;
-      SCOPED_TRACE("recorded frame " + std::to_string(Demo_frame_number));
-      // From the pose shown last toward the next recorded pose, never past it.
-      EXPECT_TRUE(between(now.pos, shown.pos, target.pos));
-      // The forward vector turns between the two.
-      const fix turned = vec_dot(&shown.forward, &target.forward);
-      EXPECT_GE(vec_dot(&now.forward, &target.forward), turned - F1_0 / 64);
-      EXPECT_GE(vec_dot(&now.forward, &shown.forward), turned - F1_0 / 64);
-      checked++;
-      interpolated += !same(now.pos, shown.pos) && !same(now.pos, target.pos);
-      EXPECT_GE(Demo_frame_number, last_frame_number) << "playback runs forward";
-      // The last real frame of a recorded frame showed nearly its end pose.
-      const auto ended = recorded.find(last_frame_number),
-                 end = recorded.find(last_frame_number + 1);
-      if (was_interpolating && Demo_frame_number != last_frame_number && ended != recorded.end() &&
-          end != recorded.end()) {
-        const fix step = vec_distance(&ended->second.pos, &end->second.pos);
-        EXPECT_LE(vec_distance(&shown.pos, &end->second.pos), step / 64 + 4);
-        reached += step > F1_0 / 4;
-      }
-    }
-    was_interpolating = Demo_sync_method == 2;
-    last_frame_number = Demo_frame_number;
-    shown = now;
+  while (Demo_sync_method != 2 || Demo_frame_number < 20) ASSERT_TRUE(play_frame());
+  Last_frame_time = 3 * RECORDED_FRAME;
+  for (int i = 0; i < 8; i++) {
+    const int before = Demo_frame_number;
+    ASSERT_TRUE(play_frame());
+    EXPECT_GE(Demo_frame_number - before, 2) << "real frame " << i;
+    EXPECT_GE(Demo_recorded_time - Demo_played_time, 0) << "real frame " << i;
   }
-  EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
-  // About four real frames a recorded frame: the demo's 119 frames.
-  EXPECT_GT(frames, 300);
-  EXPECT_GT(checked, 250);
-  EXPECT_GT(interpolated, checked / 2) << "most real frames show a pose between two recorded ones";
-  EXPECT_GT(reached, 30) << "recorded frames that moved the ship";
 }
 
 TEST_F(DemoPlay, WithoutInterpolationAFastDeviceShowsTheRecordedFrames) {

@@ -351,6 +351,15 @@ TEST_F(KitExitData, TheTunnelShowsFromEachOfItsThreeSources) {
   EXPECT_EQ(pixels_apart(frames[0], frames[1]), 0);
   EXPECT_EQ(pixels_apart(frames[0], frames[2]), 0);
   EXPECT_GT(pixels_apart(frames[0], frames[3]), 0);
+  // The archive of another edition holds no models.
+  {
+    kvx_test::scratch_dir other;
+    fs::copy_file(kit / "fixtures/karvanex.pig", other.path / "karvane.pig");
+    for (const std::string& p : pictures) fs::copy_file(kit / p, other.path / p);
+    cfile_set_hog_dir(other.path.c_str());
+    EXPECT_EQ(gamedata_load_exit_tunnel_models(), 0);
+    cfile_set_hog_dir(KVX_DATA_DIR);
+  }
   // Neither the models nor the pictures anywhere: no tunnel.
   kvx_test::scratch_dir empty;
   cfile_set_hog_dir(empty.path.c_str());
