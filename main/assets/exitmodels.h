@@ -21,6 +21,7 @@ bitmap_ref gamedata_load_iff_bitmap(const char* filename);
 // A picture that is not 64 x 64 is fatal ("Bitmap <%s> is not 64x64").
 bitmap* gamedata_load_64x64_bitmap(const char* filename);
 // Releases the exit models (the model slots above those in use before they
-// were loaded) and the extra bitmaps with their object bitmaps.
+// were loaded) and the extra bitmaps with their object bitmaps. A mission's
+// extra models below them stay: its robots fly on in the next level.
 void gamedata_free_extra_models();
 void gamedata_free_extra_bitmaps();

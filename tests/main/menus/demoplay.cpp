@@ -138,7 +138,7 @@ TEST_F(DemoPlay, InterpolatedPlaybackShowsPosesBetweenTheRecordedFrames) {
     Last_frame_time = real_frame;
     ASSERT_TRUE(start());
     pose shown = ship();
-    int frames = 0, interpolated = 0, reached = 0, checked = 0;
+    int frames = 0, interpolated = 0, reached = 0, checked = 0, blended = 0;
     int last_frame_number = Demo_frame_number;
     bool was_interpolating = false;
     while (play_frame()) {
@@ -155,6 +155,15 @@ TEST_F(DemoPlay, InterpolatedPlaybackShowsPosesBetweenTheRecordedFrames) {
         EXPECT_TRUE(between(now.pos, shown.pos, target.pos));
         if (was_interpolating) {
           EXPECT_LE(off_line(now.pos, shown.pos, target.pos), 4.0 / F1_0);
+          // The forward vector turns by the share the position moved.
+          const vec3 way = minus(units(target.pos), units(shown.pos));
+          if (length(way) > 1.0 / 8) {
+            const double k = dot(minus(units(now.pos), units(shown.pos)), way) / dot(way, way);
+            const vec3 f =
+                unit(plus(times(units(shown.forward), 1 - k), times(units(target.forward), k)));
+            EXPECT_GT(dot(unit(units(now.forward)), f), 1 - 2e-5) << "share " << k;
+            blended++;
+          }
         }
         // The forward vector turns between the two.
         const fix turned = vec_dot(&shown.forward, &target.forward);
@@ -186,6 +195,7 @@ TEST_F(DemoPlay, InterpolatedPlaybackShowsPosesBetweenTheRecordedFrames) {
     if (whole) {
       EXPECT_GT(reached, 30) << "recorded frames that moved the ship";
     }
+    EXPECT_GT(blended, 100);
   }
 }
 
@@ -212,7 +222,10 @@ TEST_F(DemoPlay, InterpolateFrameMovesTheShareOfTheWay) {
   }
   ASSERT_GE(from, 0);
   ASSERT_LT(turn, std::cos(0.15)) << "a turn of more than 0.15 radians";
-  const pose a = recorded[from], b = recorded[from + 1];
+  // The pose shown is the recorded one rolled by 0.7 radians: the right
+  // vector then turns toward the next frame's on its own.
+  pose a = recorded[from];
+  const pose b = recorded[from + 1];
   struct share {
     fix elapsed, span;
     double k;
@@ -229,6 +242,14 @@ TEST_F(DemoPlay, InterpolateFrameMovesTheShareOfTheWay) {
     while (Demo_frame_number < from) ASSERT_TRUE(play_frame());
     ASSERT_EQ(Demo_frame_number, from);
     ASSERT_TRUE(same(ship().pos, a.pos));
+    matrix& m = Object_table[0].orient;
+    const fix c = fl2f(std::cos(0.7)), s = fl2f(std::sin(0.7));
+    const vector r0 = m.right, u0 = m.up;
+    m.right = {fix_mul(r0.x, c) + fix_mul(u0.x, s), fix_mul(r0.y, c) + fix_mul(u0.y, s),
+               fix_mul(r0.z, c) + fix_mul(u0.z, s)};
+    m.up = {fix_mul(u0.x, c) - fix_mul(r0.x, s), fix_mul(u0.y, c) - fix_mul(r0.y, s),
+            fix_mul(u0.z, c) - fix_mul(r0.z, s)};
+    a.right = m.right;
     const int highest = Highest_object_index;
     try {
       interpolate_frame(sh.elapsed, sh.span);

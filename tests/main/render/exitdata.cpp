@@ -16,6 +16,7 @@
 #include "graphics/palette.h"
 #include "kvx_test.h"
 #include "main/assets/exitmodels.h"
+#include "main/assets/firstgen.h"
 #include "main/assets/polymodel.h"
 #include "main/assets/text.h"
 #include "main/game/mission.h"
@@ -351,10 +352,12 @@ TEST_F(KitExitData, TheTunnelShowsFromEachOfItsThreeSources) {
   EXPECT_EQ(pixels_apart(frames[0], frames[1]), 0);
   EXPECT_EQ(pixels_apart(frames[0], frames[2]), 0);
   EXPECT_GT(pixels_apart(frames[0], frames[3]), 0);
-  // The archive of another edition holds no models.
+  // An archive of another edition holds no models, even where the one
+  // edition holds them.
   {
     kvx_test::scratch_dir other;
-    fs::copy_file(kit / "fixtures/karvanex.pig", other.path / "karvane.pig");
+    fs::copy_file(kit / "karvane.pig", other.path / "karvane.pig");
+    fs::resize_file(other.path / "karvane.pig", FIRST_GEN_PIG_LENGTHS_EXCHANGED[0]);
     for (const std::string& p : pictures) fs::copy_file(kit / p, other.path / p);
     cfile_set_hog_dir(other.path.c_str());
     EXPECT_EQ(gamedata_load_exit_tunnel_models(), 0);
