@@ -81,7 +81,7 @@ const std::vector<std::pair<int, std::string>> Mission_order = {{-1, "Kit Secret
                                                                 {1, "Kit Mine 1: Ore Works"},
                                                                 {2, "Kit Mine 2: Cold Wells"},
                                                                 {3, "Kit Mine 3: The Deep Core"}};
-constexpr int SHIPS = 3;  // of a new game; one more for each 50000 points
+constexpr int SHIPS = 3;  // of a new game; one more for every 50000 points
 
 // The level lines follow the mission's order with the kit's names, each
 // with its time, a score that never falls (a ship lost on the secret level
@@ -109,8 +109,7 @@ void check_lines(const Output& out, bool fights) {
   }
   const int final_score = number_after(out, "final score");
   EXPECT_EQ(final_score, lines.back().score) << out.all;
-  ASSERT_LT(final_score, 50000) << "no extra ship";
-  EXPECT_EQ(deaths + number_after(out, "ships left"), SHIPS) << out.all;
+  EXPECT_EQ(deaths + number_after(out, "ships left"), SHIPS + final_score / 50000) << out.all;
 }
 
 // Through the secret level and its return the demo is recorded in two
@@ -154,15 +153,8 @@ TEST(Autopilot, FliesTheMissionThroughTheSecretLevelAndItsDemoReplaysTheRun) {
   }
 }
 
-// karvane.hi read by its layout: "KHS", the version, the first place's
+// karvane.hi is read by its layout: "KHS", the version, the first place's
 // saying, then ten rows of callsign, score, levels, skill, ratios, time.
-struct High_score_row {
-  std::string callsign;
-  int32_t score;
-  int8_t starting_level, ending_level;
-  uint8_t difficulty;
-};
-
 std::string field(const std::string& b, size_t at, size_t size) {
   const std::string f = b.substr(at, size);
   return f.substr(0, f.find('\0'));
