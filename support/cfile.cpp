@@ -481,70 +481,156 @@ static bool write_and_close(FILE* f, const char* name, const void* data, size_t 
   return faulty_close(f, fault) == 0 && ok;
 }
 
+namespace {
+
+// "name.<process>-<call><ext>": the name of a file beside `name` that one
+// call of the safe replace writes or sets aside. No other call of this
+// process and no other process running uses it: writers of one file at the
+// same time never write into each other's temporary file, and a failing
+// one removes only its own files.
+std::string own_name(const std::string& name, const char* ext) {
+  static uint32_t Calls = 0;
+  char tail[48];
+  std::snprintf(tail, sizeof tail, ".%lu-%lu%s", static_cast<unsigned long>(GetCurrentProcessId()),
+                static_cast<unsigned long>(++Calls), ext);
+  return name + tail;
+}
+
+// The file calls of a replace, on names of the data directory or on device
+// paths (under the write faults either way).
+struct replace_calls {
+  bool (*move)(const std::string& from, const std::string& to);
+  bool (*remove)(const std::string& name);
+  bool (*exists)(const std::string& name);
+};
+
+bool opens(FILE* f) {
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+constexpr replace_calls Data_calls = {
+    [](const std::string& from, const std::string& to) {
+      return cfile_rename(from.c_str(), to.c_str()) == 0;
+    },
+    [](const std::string& name) { return cfile_delete(name.c_str()) == 0; },
+    [](const std::string& name) { return opens(cfile_open_plain(name.c_str(), "rb")); }};
+
+constexpr replace_calls Device_calls = {
+    [](const std::string& from, const std::string& to) {
+      return !rename_refused(from.c_str()) && !rename_refused(to.c_str()) &&
+             MoveFileW(wince_widen(from.c_str()).c_str(), wince_widen(to.c_str()).c_str());
+    },
+    [](const std::string& name) {
+      return !read_only(name.c_str()) && DeleteFileW(wince_widen(name.c_str()).c_str());
+    },
+    [](const std::string& name) { return opens(wince_fopen(name.c_str(), "rb")); }};
+
+// Puts the written file `tmp` in place of `name`. The device never renames
+// over a file: the earlier file steps aside under a name of this call and
+// comes back when the new one cannot take its place. When another writer's
+// file took the name meanwhile, that file stays and the earlier one, older
+// than it, goes; while the name is free for a moment (another writer between
+// its two renames) the return is tried again. True when the new file is in
+// place; `tmp` is gone either way.
+bool put_in_place(const std::string& tmp, const std::string& name, const replace_calls& calls) {
+  const std::string old = own_name(name, ".old");
+  const bool had_old = calls.move(name, old);
+  if (calls.move(tmp, name)) {
+    if (had_old) calls.remove(old);
+    return true;
+  }
+  for (int tries = 0; had_old && tries < 100; tries++) {
+    if (calls.move(old, name)) break;
+    if (calls.exists(name)) {
+      calls.remove(old);
+      break;
+    }
+  }
+  calls.remove(tmp);
+  return false;
+}
+
+// Writes the bytes whole as a new file beside the data directory's `name`;
+// its name, or "" (with nothing left behind) when the write failed.
+std::string write_own_temp(const char* name, const void* data, size_t size) {
+  const std::string tmp = own_name(name, ".tmp");
+  FILE* f = cfile_open_plain(tmp.c_str(), "wb");
+  if (!f) return {};
+  if (!write_and_close(f, tmp.c_str(), data, size)) {
+    cfile_delete(tmp.c_str());
+    return {};
+  }
+  return tmp;
+}
+
+// The files staged and neither committed nor discarded yet: the name given
+// and the file holding its new bytes.
+struct staged_file {
+  std::string name, tmp;
+};
+constexpr int STAGED_FILES_MAX = 8;
+staged_file Staged_files[STAGED_FILES_MAX];
+int Num_staged_files = 0;
+
+int staged_index(const char* name) {
+  for (int i = 0; i < Num_staged_files; i++)
+    if (str_icmp(Staged_files[i].name.c_str(), name) == 0) return i;
+  return -1;
+}
+
+// Takes the staged file of the name out of the table: its temporary file,
+// "" when none is staged.
+std::string unstage(const char* name) {
+  const int i = name ? staged_index(name) : -1;
+  if (i < 0) return {};
+  std::string tmp = std::move(Staged_files[i].tmp);
+  Staged_files[i] = std::move(Staged_files[--Num_staged_files]);
+  Staged_files[Num_staged_files] = {};
+  return tmp;
+}
+
+}  // namespace
+
 int cfile_write_replace_path(const char* path, const void* data, size_t size) {
   if (!path) return 1;
-  const std::string tmp = std::string(path) + ".tmp", old = std::string(path) + ".old";
-  auto remove = [](const std::string& name) {
-    return !read_only(name.c_str()) && DeleteFileW(wince_widen(name.c_str()).c_str());
-  };
-  auto move = [](const std::string& from, const std::string& to) {
-    return !rename_refused(from.c_str()) && !rename_refused(to.c_str()) &&
-           MoveFileW(wince_widen(from.c_str()).c_str(), wince_widen(to.c_str()).c_str());
-  };
+  const std::string tmp = own_name(path, ".tmp");
   if (read_only(tmp.c_str())) return 1;
   FILE* f = wince_fopen(tmp.c_str(), "wb");
   if (!f) return 1;
   if (!write_and_close(f, tmp.c_str(), data, size)) {
-    remove(tmp);
+    Device_calls.remove(tmp);
     return 1;
   }
-  // As cfile_commit_staged: the old file steps aside and comes back.
-  remove(old);
-  const bool had_old = move(path, old);
-  if (!move(tmp, path)) {
-    if (had_old) move(old, path);
-    remove(tmp);
-    return 1;
-  }
-  if (had_old) remove(old);
-  return 0;
+  return put_in_place(tmp, path, Device_calls) ? 0 : 1;
 }
 
 int cfile_write_staged(const char* name, const void* data, size_t size) {
   if (!name) return 1;
-  const std::string tmp = std::string(name) + ".tmp";
-  FILE* f = cfile_open_plain(tmp.c_str(), "wb");
-  if (!f) return 1;
-  if (!write_and_close(f, tmp.c_str(), data, size)) {
-    cfile_delete(tmp.c_str());
-    return 1;
-  }
+  cfile_discard_staged(name);
+  if (Num_staged_files == STAGED_FILES_MAX) return 1;
+  std::string tmp = write_own_temp(name, data, size);
+  if (tmp.empty()) return 1;
+  Staged_files[Num_staged_files++] = {name, std::move(tmp)};
   return 0;
 }
 
 int cfile_commit_staged(const char* name) {
-  if (!name) return 1;
-  const std::string tmp = std::string(name) + ".tmp", old = std::string(name) + ".old";
-  // The device never renames over a file: the old one steps aside first and
-  // comes back when the new one cannot take its place.
-  cfile_delete(old.c_str());
-  const bool had_old = cfile_rename(name, old.c_str()) == 0;
-  if (cfile_rename(tmp.c_str(), name) != 0) {
-    if (had_old) cfile_rename(old.c_str(), name);
-    cfile_delete(tmp.c_str());
-    return 1;
-  }
-  if (had_old) cfile_delete(old.c_str());
-  return 0;
+  const std::string tmp = unstage(name);
+  if (tmp.empty()) return 1;
+  return put_in_place(tmp, name, Data_calls) ? 0 : 1;
 }
 
 void cfile_discard_staged(const char* name) {
-  if (name) cfile_delete((std::string(name) + ".tmp").c_str());
+  const std::string tmp = unstage(name);
+  if (!tmp.empty()) cfile_delete(tmp.c_str());
 }
 
 int cfile_write_replace(const char* name, const void* data, size_t size) {
-  if (cfile_write_staged(name, data, size) != 0) return 1;
-  return cfile_commit_staged(name);
+  if (!name) return 1;
+  const std::string tmp = write_own_temp(name, data, size);
+  if (tmp.empty()) return 1;
+  return put_in_place(tmp, name, Data_calls) ? 0 : 1;
 }
 
 int cfile_read_all(const char* name, std::vector<uint8_t>* out) {

@@ -138,17 +138,24 @@ int cfile_write_short(int16_t value, cfile* fp);
 int cfile_write_byte(int8_t value, cfile* fp);
 int cfile_write_string(const char* str, cfile* fp);
 // Writes the bytes as the plain file `name` of the data directory: first as
-// "name.tmp", and only once every byte is written and the file closed in
-// place of the old file (which steps aside as "name.old" meanwhile). On any
-// failure the old file stays as it was and 1 is returned; 0 on success.
+// a new file beside it, "name.<process>-<call>.tmp", and only once every
+// byte is written and the file closed in place of the old file (which steps
+// aside meanwhile as "name.<process>-<call>.old"). The names are this call's
+// own: writers of one file at the same time, in this process or others,
+// never write into each other's files, and one that fails removes only its
+// own. On any failure the old file stays as it was (or, when another writer
+// replaced it meanwhile, that writer's file) and 1 is returned; 0 on
+// success. Nothing but the file itself is left.
 int cfile_write_replace(const char* name, const void* data, size_t size);
 // The same for a device path (a file outside the data directory); the write
 // faults strike it by its path.
 int cfile_write_replace_path(const char* path, const void* data, size_t size);
 // cfile_write_replace in two steps, for files that change together: every
-// file is staged (written whole as "name.tmp"; 1 on failure, with nothing
-// staged) before any is committed (put in place of the old file; 1 when the
-// old file stays). A staged file that is not to be committed is discarded.
+// file is staged (written whole under a name of its own; 1 on failure, with
+// nothing staged) before any is committed (put in place of the old file; 1
+// when the old file stays, or nothing of the name is staged). A staged file
+// that is not to be committed is discarded; staging a name again discards
+// its earlier staging. At most 8 files are staged at once (1 beyond).
 int cfile_write_staged(const char* name, const void* data, size_t size);
 int cfile_commit_staged(const char* name);
 void cfile_discard_staged(const char* name);

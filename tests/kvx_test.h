@@ -38,7 +38,11 @@ struct scratch_dir {
   std::string str() const { return path.string(); }
 };
 
+// Writes the bytes as the file; a link of that name is replaced, not
+// written through.
 inline void write_file(const std::string& path, std::string_view bytes) {
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) std::filesystem::remove(path, ec);
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -56,6 +60,20 @@ inline std::string numbered(std::string_view prefix, long long n) {
   return s;
 }
 
+// The files under `dir` that a safe replace writes or sets aside for the
+// length of one call ("*.tmp", "*.old"): after the call, none may be left.
+// Links are passed over.
+inline std::vector<std::string> replace_leftovers(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string ext = it->path().extension().string();
+    if (!it->is_symlink() && (ext == ".tmp" || ext == ".old")) out.push_back(it->path().string());
+  }
+  return out;
+}
+
 // Little-endian bytes of a 32-bit value.
 inline std::string le32(int32_t v) {
   uint32_t u = static_cast<uint32_t>(v);
@@ -70,22 +88,94 @@ inline std::string hog_entry_bytes(std::string_view name, std::string_view data)
   return e + le32(static_cast<int32_t>(data.size())) + std::string(data);
 }
 
-// What a shell command printed on its standard output, and its exit status
-// (-1 when it did not exit).
+// What a program printed, and its exit status (-1 when it did not exit, or
+// was stopped).
 struct command_result {
   int status;
   std::string out;
 };
-inline command_result run_command(const std::string& command) {
+
+// Runs `argv` (argv[0] a path; no shell) with the environment `envp` (this
+// process's when null) in the folder `dir`, in a process group of its own,
+// its standard output (and error with `both_streams`) into the result. The
+// group is killed when it runs longer than `seconds`: the program may close
+// the streams long before it ends (the game sends them to files) and then
+// wait for a key that never comes, so its end is waited for, not the end of
+// its output.
+inline command_result run_child(const std::string& dir, const std::vector<std::string>& argv,
+                                const std::vector<std::string>* envp, bool both_streams,
+                                int seconds) {
   command_result r{-1, {}};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::vector<char*> args, env;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  if (envp) {
+    for (const std::string& e : *envp) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+  }
+  int out[2];
+  if (argv.empty() || pipe(out) != 0) return r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only calls that are safe between fork and exec.
+    close(out[0]);
+    setpgid(0, 0);
+    if (dup2(out[1], 1) < 0 || (both_streams && dup2(out[1], 2) < 0) || chdir(dir.c_str()) != 0)
+      _exit(127);
+    execve(args[0], args.data(), envp ? env.data() : environ);
+    _exit(127);
+  }
+  close(out[1]);
+  if (pid < 0) {
+    close(out[0]);
+    return r;
+  }
+  setpgid(pid, pid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  auto ms_left = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now())
+        .count();
+  };
+  bool open = true, killed = false;
+  int st = 0;
+  for (;;) {
+    if (!open) {
+      const pid_t done = waitpid(pid, &st, WNOHANG);
+      if (done == pid || (done < 0 && errno != EINTR)) break;
+    }
+    const long long left = ms_left();
+    if (left <= 0) {
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      killed = true;
+      while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    if (!open) {
+      usleep(static_cast<useconds_t>(std::min(left, 20LL) * 1000));
+      continue;
+    }
+    pollfd p{out[0], POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min(left, 1000LL)));
+    if (ready < 0 && errno != EINTR) open = false;
+    if (ready <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) open = false;
+    if (n > 0) r.out.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  r.status = !killed && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+// A shell command (sh -c) in the working folder, its standard output into
+// the result; stopped after `seconds`.
+inline command_result run_command(const std::string& command, int seconds = 600) {
+  return run_child(".", {"/bin/sh", "-c", command}, nullptr, false, seconds);
 }
 
 // Death tests match standard error: send standard output there as well, so
@@ -106,34 +196,57 @@ inline std::string literal(std::string_view text) {
 }
 
 #ifdef KVX_DATA_DIR
-// A copy of the kit's data set, without the pilot and configuration files a
-// run of the game on the data set itself may have left there. Tests running
-// at the same time may be replacing such a file (a ".tmp" written, then
-// renamed): files that go away while the copy is made are left out.
-// The kit's second missions ("missions/") are left out unless asked for: with
-// one mission, "New game" goes straight to the difficulty, as the tests'
-// key scripts expect.
-inline void copy_kit_data(const std::filesystem::path& to, bool with_missions = false) {
+// Whether a file of the data folder (its path relative to the folder) is
+// one that runs of the game and tests leave there rather than the kit's:
+// pilots, saved games, the configuration, the files of a replace cut short.
+inline bool left_by_a_run(const std::filesystem::path& rel) {
+  if (rel.has_parent_path()) return false;
+  const std::string name = rel.filename().string(), ext = rel.extension().string();
+  const bool saved_game = ext.size() == 4 && (ext.starts_with(".sg") || ext.starts_with(".sc"));
+  return ext == ".plr" || ext == ".tmp" || ext == ".old" || saved_game || name == "karvane.cfg";
+}
+
+// The kit's data set in `to`, without what runs left there: each file
+// copied, or with `link` a symbolic link to it (in folders of their own).
+// Tests running at the same time may be replacing such a file (a new file
+// written, then renamed): files that go away meanwhile are left out.
+// The kit's second missions ("missions/") are left out unless asked for.
+inline void mirror_kit_data(const std::filesystem::path& to, bool with_missions, bool link) {
   namespace fs = std::filesystem;
   const fs::path from = KVX_DATA_DIR;
   fs::create_directories(to);
   std::error_code ec;
   for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path rel = fs::relative(it->path(), from);
-    const std::string name = it->path().filename().string();
-    const std::string ext = it->path().extension().string();
-    const bool top = !rel.has_parent_path();
     if (!with_missions && *rel.begin() == "missions") continue;
-    if (top && (ext == ".plr" || ext == ".tmp" || ext == ".old" || name == "karvane.cfg")) continue;
+    if (left_by_a_run(rel)) continue;
     std::error_code file_ec;
-    if (it->is_directory(file_ec))
+    if (it->is_directory(file_ec)) {
       fs::create_directories(to / rel);
-    else if (!fs::copy_file(it->path(), to / rel, fs::copy_options::overwrite_existing, file_ec) &&
-             fs::exists(it->path()))
+      continue;
+    }
+    if (link)
+      fs::create_symlink(it->path(), to / rel, file_ec);
+    else
+      fs::copy_file(it->path(), to / rel, fs::copy_options::overwrite_existing, file_ec);
+    if (file_ec && fs::exists(it->path()))
       throw fs::filesystem_error("cannot copy the kit's data", it->path(), to / rel, file_ec);
   }
   if (ec) throw fs::filesystem_error("cannot list the kit's data", from, ec);
 }
+
+// A copy of the kit's data set. Without its second missions, "New game"
+// goes straight to the difficulty, as the tests' key scripts expect.
+inline void copy_kit_data(const std::filesystem::path& to, bool with_missions = false) {
+  mirror_kit_data(to, with_missions, false);
+}
+
+// The whole kit's data set seen through links in a folder of a test's own,
+// which the game writes into (the configuration, pilots, saved games,
+// demos): tests running at the same time share no file they write. A file
+// the game writes takes the place of its link (the safe replace), and
+// write_file replaces a link too: neither writes through one.
+inline void link_kit_data(const std::filesystem::path& to) { mirror_kit_data(to, true, true); }
 #endif
 
 // Whether a program is on the PATH.
@@ -166,53 +279,7 @@ inline int run_script_under_xvfb(const scratch_dir& dir, const std::string& scri
 // the result; killed after `seconds` (the status then -1).
 inline command_result run_program(const std::string& dir, const std::vector<std::string>& argv,
                                   const std::vector<std::string>& env, int seconds) {
-  command_result r{-1, {}};
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  args.push_back(nullptr);
-  envp.push_back(nullptr);
-  int out[2];
-  if (argv.empty() || pipe(out) != 0) return r;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Only calls that are safe between fork and exec.
-    close(out[0]);
-    if (dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  if (pid < 0) {
-    close(out[0]);
-    return r;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  bool killed = false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      kill(pid, SIGKILL);
-      killed = true;
-      break;
-    }
-    pollfd p{out[0], POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    char buf[4096];
-    const ssize_t n = read(out[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    r.out.append(buf, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-  }
-  r.status = !killed && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return run_child(dir, argv, &env, true, seconds);
 }
 
 // The environment of this process without the variables named, then the

@@ -528,3 +528,5 @@ DWORD GetTickCount() {
 void Sleep(DWORD milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }

@@ -121,6 +121,9 @@ int MessageBoxW(HWND window, const WCHAR* text, const WCHAR* caption, UINT type)
 DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 
+// The number of this process, which no other running process has.
+DWORD GetCurrentProcessId();
+
 // ---- Stand-in services (not part of the device library) ----
 
 // One export of a stand-in library.

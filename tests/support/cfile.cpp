@@ -1,10 +1,13 @@
 #include "support/cfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kvx_test.h"
 #include "platform/standins/wince.h"
@@ -467,15 +470,13 @@ TEST_F(CfileTest, WriteFaultsStrikeEveryWriter) {
     cfile_set_write_fault(c.kind, c.bytes, c.match);
     EXPECT_EQ(cfile_write_replace("out.bin", "0123456789", 10), c.replaced ? 0 : 1);
     EXPECT_EQ(kvx_test::read_file(dir.file("out.bin")), c.replaced ? "0123456789" : "old");
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.bin.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.bin.old"));
+    EXPECT_EQ(kvx_test::replace_leftovers(dir.path), std::vector<std::string>{});
     // The same by a device path.
     write_file(dir.file("out.dev"), "old");
     EXPECT_EQ(cfile_write_replace_path(dir.file("out.dev").c_str(), "0123456789", 10),
               c.replaced ? 0 : 1);
     EXPECT_EQ(kvx_test::read_file(dir.file("out.dev")), c.replaced ? "0123456789" : "old");
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.dev.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.dev.old"));
+    EXPECT_EQ(kvx_test::replace_leftovers(dir.path), std::vector<std::string>{});
     cfile* f = cfile_open("stream.out", "wb");
     if (c.stream_written < 0) {
       EXPECT_EQ(f, nullptr);
@@ -497,16 +498,68 @@ TEST_F(CfileTest, StagedFilesAreCommittedOrDiscarded) {
   EXPECT_EQ(read_all("a.bin"), "old a");
   cfile_set_write_fault(CFILE_FAULT_FULL, 2, "b.bin");
   EXPECT_EQ(cfile_write_staged("b.bin", "new b", 5), 1);
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "b.bin.tmp"));
+  EXPECT_EQ(kvx_test::replace_leftovers(dir.path).size(), 1u);  // a.bin's
   cfile_set_write_fault(CFILE_FAULT_NONE);
   cfile_discard_staged("a.bin");
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "a.bin.tmp"));
+  EXPECT_EQ(kvx_test::replace_leftovers(dir.path), std::vector<std::string>{});
   EXPECT_EQ(cfile_commit_staged("a.bin"), 1);  // nothing staged
   EXPECT_EQ(read_all("a.bin"), "old a");
   ASSERT_EQ(cfile_write_staged("a.bin", "new a", 5), 0);
   EXPECT_EQ(cfile_commit_staged("a.bin"), 0);
   EXPECT_EQ(read_all("a.bin"), "new a");
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "a.bin.old"));
+  EXPECT_EQ(kvx_test::replace_leftovers(dir.path), std::vector<std::string>{});
+}
+
+// Writers of one file at the same time each write files of their own: a
+// file staged is not taken by a replace of its name meanwhile, and
+// processes replacing one file over and over never tear it, lose it or
+// leave files behind.
+TEST_F(CfileTest, WritersOfOneFileNeverMeet) {
+  ASSERT_EQ(cfile_write_staged("a.bin", "staged", 6), 0);
+  ASSERT_EQ(cfile_write_replace("a.bin", "direct", 6), 0);
+  EXPECT_EQ(read_all("a.bin"), "direct");
+  ASSERT_EQ(cfile_commit_staged("a.bin"), 0);
+  EXPECT_EQ(read_all("a.bin"), "staged");
+
+  constexpr int WRITERS = 3, WRITES = 300;
+  auto payload = [](int writer) {
+    return std::string(static_cast<size_t>(20000 + writer * 1000), static_cast<char>('a' + writer));
+  };
+  write_file(dir.file("shared.bin"), payload(0));
+  pid_t writers[WRITERS];
+  for (int w = 0; w < WRITERS; w++) {
+    writers[w] = fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      const std::string bytes = payload(w);
+      int placed = 0;
+      for (int i = 0; i < WRITES; i++)
+        placed += cfile_write_replace("shared.bin", bytes.data(), bytes.size()) == 0;
+      _exit(placed > 0 ? 0 : 1);
+    }
+  }
+  // Meanwhile the file, when it is there, is always one writer's whole.
+  int reads = 0, torn = 0, running = WRITERS, status[WRITERS];
+  while (running > 0) {
+    for (int w = 0; w < WRITERS; w++)
+      if (writers[w] > 0 && waitpid(writers[w], &status[w], WNOHANG) == writers[w]) {
+        writers[w] = 0;
+        running--;
+      }
+    const std::string now = kvx_test::read_file(dir.file("shared.bin"));
+    if (now.empty()) continue;
+    reads++;
+    bool whole = false;
+    for (int w = 0; w < WRITERS; w++) whole = whole || now == payload(w);
+    torn += !whole;
+  }
+  for (int w = 0; w < WRITERS; w++)
+    EXPECT_TRUE(WIFEXITED(status[w]) && WEXITSTATUS(status[w]) == 0) << "writer " << w;
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  const std::string last = kvx_test::read_file(dir.file("shared.bin"));
+  EXPECT_TRUE(last == payload(0) || last == payload(1) || last == payload(2)) << last.size();
+  EXPECT_EQ(kvx_test::replace_leftovers(dir.path), std::vector<std::string>{});
 }
 
 TEST_F(CfileTest, ReadOnlyAndReadFaultsAndSingleBytes) {

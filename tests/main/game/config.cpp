@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "graphics/palette.h"
 #include "kvx_test.h"
@@ -14,6 +15,7 @@
 #include "main/menus/detail.h"
 #include "main/menus/songs.h"
 #include "platform/joy.h"
+#include "support/cfile.h"
 
 using fixture::DataDir;
 
@@ -59,8 +61,7 @@ TEST_F(Config, GoldenFileReadsAndWritesBackTheSame) {
   ASSERT_EQ(config_write(), 0);
   EXPECT_EQ(read_text(dir.path() + "/karvane.cfg"), golden);
   // No temporary or set-aside file is left behind.
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/karvane.cfg.tmp"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/karvane.cfg.old"));
+  EXPECT_EQ(kvx_test::replace_leftovers(dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(Config, MissingFileGivesTheDefaults) {
@@ -144,13 +145,15 @@ TEST_F(Config, NeverReadFromAnArchive) {
 
 TEST_F(Config, AFailedWriteKeepsTheOldFile) {
   dir.write("karvane.cfg", "DigiVolume=1\n");
-  // A folder where the new file must go: the write cannot be made.
-  std::filesystem::create_directory(dir.path() + "/karvane.cfg.tmp");
+  // The disk is full after a few bytes: the write cannot be made whole.
+  cfile_set_write_fault(CFILE_FAULT_FULL, 8, "karvane.cfg");
   testing::internal::CaptureStdout();
   EXPECT_EQ(config_write(), 1);
+  cfile_set_write_fault(CFILE_FAULT_NONE);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Cannot write the configuration file"),
             std::string::npos);
   EXPECT_EQ(read_text(dir.path() + "/karvane.cfg"), "DigiVolume=1\n");
+  EXPECT_EQ(kvx_test::replace_leftovers(dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(Config, TheStereoViewerValuesSurviveARoundTrip) {

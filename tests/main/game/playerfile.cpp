@@ -23,6 +23,7 @@
 #include "main/render/cockpit.h"
 #include "main/weapons/select.h"
 #include "platform/key.h"
+#include "support/cfile.h"
 
 using fixture::DataDir;
 using menu_test::MenuScreen;
@@ -243,10 +244,12 @@ TEST_F(PilotFile, AnOrderThatIsNoPermutationBecomesTheDefault) {
 TEST_F(PilotFile, AFailedWriteKeepsTheOldPilot) {
   dir.write("kept.plr", kit_fixture("v25.plr"));
   set_callsign("kept");
-  std::filesystem::create_directory(dir.path() + "/kept.plr.tmp");
+  cfile_set_write_fault(CFILE_FAULT_FULL, 8, "kept.plr");
   Default_difficulty = 0;
   keys("<ENTER>");  // the box that says so
   EXPECT_EQ(player_file_write(), -1);
+  cfile_set_write_fault(CFILE_FAULT_NONE);
+  EXPECT_EQ(kvx_test::replace_leftovers(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(fixture::read_file(dir.path() + "/kept.plr"), kit_fixture("v25.plr"));
 }
 

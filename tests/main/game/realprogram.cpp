@@ -43,4 +43,17 @@ TEST(RealProgram, ArgumentsAndTheEnvironmentReachTheProgramAsTheyAre) {
   EXPECT_EQ(kvx_test::run_program(dir.str(), {"/bin/sleep", "60"}, {}, 1).status, -1);
 }
 
+// A program that sends its output elsewhere (as the game does, to its log
+// files) and then waits for a key that never comes is stopped all the same,
+// with what its shell started; so is a shell command.
+TEST(RealProgram, AProgramThatClosesItsOutputIsStoppedAtItsTime) {
+  kvx_test::scratch_dir dir;
+  EXPECT_EQ(kvx_test::run_program(
+                dir.str(), {"/bin/sh", "-c", "exec >/dev/null 2>&1; sleep 40; sleep 40"}, {}, 1)
+                .status,
+            -1);
+  EXPECT_EQ(kvx_test::run_command("exec >/dev/null; sleep 40", 1).status, -1);
+  EXPECT_EQ(kvx_test::run_command("echo out; echo err >&2", 30).out, "out\n");
+}
+
 }  // namespace

@@ -79,18 +79,11 @@ constexpr size_t OBJECT_SIZE = 264, RECORD_SIZE = 142;
 // The trailer from the afterburner's fuel on, counted from the file's end.
 constexpr size_t TRAILER_FROM_FUEL = 4 + 10 + 10 + 4 + 4 + 12 + 900 + 4 + 4;
 
-// The kit's mission current, the saved games in a scratch folder beside
-// links to the data set (plain files resolve in the data folder).
+// The kit's mission current, the saved games in the test's data folder.
 class SaveGame : public kit_mission::KitMission {
  protected:
   void SetUp() override {
     KitMission::SetUp();
-    for (const auto& e : std::filesystem::directory_iterator(KVX_DATA_DIR)) {
-      const std::string name = e.path().filename().string();
-      if (e.path().extension() == ".plr" || name == "karvane.cfg") continue;
-      std::filesystem::create_symlink(e.path(), dir.path / name);
-    }
-    cfile_set_hog_dir(dir.str().c_str());
     Player_records[0] = player{};
     std::strcpy(Player_records[0].callsign, "ace");
     Player_num = 0;
@@ -98,7 +91,6 @@ class SaveGame : public kit_mission::KitMission {
     ASSERT_EQ(game_start_new(1), 1);
   }
   void TearDown() override {
-    cfile_set_hog_dir(KVX_DATA_DIR);
     Main_loop_mode = MAIN_MODE_MENU;
     Game_mode_flags = GAME_MODE_OVER;
     Skill_level = 1;
@@ -109,13 +101,12 @@ class SaveGame : public kit_mission::KitMission {
     game_time_pause();
     return savegame_write_file(name, desc, 0);
   }
-  std::string path(const char* name) const { return dir.file(name); }
+  std::string path(const char* name) const { return data.file(name); }
   int first_robot() const {
     for (int i = 0; i <= Highest_object_index; i++)
       if (Object_table[i].type == OBJECT_TYPE_ROBOT) return i;
     return -1;
   }
-  kvx_test::scratch_dir dir;
 };
 
 TEST_F(SaveGame, ARoundTripPutsTheShipObjectsWallsDoorsAndAiBack) {
@@ -844,7 +835,7 @@ TEST_F(SaveGame, TheSecretLevelsStateChangesOnlyWithARestoredGame) {
     EXPECT_EQ(savegame_restore(0, 0, nullptr), 0);
     EXPECT_EQ(key_script_pending(), 0);
     EXPECT_EQ(secret(), "the running game's");
-    EXPECT_FALSE(std::filesystem::exists(path("secret.sgc.tmp")));
+    EXPECT_EQ(kvx_test::replace_leftovers(data.path), std::vector<std::string>{});
   }
 
   Savegame_last_slot = 0;
@@ -959,8 +950,7 @@ TEST_F(SaveGame, AFailedSaveLeavesTheSlotAndItsCopyWhole) {
     EXPECT_EQ(Player_records[0].score, 777);
     EXPECT_EQ(Main_loop_mode, MAIN_MODE_GAME);
   }
-  for (const char* name : {"ace.sg1.tmp", "ace.sc1.tmp", "ace.sg9.tmp", "ace.sc9.tmp"})
-    EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+  EXPECT_EQ(kvx_test::replace_leftovers(data.path), std::vector<std::string>{});
 
   for (int kind : {SECRET_KIND_KEEP, SECRET_KIND_DIED}) {
     const char* file = kind == SECRET_KIND_KEEP ? SECRET_BASE_FILE : SECRET_LEVEL_FILE;
@@ -1100,8 +1090,8 @@ TEST_F(SaveGame, TheSecretExitSavesTheBaseLevelAndItsExitRestoresIt) {
 // the base level stops it and asks its name); the pilot keeps what was won
 // there all the same.
 TEST_F(SaveGame, ADemoRecordedThroughTheSecretLevelEndsAtItsExitAndThePilotKeepsItsRecord) {
-  // The demo goes to the test's own folder, not the data set's.
-  std::filesystem::remove(path("demos"));
+  // The demo goes to an empty demos folder of the test's own.
+  std::filesystem::remove_all(path("demos"));
   std::filesystem::create_directory(path("demos"));
   player& p = Player_records[0];
   p.score = 77;

@@ -38,11 +38,13 @@ using run_result = kvx_test::command_result;
 
 // Runs kvx headless with the device root set; env is put in front of the
 // command (after the SDL drivers, so that it can choose others). What reached
-// the pipe (the streams that were not redirected) is in `out`.
+// the pipe (the streams that were not redirected) is in `out`; stopped after
+// 120 s.
 run_result run_kvx(const scratch_dir& root, const std::string& args, const std::string& env = "") {
   return kvx_test::run_command("cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" +
-                               root.str() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
-                               " '" KVX_BINARY_DIR "/kvx' " + args + " 2>&1");
+                                   root.str() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                                   env + " '" KVX_BINARY_DIR "/kvx' " + args + " 2>&1",
+                               120);
 }
 
 const std::string No_hog_warning =

@@ -53,16 +53,9 @@ const fault_case Faults[] = {
 
 class WriteFaults : public kit_mission::KitMission {
  protected:
-  // The data set seen through links in a folder of the test's own, which
-  // the game writes into.
   void SetUp() override {
     KitMission::SetUp();
-    for (const auto& e : fs::directory_iterator(KVX_DATA_DIR))
-      if (e.path().filename() != "demos" && e.path().filename() != "karvane.cfg")
-        fs::create_symlink(e.path(), data.path / e.path().filename());
-    fs::create_directories(data.path / "demos");
     fs::create_directories(data.path / "shots");
-    cfile_set_hog_dir(data.str().c_str());
     Player_num = 0;
     Player_records[0] = player{};
     std::strcpy(Player_records[0].callsign, "kept");
@@ -75,7 +68,6 @@ class WriteFaults : public kit_mission::KitMission {
     Main_loop_mode = MAIN_MODE_MENU;
     Game_mode_flags = GAME_MODE_OVER;
     canvas_select(nullptr);
-    cfile_set_hog_dir(KVX_DATA_DIR);
     KitMission::TearDown();
   }
   // Files a failed write may have left in either folder.
@@ -91,7 +83,6 @@ class WriteFaults : public kit_mission::KitMission {
       }
     return out;
   }
-  kvx_test::scratch_dir data;
 };
 
 // One file the game writes: where its earlier copy lies, how the game writes

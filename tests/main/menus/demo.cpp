@@ -79,24 +79,8 @@ double same_share(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) 
 
 class Demo : public kit_mission::KitMission {
  protected:
-  // Plain files of the data set seen through links, and a demos folder of
-  // the test's own: recordings do not land in the shared data set.
-  static inline kvx_test::scratch_dir* Data = nullptr;
-
   void SetUp() override {
     KitMission::SetUp();
-    if (!Data) {
-      Data = new kvx_test::scratch_dir;
-      for (const auto& e : fs::directory_iterator(KVX_DATA_DIR))
-        if (e.path().filename() != "demos")
-          fs::create_symlink(e.path(), Data->path / e.path().filename());
-      fs::create_directories(Data->path / "demos");
-      fs::copy_file(fs::path(KVX_DATA_DIR) / "demos" / "karvane.dem",
-                    Data->path / "demos" / "karvane.dem");
-    }
-    cfile_set_hog_dir(Data->str().c_str());
-    for (const auto& e : fs::directory_iterator(Data->path / "demos"))
-      if (e.path().filename() != "karvane.dem") fs::remove(e.path());
     kc_keyboard = Kc_keyboard_layout;
     kc_joystick = kc_joystick_alt = Kc_joystick_layout;
     kc_mouse = Kc_mouse_layout;
@@ -154,8 +138,8 @@ class Demo : public kit_mission::KitMission {
     EXPECT_EQ(cfile_read_all(("demos/" + name).c_str(), &b), 1) << name;
     return b;
   }
-  static void put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    kvx_test::write_file((Data->path / "demos" / name).string(),
+  void put(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    kvx_test::write_file((data.path / "demos" / name).string(),
                          std::string(bytes.begin(), bytes.end()));
   }
 };
@@ -187,7 +171,7 @@ TEST_F(Demo, ARecordedFlightPlaysBackWithTheSameShipPosesAndFrames) {
   key_script_set("<F5>rt<ENTER>");
   step_frame();
   EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
-  EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
+  EXPECT_FALSE(fs::exists(data.path / "demos" / "tmpdemo.dem"));
   const std::vector<uint8_t> bytes = file("rt.dem");
   ASSERT_GT(bytes.size(), 67u);
   // The trailer is found from the end: its size, the level and 0.
@@ -548,7 +532,7 @@ TEST_F(Demo, ARecordingTheDiskCutsEndsThereAndIsWrittenInPart) {
     EXPECT_EQ(Demo_state, DEMO_STATE_NONE);
     EXPECT_EQ(Demo_write_state, 2);
     EXPECT_EQ(key_script_pending(), 0) << "the name was not asked";
-    EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
+    EXPECT_FALSE(fs::exists(data.path / "demos" / "tmpdemo.dem"));
   }
 }
 
@@ -560,25 +544,25 @@ TEST_F(Demo, ARecordingIsNamedOrDeleted) {
   recording();
   key_script_set("<ENTER>");
   demo_name_recording(0);
-  EXPECT_TRUE(fs::exists(Data->path / "demos" / "run8.dem"));
-  EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
+  EXPECT_TRUE(fs::exists(data.path / "demos" / "run8.dem"));
+  EXPECT_FALSE(fs::exists(data.path / "demos" / "tmpdemo.dem"));
   std::strcpy(Demo_last_name, "abc");
   recording();
   key_script_set("<ENTER>");
   demo_name_recording(0);
-  EXPECT_TRUE(fs::exists(Data->path / "demos" / "abc1.dem"));
+  EXPECT_TRUE(fs::exists(data.path / "demos" / "abc1.dem"));
   // "a-b" is refused with a box, then "ab" taken.
   Demo_last_name[0] = 0;
   recording();
   key_script_set("a-b<ENTER><ENTER><BSPC><BSPC><BSPC>ab<ENTER>");
   demo_name_recording(1);
-  EXPECT_FALSE(fs::exists(Data->path / "demos" / "a-b.dem"));
-  EXPECT_TRUE(fs::exists(Data->path / "demos" / "ab1.dem") ||
-              fs::exists(Data->path / "demos" / "ab.dem"));
+  EXPECT_FALSE(fs::exists(data.path / "demos" / "a-b.dem"));
+  EXPECT_TRUE(fs::exists(data.path / "demos" / "ab1.dem") ||
+              fs::exists(data.path / "demos" / "ab.dem"));
   recording();
   key_script_set("<ESC>");
   demo_name_recording(0);
-  EXPECT_FALSE(fs::exists(Data->path / "demos" / "tmpdemo.dem"));
+  EXPECT_FALSE(fs::exists(data.path / "demos" / "tmpdemo.dem"));
   // A whole recording named after an earlier demo takes its place, and
   // nothing is left beside it.
   put("kept5.dem", {9, 9});
@@ -587,9 +571,9 @@ TEST_F(Demo, ARecordingIsNamedOrDeleted) {
   key_script_set("<ENTER>");
   demo_name_recording(0);
   EXPECT_EQ(file("kept5.dem"), (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_FALSE(fs::exists(Data->path / "demos" / "kept5.dem.old"));
+  EXPECT_FALSE(fs::exists(data.path / "demos" / "kept5.dem.old"));
   for (const char* n : {"run8.dem", "abc1.dem", "ab.dem", "ab1.dem", "kept5.dem"})
-    fs::remove(Data->path / "demos" / n);
+    fs::remove(data.path / "demos" / n);
 }
 
 // The real program: a new pilot, the main menu's "View demo" entry, the file selector's

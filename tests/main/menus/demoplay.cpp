@@ -43,7 +43,6 @@ class DemoPlay : public kit_mission::KitMission {
  protected:
   void SetUp() override {
     KitMission::SetUp();
-    cfile_set_hog_dir(KVX_DATA_DIR);
     Player_records[0] = player{};
     std::strcpy(Player_records[0].callsign, "pilot");
     Player_num = 0;
