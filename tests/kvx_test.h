@@ -258,14 +258,16 @@ inline bool have_tool(const char* tool) {
 // Runs the bash script (as dir/run.sh, its output in dir/run.log) under
 // xvfb-run on a 640 x 480 screen, with DIR the folder and KVX the game;
 // up to three tries, each from its own display number (seed picks them)
-// in case another server took it. The last exit status.
+// in case another server took it. The last exit status. The server does not
+// reset when its last client leaves: a connection made meanwhile (SDL opens
+// the display twice at start-up) would be refused.
 inline int run_script_under_xvfb(const scratch_dir& dir, const std::string& script, int seed) {
   write_file(dir.file("run.sh"), script);
   int status = -1;
   for (int attempt = 0; attempt < 3 && status != 0; attempt++) {
     const int display = 300 + static_cast<int>((getpid() * seed + attempt * 173) % 20000);
     const std::string run = "DIR='" + dir.str() + "' KVX='" KVX_BINARY_DIR "/kvx' xvfb-run -a -n " +
-                            std::to_string(display) + " -s '-screen 0 640x480x24' bash '" +
+                            std::to_string(display) + " -s '-screen 0 640x480x24 -noreset' bash '" +
                             dir.file("run.sh") + "' >'" + dir.file("run.log") + "' 2>&1";
     status = std::system(run.c_str());
   }

@@ -80,14 +80,18 @@ int run_in_xvfb(const fs::path& dir, const char* name, const char* screen,
                 const std::string& env = "") {
   // Several test programs can start X servers at once: begin the search for
   // a free display number at one of our own, and try again if a server
-  // could not be reached.
+  // could not be reached. The server must not reset when its last client
+  // leaves: SDL opens the display once to see that it can and closes it
+  // before opening it for good, and a connection made while the server
+  // resets is refused (the more often, the busier the machine).
   int status = -1;
   for (int attempt = 0; attempt < 3 && status != 0; attempt++) {
     const int display = 200 + static_cast<int>((getpid() * 7 + attempt * 131) % 20000);
     const std::string run = "KVX_WINDOW_TEST_DIR='" + dir.string() + "' " + env +
                             " xvfb-run -a -n " + std::to_string(display) + " -s '-screen 0 " +
-                            screen + "' '" + self_path() + "' --gtest_filter=DisplayWindowChild." +
-                            name + " >'" + (dir / "child.log").string() + "' 2>&1";
+                            screen + " -noreset' '" + self_path() +
+                            "' --gtest_filter=DisplayWindowChild." + name + " >'" +
+                            (dir / "child.log").string() + "' 2>&1";
     status = std::system(run.c_str());
   }
   return status;
@@ -187,7 +191,7 @@ TEST(DisplayWindow, ScaleFitsASmallDesktopUnlessSet) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     ASSERT_EQ(run_in_xvfb(dir, "OpenAtTheDecidedScale", c.screen, c.env), 0)
-        << "see " << (dir / "child.log");
+        << "see " << (dir / "child.log") << " (" << c.screen << " " << c.env << ")";
     EXPECT_EQ(read_file((dir / "size.txt").string()), std::string(c.size) + "\n")
         << c.screen << " " << c.env;
     const std::string text = read_file((dir / "child.log").string());

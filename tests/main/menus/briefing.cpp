@@ -266,9 +266,13 @@ TEST_F(Briefing, FirstGenerationMissionsUseTheBuiltInScreens) {
 TEST(BriefingRealProgram, TheFirstPageShowsBeforeKitLevelOne) {
   scratch_dir root;
   kvx_test::copy_kit_data(root.path / "data");
-  const std::string keys =
-      "kvx<ENTER><ENTER><ENTER><ENTER><WAIT 6000><ESC><WAIT 3000><ESC><WAIT 500><ENTER><WAIT "
-      "500>q<ENTER>";
+  // The movie and then the briefing ask for a key after each frame and each
+  // character: a hundred keys both pass over ('a') hold the Escape back
+  // until the movie has played and the briefing has typed the rest of them,
+  // however busy the machine (a wait would give a slow one fewer).
+  std::string keys = "kvx<ENTER><ENTER><ENTER><ENTER>";
+  keys.append(100, 'a');
+  keys += "<ESC><WAIT 3000><ESC><WAIT 500><ENTER><WAIT 500>q<ENTER>";
   const kvx_test::command_result r = kvx_test::run_command(
       "cd '" + root.str() + "' && env -u KVX_NO_REDIRECT KVX_ROOT='" + root.str() +
       "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KVX_KEYS='" + keys + "' KVX_FRAME_DUMP='" +
