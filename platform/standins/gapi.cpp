@@ -73,28 +73,35 @@ const wince_export Gx_exports[GX_EXPORT_COUNT] = {
     {Gx_export_names[11], proc(&GXIsDisplayDRAMBuffer)},
 };
 
+// A dump that cannot be opened or written whole (a full disk) stops the
+// dumps, with one line on the log.
 void dump_frame(const uint16_t* frame) {
   char name[4096];
   std::snprintf(name, sizeof name, "%s%06d.ppm", Dump_prefix.c_str(), Frames_dumped++);
+  auto stop = [&](int error) {
+    setting_log("Cannot write the frame dump %s: %s; frame dumps stop\n", name,
+                std::strerror(error));
+    Dump_prefix.clear();
+  };
   FILE* f = std::fopen(name, "wb");
   if (!f) {
-    setting_log("Cannot write the frame dump %s: %s; frame dumps stop\n", name,
-                std::strerror(errno));
-    Dump_prefix.clear();
+    stop(errno);
     return;
   }
-  std::fprintf(f, "P6\n%d %d\n255\n", GX_WIDTH, GX_HEIGHT);
+  int error = 0;
+  if (std::fprintf(f, "P6\n%d %d\n255\n", GX_WIDTH, GX_HEIGHT) < 0) error = errno;
   std::array<uint8_t, GX_WIDTH * 3> row;
-  for (int y = 0; y < GX_HEIGHT; y++) {
+  for (int y = 0; y < GX_HEIGHT && !error; y++) {
     for (int x = 0; x < GX_WIDTH; x++) {
       const uint16_t p = frame[y * GX_WIDTH + x];
       row[x * 3] = static_cast<uint8_t>(((p >> 11) & 31) << 3);
       row[x * 3 + 1] = static_cast<uint8_t>(((p >> 6) & 31) << 3);
       row[x * 3 + 2] = static_cast<uint8_t>((p & 31) << 3);
     }
-    std::fwrite(row.data(), 1, row.size(), f);
+    if (std::fwrite(row.data(), 1, row.size(), f) != row.size()) error = errno;
   }
-  std::fclose(f);
+  if (std::fclose(f) != 0 && !error) error = errno;
+  if (error) stop(error);
 }
 
 // KVX_FRAME_DUMP: a prefix whose folder must exist.

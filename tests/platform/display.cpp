@@ -198,6 +198,18 @@ TEST_F(DisplayTest, AFrameDumpThatCannotBeWrittenStopsWithOneLine) {
   EXPECT_EQ(log, "Cannot write the frame dump " + (dir / "f000000.ppm").string() +
                      ": No such file or directory; frame dumps stop\n");
   EXPECT_TRUE(fs::is_empty(dir));
+  // One that opens but cannot be written whole (a full disk: the device
+  // that is always full behind the dump's name) stops the same way.
+  fs::create_symlink("/dev/full", dir / "g000000.ppm");
+  gx_device_set_frame_dump((dir / "g").string().c_str());
+  testing::internal::CaptureStdout();
+  screen_update();
+  screen_update();
+  const std::string full_log = testing::internal::GetCapturedStdout();
+  gx_device_set_frame_dump(nullptr);
+  EXPECT_EQ(full_log, "Cannot write the frame dump " + (dir / "g000000.ppm").string() +
+                          ": No space left on device; frame dumps stop\n");
+  EXPECT_FALSE(fs::exists(dir / "g000001.ppm"));
   fs::remove_all(dir);
 }
 
