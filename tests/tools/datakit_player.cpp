@@ -491,4 +491,41 @@ TEST_F(KitPlayer, ASecretExitIsFoundByAPlayerWhoLooks) {
   }
 }
 
+// A briefing's robot movie is named by the character right after "$R" (a
+// space there names no movie and types what follows), and its keys go by
+// the names the HUD gives them.
+TEST_F(KitPlayer, BriefingsStartTheirRobotMoviesAndNameTheKeysAsTheHudDoes) {
+  const std::vector<uint8_t> bytes =
+      fixture::read_file(std::string(KVX_DATA_DIR) + "/robots-l.mvl");
+  const std::string library(bytes.begin(), bytes.end());
+  int movies = 0;
+  for (size_t at = Robot_tex.find("$R"); at != std::string::npos;
+       at = Robot_tex.find("$R", at + 2)) {
+    ASSERT_LT(at + 2, Robot_tex.size());
+    const std::string movie = std::string("rb") + Robot_tex[at + 2] + ".mve";
+    EXPECT_NE(library.find(movie), std::string::npos)
+        << "\"" << movie << "\" is not in robots-l.mvl";
+    movies++;
+  }
+  EXPECT_GT(movies, 0);
+  const std::vector<uint8_t> t = fixture::read_file(std::string(KVX_DATA_DIR) + "/karvane.tex");
+  const std::string texts = "\n" + std::string(t.begin(), t.end());
+  for (size_t at = Robot_tex.find("Keys:"); at != std::string::npos;
+       at = Robot_tex.find("Keys:", at + 5)) {
+    std::string word;
+    for (size_t i = at + 5; i < Robot_tex.size() && Robot_tex[i] != '\n'; i++) {
+      const char c = Robot_tex[i];
+      if (std::isalpha(static_cast<unsigned char>(c))) {
+        word += word.empty() ? static_cast<char>(std::toupper(c)) : c;
+        continue;
+      }
+      if (!word.empty()) {
+        EXPECT_NE(texts.find("\n" + word + "\n"), std::string::npos)
+            << "the briefing's \"" << word << "\" key is not a key name of the HUD";
+      }
+      word.clear();
+    }
+  }
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 //
 // Briefing files are text: lines "$S n" cut them into messages (message n
 // follows the line "$S n"), "$" and a letter are layout codes ($Z a
-// picture, $C a colour 1..7, $P a page end, $R c the robot movie "rbc.mve",
+// picture, $C a colour 1..7, $P a page end, $Rc the robot movie "rbc.mve" (c
+// right after the code),
 // $D a screen's picture, level, message and text area, $T a tab stop), ';'
 // at a line's start is a comment and a '\' before the line feed joins two
 // lines. The built-in mission's level briefings are "robot.tex", the screen
@@ -65,10 +66,10 @@ before the mine blows.
 ;Comments are not shown.
 $C 6
 $T 60
-Keys:	blue, red, gold.
+Keys:	blue, red, yellow.
 $P
 $D 5 brief02.pcx 1 1 10 20 120 170
-$R a
+$Ra
 $C 7
 A drone waits before
 the first door.
