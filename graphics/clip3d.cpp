@@ -66,10 +66,13 @@ point3d* edge_point(int plane, point3d* p, point3d* q, fix ratio) {
   if (r == nullptr) return nullptr;
   r->x = lerp(p->x, q->x, ratio);
   r->y = lerp(p->y, q->y, ratio);
+  // On the plane z is x or y, negated for left and bottom: negated as
+  // wrapping fix values, as lerp subtracts (a crossing can wrap to -32768.0).
+  const auto negated = [](fix v) { return static_cast<fix>(0u - static_cast<uint32_t>(v)); };
   if (plane & (CLIP_OFF_LEFT | CLIP_OFF_RIGHT))
-    r->z = (plane & CLIP_OFF_LEFT) ? -r->x : r->x;
+    r->z = (plane & CLIP_OFF_LEFT) ? negated(r->x) : r->x;
   else
-    r->z = (plane & CLIP_OFF_BOTTOM) ? -r->y : r->y;
+    r->z = (plane & CLIP_OFF_BOTTOM) ? negated(r->y) : r->y;
   if (p->flags & POINT3D_HAS_UV) {
     r->u = lerp(p->u, q->u, ratio);
     r->v = lerp(p->v, q->v, ratio);

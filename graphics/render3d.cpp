@@ -80,10 +80,11 @@ void render3d_set_view(const vector* position, const matrix* orientation, fix zo
 
 uint8_t point3d_code(point3d* p) {
   uint8_t c = 0;
-  if (p->x < -p->z) c |= CLIP_OFF_LEFT;
-  if (p->x > p->z) c |= CLIP_OFF_RIGHT;
-  if (p->y < -p->z) c |= CLIP_OFF_BOTTOM;
-  if (p->y > p->z) c |= CLIP_OFF_TOP;
+  const int64_t z = p->z;  // -z of the smallest fix fits only here
+  if (p->x < -z) c |= CLIP_OFF_LEFT;
+  if (p->x > z) c |= CLIP_OFF_RIGHT;
+  if (p->y < -z) c |= CLIP_OFF_BOTTOM;
+  if (p->y > z) c |= CLIP_OFF_TOP;
   if (p->z < 0) c |= CLIP_BEHIND;
   p->codes = c;
   return c;

@@ -315,6 +315,19 @@ TEST_F(Clip, Lines) {
   EXPECT_EQ(Temp_points_taken, 0);
 }
 
+// A crossing whose x wraps to the smallest fix: its z on the left plane is
+// that value negated as the library's fix values wrap (no overflow).
+TEST_F(Clip, ACrossingThatWrapsToTheSmallestFix) {
+  point3d inside = view_point(0, 0, 0), outside = view_point(0, 0, 0);
+  inside.x = INT32_MAX - 15;
+  outside.x = INT32_MIN + 16;  // 32 past inside.x, the way fix subtraction wraps
+  point3d* r = clip_edge_to_plane(CLIP_OFF_LEFT, &inside, &outside);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->x, INT32_MIN);
+  EXPECT_EQ(r->z, INT32_MIN);
+  clip_free_temp_point(r);
+}
+
 TEST_F(Clip, SphereWithOverflowDrawsNothing) {
   point3d p = view_point(0, 0, 0);
   EXPECT_EQ(draw3d_sphere(&p, F1_0), 0);
