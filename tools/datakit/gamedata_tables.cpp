@@ -79,6 +79,8 @@ const std::vector<TextureDef> Textures = [] {
       if (n == number) bitmap = name;
     t.push_back({bitmap, 0, 0, 0, -1, -1, 0, 0});
   }
+  // 148: a wall switch thrown (its lever down), which a shot switch shows.
+  t.push_back({"switch#1", 0, 0, 0, -1, -1, 0, 0});
   return t;
 }();
 
@@ -178,8 +180,9 @@ const std::vector<EffectDef> Effects = {
     /* 4 */ {"alert", 4, 1.0, 46, -1, 0, 5, nullptr, -1, -1, 0, -1},
     /* 5 critical */ {"alarm", 4, 0.5, 47, -1, 1, -1, nullptr, -1, -1, 0, -1},
     /* 6 one-shot */ {"screenb", 4, 0.8, 48, -1, 0, -1, "screenx", -1, -1, 0, -1},
-    // A switch plate: its clip stands still on its first frame.
-    /* 7 stopped */ {"switch", 2, 0.0, 49, -1, 4, -1, nullptr, -1, -1, 0, -1},
+    // A switch plate: its clip stands still on its first frame; a shot
+    // throws it (texture 148), which is what sets off its trigger.
+    /* 7 stopped */ {"switch", 2, 0.0, 49, -1, 4, -1, "switch#1", -1, -1, 0, -1},
 };
 
 // Door and wall animations: frames (animation name, 5 frames each as wall
@@ -306,8 +309,10 @@ const std::vector<WeaponDef> Weapons = {
       0, 4.0, 120, 50, 1, 0, 0, 1.5, 8, 40, 0, -1),
     W(51, "level mine", 2, "mine", -1, 50, 50, -1, 11, 11, 1, 0, 1, 0, 0, 1, 0, -1, 0, 0, 1.0, 40,
       0, 1, 0, 0, 0.5, 3600, 20, 0, -1),
+    // The boss's missile costs a ship about half its shields at the middle
+    // skill, with its blast; it can be shot down on its way.
     W(52, "boss missile", 2, "megamsl", 1, 52, 52, 65, 31, 31, 1, 0, 1, 0, 1, 1, 0, -1, 0, 0, 2.0,
-      80, 60, 1, 0, 0, 1.5, 8, 35, 0, -1),
+      40, 60, 1, 0, 0, 1.5, 8, 25, 0, -1),
     W(53, "robot mine", 2, "mine", 1, 50, 50, 68, 11, 11, 1, 0, 1, 0, 0, 1, 0, -1, 0, 0, 1.0, 30, 0,
       1, 0, 0, 0.5, 30, 20, 0, -1),
     W(54, "shaker child", 2, "missile", 1, 52, 52, -1, 31, 31, 1, 0, 1, 0, 1, 0, 0, -1, 0, 0, 0.5,

@@ -209,6 +209,9 @@ Level build(const Plan& p) {
   // Leaving for the repair station locks the start room for good.
   crossing(fuel, side_b,
            b.trigger(TRIG_LOCK_DOOR, {first_door_side}, TRIG_ONE_SHOT | TRIG_NO_MESSAGE));
+  // A ship that starts there again (after its loss) unlocks it on its way
+  // out, so that it is not shut in.
+  crossing(far_a, BACK, b.trigger(TRIG_UNLOCK_DOOR, {first_door_side}, TRIG_NO_MESSAGE));
 
   // The chamber beside the route: glass on the first side, a grate on the
   // second; the blue key lies in it, a hostage in its far half.
@@ -294,7 +297,7 @@ Level build(const Plan& p) {
       b.powerup(red_room, P_KEY_RED, {0, p.big_h / 4, 0});
       b.hostage(red_room, {p.big_w / 3, p.big_h / 4, p.big_d / 3});
       b.robot(red_room, p.guard, {-p.big_w / 4, 0, 0}, P_SHIELD);
-      l.objects.back().ai_behaviour = B_STATION;
+      l.objects.back().ai_behaviour = p.guard == R_GUNNER ? B_STILL : B_STATION;
       robot(red_room, R_DRONE, B_STILL, {p.big_w / 4, 0, -p.big_d / 4});
       b.powerup(red_room, P_LASER, {-p.big_w / 3, p.big_h / 4, p.big_d / 3});
     } else {
@@ -376,7 +379,9 @@ Level build(const Plan& p) {
   b.paint(fade_near, r.dir, p.wall);
   b.paint(fade_far, Opposite_side[r.dir], p.wall);
   b.wall_pair(fade_near, r.dir, WALL_CLOSED);
-  crossing(fade_before, r.dir, b.trigger(TRIG_OPEN_WALL, {{fade_near, r.dir}}, TRIG_ONE_SHOT));
+  // Each way through opens it (not once only): a ship lost beyond it comes
+  // back from the start.
+  crossing(fade_before, r.dir, b.trigger(TRIG_OPEN_WALL, {{fade_near, r.dir}}));
   r.step();
   crossing(fade_far, r.dir, b.trigger(TRIG_CLOSE_WALL, {{fade_near, r.dir}}, TRIG_ONE_SHOT));
   b.light(fade_near, TOP, 11);
@@ -389,9 +394,13 @@ Level build(const Plan& p) {
   b.light(reactor_room, TOP, 10);
   b.light(reactor_room, BOTTOM, 11);
   b.light(reactor_room, side_a, alert);
+  // A gunner leaves a wreck that no ship gets by: gunners hold still where
+  // they stand, in the rooms, so that none dies in a way it would shut.
   b.robot(reactor_room, R_GUNNER, {p.reactor_size / 3, p.reactor_size / 4, -p.reactor_size / 3},
           P_VULCAN);
+  l.objects.back().ai_behaviour = B_STILL;
   b.robot(reactor_room, p.guard, {-p.reactor_size / 3, -p.reactor_size / 4, -p.reactor_size / 3});
+  if (p.guard == R_GUNNER) l.objects.back().ai_behaviour = B_STILL;
   int before_field = r.seg;
   r.step();
   int field = b.wall_pair(before_field, r.dir, WALL_CLOSED);
