@@ -173,7 +173,7 @@ int32_t s32(const std::string& b, size_t at) {
 TEST(Autopilot, LetsTheShipDieUntilTheGameIsOverEntersTheHighScoresAndPlaysTheSameRunAgain) {
   kvx_test::scratch_dir dir;
   const std::string rundir = dir.file("run");
-  const std::vector<std::string> options = {"-gameover", "-skill", "1", "-seed", "5"};
+  const std::vector<std::string> options = {"-gameover", "-skill", "1", "-seed", "0"};
   // The second run of the same choice goes at the same time.
   std::future<Output> again = std::async(std::launch::async, autopilot, dir.file("again"), options);
   const Output out = autopilot(rundir, options);
