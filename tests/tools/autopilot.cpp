@@ -124,33 +124,23 @@ void check_demo(const Output& out) {
   EXPECT_TRUE(has_line(out, "levels of the demo:" + played)) << out.all;
 }
 
-// The first level is finished through its secret level: the secret exit,
-// the secret level, back to level 1, its keys, hostages, reactor and exit,
-// and on through the mission; its demo replays the run. A run that ends
-// otherwise has lost its last ship, or has the pilot stuck on a level (it
-// gives up there, before its demo is watched).
+// The whole mission through the real game: level 1 left through its secret
+// exit, the secret level, back to level 1, its keys, hostages, reactor and
+// exit, then levels 2 and 3 and the boss, with ships left; its demo replays
+// the run. Skill 1 with seed 1 is a run the pilot flies through.
 TEST(Autopilot, FliesTheMissionThroughTheSecretLevelAndItsDemoReplaysTheRun) {
   kvx_test::scratch_dir dir;
-  const Output out = autopilot(dir.file("run"), {"-skill", "1"});
-  ASSERT_GE(level_lines(out).size(), 2u) << out.all;
+  const Output out = autopilot(dir.file("run"), {"-skill", "1", "-seed", "1"});
+  EXPECT_EQ(out.status, 0) << out.all;
+  ASSERT_TRUE(has_line(out, "mission ended: yes")) << out.all;
+  EXPECT_TRUE(has_line(out, "levels played: 1 -1 1 2 3")) << out.all;
+  ASSERT_EQ(level_lines(out).size(), Mission_order.size()) << out.all;
   check_lines(out, true);
   int hostages = 0;
   for (const Level_line& l : level_lines(out)) hostages += l.hostages;
   EXPECT_GT(hostages, 0) << out.all;
-  bool gave_up = false;
-  for (const std::string& s : out.lines) gave_up = gave_up || s.rfind("the pilot gave up", 0) == 0;
-  if (!gave_up) check_demo(out);
-  if (has_line(out, "mission ended: yes")) {
-    EXPECT_EQ(out.status, 0) << out.all;
-    EXPECT_TRUE(has_line(out, "levels played: 1 -1 1 2 3")) << out.all;
-    EXPECT_GT(number_after(out, "ships left"), 0) << out.all;
-  } else {
-    EXPECT_TRUE(has_line(out, "mission ended: no")) << out.all;
-    if (!gave_up) {
-      EXPECT_EQ(number_after(out, "ships left"), 0) << out.all;
-    }
-    EXPECT_NE(out.status, 0) << out.all;
-  }
+  EXPECT_GT(number_after(out, "ships left"), 0) << out.all;
+  check_demo(out);
 }
 
 // karvane.hi is read by its layout: "KHS", the version, the first place's

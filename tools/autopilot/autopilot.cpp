@@ -422,7 +422,10 @@ void sleep_ms(uint32_t ms) {
 
 std::string joined(const std::vector<int>& v) {
   std::string s;
-  for (int n : v) s += " " + std::to_string(n);
+  for (int n : v) {
+    s += ' ';
+    s += std::to_string(n);
+  }
   return s;
 }
 
@@ -540,7 +543,10 @@ int main(int argc, char** argv) {
   for (int i = from; i < R.skill; i++) keys += "<DOWN>";
   for (int i = R.skill; i < from; i++) keys += "<UP>";
   keys += "<ENTER>";
-  std::vector<std::string> args = {"kvx", "-hogdir", root, "-notitles", "-maxfps", "30"};
+  // No sound: the mixer ends sounds on SDL's audio thread in real time, and
+  // the game's choice of channels would then make runs of one choice differ.
+  std::vector<std::string> args = {"kvx",      "-hogdir", root, "-notitles",
+                                   "-nosound", "-maxfps", "30"};
   std::vector<char*> argp;
   for (std::string& a : args) argp.push_back(a.data());
   argp.push_back(nullptr);
