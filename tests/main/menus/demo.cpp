@@ -108,6 +108,18 @@ class Demo : public kit_mission::KitMission {
     KitMission::TearDown();
   }
 
+  // A new game on level 1 with a ship that cannot be hurt; the record key,
+  // read with the first frame's keys, starts the recording.
+  static void start_recording() {
+    ASSERT_EQ(game_start_new(1), 1);
+    game_setup();
+    Player_records[0].flags |= PLAYER_FLAG_INVULNERABLE;
+    Player_records[0].invulnerable_time = GameTime;
+    Last_frame_time = FRAME;
+    key_clear_all();
+    key_script_set("<F5>");
+    step_frame();
+  }
   static void step_frame() {
     Now_ms += 33;
     game_frame_step(1, 1);
@@ -145,15 +157,7 @@ class Demo : public kit_mission::KitMission {
 };
 
 TEST_F(Demo, ARecordedFlightPlaysBackWithTheSameShipPosesAndFrames) {
-  ASSERT_EQ(game_start_new(1), 1);
-  game_setup();
-  Player_records[0].flags |= PLAYER_FLAG_INVULNERABLE;
-  Player_records[0].invulnerable_time = GameTime;
-  Last_frame_time = FRAME;
-  key_clear_all();
-  // The record key starts the recording, in the frame's keys.
-  key_script_set("<F5>");
-  step_frame();
+  start_recording();
   ASSERT_EQ(Demo_state, DEMO_STATE_RECORDING);
   // Accelerate and turn: the frames' poses and pictures as drawn.
   key_script_set("<PRESS A><PRESS RIGHT><WAIT 800><RELEASE RIGHT><WAIT 1200><RELEASE A>");
@@ -220,14 +224,7 @@ TEST_F(Demo, ARecordedFlightPlaysBackWithTheSameShipPosesAndFrames) {
 // and the score screen's bonus closes the level's last frame, so that the
 // demo played back ends with the pilot's score.
 TEST_F(Demo, ADemoThroughALevelsEndPlaysBackToThePilotsScore) {
-  ASSERT_EQ(game_start_new(1), 1);
-  game_setup();
-  Player_records[0].flags |= PLAYER_FLAG_INVULNERABLE;
-  Player_records[0].invulnerable_time = GameTime;
-  Last_frame_time = FRAME;
-  key_clear_all();
-  key_script_set("<F5>");
-  step_frame();
+  start_recording();
   ASSERT_EQ(Demo_state, DEMO_STATE_RECORDING);
   for (int i = 0; i < 5; i++) step_frame();
   score_add_points(400);
